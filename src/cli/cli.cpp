@@ -1,0 +1,202 @@
+#include "cli/cli.h"
+
+#include <vector>
+
+#include "cli/cli_arguments.h"
+#include "cli/frame_commands.h"
+#include "config/settings.h"
+#include "links/address_list.h"
+#include "protocol/frame_description.h"
+
+namespace {
+
+QString Usage() {
+    return QStringLiteral(
+               "Usage:\n"
+               "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
+               "      Print each Pelco-D frame COMMAND sends, one per line, as hex bytes.\n"
+               "      Defaults: address 1, speed 49, preset 1, aux 1.\n"
+               "      Ranges: address 0..255, speed 1..100, preset 1..255, aux 1..255.\n"
+               "  talvero-cli routes [--list K=TEXT]... [--ip K=A.B.C.D]...\n"
+               "      Print the endpoint of every device address 0..64 (K = endpoint 1..8);\n"
+               "      lists and addresses not given take the defaults.\n"
+               "  talvero-cli decode HEX...\n"
+               "      Find the frames in the bytes and print each in plain words.\n"
+               "  talvero-cli --help\n"
+               "\n"
+               "COMMAND is one of:\n  %1\n")
+        .arg(FrameCommandNames().join(QStringLiteral(", ")));
+}
+
+// Collects frames instead of sending them, for printing.
+class CollectingDispatcher final : public FrameDispatcher {
+public:
+    void DispatchFrame(const CommandFrame& frame) override { frames.push_back(frame); }
+    std::vector<CommandFrame> frames;
+};
+
+// Printing frames has no reason to wait between them.
+class NoPause final : public Pause {
+public:
+    void Wait(std::chrono::milliseconds) override {}
+};
+
+QString SingleWord(const SplitArguments& split, const QString& what) {
+    if (split.words.isEmpty()) {
+        throw UsageError(QStringLiteral("missing %1").arg(what));
+    }
+    if (split.words.size() > 1) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words[1]));
+    }
+    return split.words.first();
+}
+
+int RunFrame(const QStringList& arguments, QTextStream& out) {
+    const SplitArguments split = SplitCommandLine(arguments, kFrameOptionNames);
+    FrameOptions options;
+    for (const auto& [name, value] : split.options) {
+        ApplyFrameOption(options, name, value);
+    }
+    const QString command = SingleWord(split, QStringLiteral("COMMAND"));
+    CollectingDispatcher dispatcher;
+    NoPause pause;
+    SendFrameCommand(command, options, dispatcher, pause);
+    for (const CommandFrame& frame : dispatcher.frames) {
+        out << FrameToHex(frame) << '\n';
+    }
+    return 0;
+}
+
+// "K=VALUE" with K an endpoint number 1..8; gives K-1 and the value.
+std::pair<int, QString> EndpointAssignment(const QString& option, const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        throw UsageError(QStringLiteral("%1 takes K=VALUE, not \"%2\"").arg(option, text));
+    }
+    const int endpoint =
+        ParseBoundedInteger(option + QStringLiteral(" K"), text.left(equals), 1, kEndpointCount);
+    return {endpoint - 1, text.mid(equals + 1)};
+}
+
+// Strict dotted quad A.B.C.D, each part 0..255.
+NetworkAddress ParseDottedQuad(const QString& option, const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    bool valid = parts.size() == 4;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        valid =
+            valid && ok && part.size() <= 3 && value >= 0 && value <= 255 && part.front().isDigit();
+    }
+    if (!valid) {
+        throw UsageError(
+            QStringLiteral("%1 takes an IPv4 address A.B.C.D, not \"%2\"").arg(option, text));
+    }
+    return InetAddr(text);
+}
+
+int RunRoutes(const QStringList& arguments, QTextStream& out) {
+    const QString list_option = QStringLiteral("--list");
+    const QString ip_option = QStringLiteral("--ip");
+    const SplitArguments split = SplitCommandLine(arguments, {list_option, ip_option});
+    if (!split.words.isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
+    }
+    Settings settings = DefaultSettings();
+    for (const auto& [name, value] : split.options) {
+        const auto [index, text] = EndpointAssignment(name, value);
+        if (name == list_option) {
+            settings.StringNum[index] = text;
+        } else {
+            settings.IPAddress[index] = ParseDottedQuad(name, text);
+        }
+    }
+    const EndpointTable table = BuildAddressTable(settings);
+    for (std::size_t device = 0; device < table.size(); ++device) {
+        out << device << ' ' << InetNtoa(table[device]) << '\n';
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> ParseHexBytes(const QStringList& words) {
+    QString digits;
+    for (const QChar c : words.join(QString())) {
+        if (!c.isSpace()) {
+            digits += c;
+        }
+    }
+    if (digits.isEmpty()) {
+        throw UsageError(QStringLiteral("missing HEX bytes"));
+    }
+    const auto hex_value = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F')
+            return u - u'A' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const int high = hex_value(digits[i]);
+        const int low = i + 1 < digits.size() ? hex_value(digits[i + 1]) : -1;
+        if (high < 0 || low < 0) {
+            throw UsageError(QStringLiteral("\"%1\" is not a hex byte").arg(digits.mid(i, 2)));
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+int RunDecode(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const SplitArguments split = SplitCommandLine(arguments, {});
+    const std::vector<std::uint8_t> bytes = ParseHexBytes(split.words);
+    const FrameScan scan = ScanFrames(bytes);
+    for (const ScannedFrame& found : scan.frames) {
+        out << FrameToHex(found.frame) << "  " << DescribeFrame(found.frame);
+        if (!found.checksum_ok) {
+            const QString expected =
+                QStringLiteral("%1").arg(FrameChecksum(found.frame), 2, 16, QLatin1Char('0'));
+            out << "  [bad checksum, expected " << expected.toUpper() << ']';
+        }
+        out << '\n';
+    }
+    if (scan.skipped_bytes > 0) {
+        err << scan.skipped_bytes << " byte(s) before a sync byte skipped\n";
+    }
+    if (scan.trailing_bytes > 0) {
+        err << scan.trailing_bytes << " trailing byte(s) do not make a whole frame\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        out << Usage();
+        return 0;
+    }
+    try {
+        if (arguments.isEmpty()) {
+            throw UsageError(QStringLiteral("missing command"));
+        }
+        const QString command = arguments.first();
+        const QStringList rest = arguments.mid(1);
+        if (command == QLatin1String("frame")) {
+            return RunFrame(rest, out);
+        }
+        if (command == QLatin1String("routes")) {
+            return RunRoutes(rest, out);
+        }
+        if (command == QLatin1String("decode")) {
+            return RunDecode(rest, out, err);
+        }
+        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+    } catch (const UsageError& error) {
+        err << "talvero-cli: " << error.what() << '\n' << Usage();
+        return 2;
+    }
+}

@@ -1,0 +1,43 @@
+#include "cli/cli_arguments.h"
+
+SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options) {
+    SplitArguments split;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1String("--"))) {
+            split.words << argument;
+            continue;
+        }
+        QString name = argument;
+        std::optional<QString> value;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            name = argument.left(equals);
+            value = argument.mid(equals + 1);
+        }
+        if (!value_options.contains(name)) {
+            throw UsageError(QStringLiteral("unknown option %1").arg(name));
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(QStringLiteral("%1 needs a value").arg(name));
+            }
+            value = arguments[++i];
+        }
+        split.options.append({name, *value});
+    }
+    return split;
+}
+
+int ParseBoundedInteger(const QString& option, const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < low || value > high) {
+        throw UsageError(QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
+                             .arg(option)
+                             .arg(low)
+                             .arg(high)
+                             .arg(text));
+    }
+    return value;
+}

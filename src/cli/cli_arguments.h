@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A command line split into positional words and "--name value" options, in the order given.
+// Options may stand before or after the words; "--name=value" works as well.
+struct SplitArguments {
+    QStringList words;
+    QList<QPair<QString, QString>> options;
+};
+
+// What the user typed wrong; the message is one line.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// Splits the arguments; every option named in value_options takes a value. Throws UsageError on
+// an unknown option or a missing value.
+SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options);
+
+// The whole number in text if it lies in [low, high]; throws UsageError naming the option
+// otherwise.
+int ParseBoundedInteger(const QString& option, const QString& text, int low, int high);

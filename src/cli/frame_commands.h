@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "cli/cli_arguments.h"
+#include "protocol/frame_dispatcher.h"
+#include "protocol/pause.h"
+
+// The keypad's start values.
+struct FrameOptions {
+    int address = 1;
+    int speed = 49;
+    int preset = 1;
+    int aux = 1;
+};
+
+// The options "frame" (and the commands that send frames) take, with their ranges.
+inline const QStringList kFrameOptionNames{QStringLiteral("--address"), QStringLiteral("--speed"),
+                                           QStringLiteral("--preset"), QStringLiteral("--aux")};
+
+// Applies one of kFrameOptionNames; throws UsageError on a bad value.
+void ApplyFrameOption(FrameOptions& options, const QString& name, const QString& value);
+
+// Every command name, in the order the usage lists them.
+QStringList FrameCommandNames();
+
+// Sends the command's frames through the dispatcher exactly as the keypad's button would;
+// throws UsageError for an unknown command.
+void SendFrameCommand(const QString& command, const FrameOptions& options,
+                      FrameDispatcher& dispatcher, Pause& pause);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "protocol/command_frame.h"
+
+// The serial link as routing sees it.
+class SerialFrameWriter {
+public:
+    virtual ~SerialFrameWriter() = default;
+    virtual void WriteSerialFrame(const CommandFrame& frame) = 0;
+};
+
+// The network link as routing sees it. It sends to the routing state's current destination.
+class NetworkFrameSender {
+public:
+    virtual ~NetworkFrameSender() = default;
+    // Recreates both sockets and the receiver, reporting failures itself.
+    virtual void RestartNetwork() = 0;
+    virtual void SendNetworkFrame(const CommandFrame& frame) = 0;
+};

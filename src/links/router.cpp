@@ -1,0 +1,32 @@
+#include "links/router.h"
+
+Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
+               NetworkFrameSender& network)
+    : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network) {}
+
+void Router::DispatchFrame(const CommandFrame& frame) {
+    if (m_settings.FlagCom != 0 && m_settings.FlagLan == 0) {
+        m_serial.WriteSerialFrame(frame);
+        return;
+    }
+    // Relayed frames can carry any address byte; one above 64 goes where the link points now.
+    const std::uint8_t device = frame[1];
+    if (device <= kHighestDeviceAddress) {
+        const NetworkAddress endpoint = m_routing.endpoint_table[device];
+        if (endpoint != m_routing.current_destination) {
+            m_routing.current_destination = endpoint;
+            m_network.RestartNetwork();
+        }
+    }
+    m_network.SendNetworkFrame(frame);
+}
+
+void Router::BuildAddressTable() {
+    m_routing.endpoint_table = ::BuildAddressTable(m_settings);
+}
+
+void Router::PointAt(std::uint8_t device_address) {
+    if (device_address <= kHighestDeviceAddress) {
+        m_routing.current_destination = m_routing.endpoint_table[device_address];
+    }
+}

@@ -1,0 +1,64 @@
+#include "protocol/motion_frames.h"
+
+namespace {
+
+std::uint8_t ScaledSpeed(int keypad_speed, int scale) {
+    return static_cast<std::uint8_t>(1 + keypad_speed * scale / 100);
+}
+
+// Pelco-D command 2 bits for pan, tilt, zoom and focus far; focus near is bit 0 of command 1.
+constexpr std::uint8_t kPanRight = 0x02;
+constexpr std::uint8_t kPanLeft = 0x04;
+constexpr std::uint8_t kTiltUp = 0x08;
+constexpr std::uint8_t kTiltDown = 0x10;
+constexpr std::uint8_t kZoomTele = 0x20;
+constexpr std::uint8_t kZoomWide = 0x40;
+constexpr std::uint8_t kFocusFar = 0x80;
+constexpr std::uint8_t kFocusNear = 0x01;
+
+}  // namespace
+
+std::uint8_t SpeedByte(int keypad_speed) {
+    return ScaledSpeed(keypad_speed, 63);
+}
+
+std::uint8_t LeftDownSpeedByte(int keypad_speed) {
+    return ScaledSpeed(keypad_speed, 62);
+}
+
+CommandFrame BuildMotionFrame(Motion motion, std::uint8_t address, int keypad_speed) {
+    const std::uint8_t s = SpeedByte(keypad_speed);
+    switch (motion) {
+        case Motion::Left:
+            return BuildCommandFrame(address, 0, kPanLeft, s, 0);
+        case Motion::Right:
+            return BuildCommandFrame(address, 0, kPanRight, s, 0);
+        case Motion::Up:
+            return BuildCommandFrame(address, 0, kTiltUp, 0, s);
+        case Motion::Down:
+            return BuildCommandFrame(address, 0, kTiltDown, 0, s);
+        case Motion::LeftUp:
+            return BuildCommandFrame(address, 0, kPanLeft | kTiltUp, s, s);
+        case Motion::RightUp:
+            return BuildCommandFrame(address, 0, kPanRight | kTiltUp, s, s);
+        case Motion::LeftDown: {
+            const std::uint8_t s62 = LeftDownSpeedByte(keypad_speed);
+            return BuildCommandFrame(address, 0, kPanLeft | kTiltDown, s62, s62);
+        }
+        case Motion::RightDown:
+            return BuildCommandFrame(address, 0, kPanRight | kTiltDown, s, s);
+        case Motion::ZoomTele:
+            return BuildCommandFrame(address, 0, kZoomTele, 0, 0);
+        case Motion::ZoomWide:
+            return BuildCommandFrame(address, 0, kZoomWide, 0, 0);
+        case Motion::FocusFar:
+            return BuildCommandFrame(address, 0, kFocusFar, 0, 0);
+        case Motion::FocusNear:
+            return BuildCommandFrame(address, kFocusNear, 0, 0, 0);
+    }
+    return BuildStopFrame(address);
+}
+
+CommandFrame BuildStopFrame(std::uint8_t address) {
+    return BuildCommandFrame(address, 0, 0, 0, 0);
+}

@@ -1,0 +1,173 @@
+// talvero-cli's frame, routes and decode commands and its handling of bad arguments.
+#include <QTest>
+
+#include "cli/cli.h"
+
+namespace {
+
+struct CliRun {
+    int exit_code = 0;
+    QString out;
+    QString err;
+};
+
+CliRun Run(const QStringList& arguments) {
+    CliRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.exit_code = RunCli(arguments, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frame_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("defaults") << QStringList{"frame", "left"} << "FF 01 00 04 1F 00 24\n";
+        QTest::newRow("options after the command")
+            << QStringList{"frame", "go-to-preset", "--address", "64", "--preset", "255"}
+            << "FF 40 00 07 00 FF 46\n";
+        QTest::newRow("options before, with =")
+            << QStringList{"frame", "--address=64", "--preset=255", "go-to-preset"}
+            << "FF 40 00 07 00 FF 46\n";
+        QTest::newRow("aux on sends two frames")
+            << QStringList{"frame", "aux-on"} << "FF 01 00 09 00 01 0B\nFF 01 00 07 00 5A 62\n";
+        QTest::newRow("aux number") << QStringList{"frame", "--aux", "7", "aux-off"}
+                                    << "FF 01 00 0B 00 07 13\nFF 01 00 07 00 5B 63\n";
+        QTest::newRow("speed") << QStringList{"frame", "--speed", "100", "left-down"}
+                               << "FF 01 00 14 3F 3F 93\n";
+        QTest::newRow("address 0")
+            << QStringList{"frame", "--address", "0", "stop"} << "FF 00 00 00 00 00 00\n";
+        QTest::newRow("auto pan") << QStringList{"frame", "auto-pan-3"}
+                                  << "FF 01 00 07 00 4D 55\nFF 01 00 07 00 63 6B\n";
+        QTest::newRow("reset") << QStringList{"frame", "reset"} << "FF 01 00 07 00 5C 64\n";
+    }
+
+    void frame() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        const CliRun run = Run(arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out, expected);
+    }
+
+    void routes() {
+        const CliRun run = Run({"routes", "--list", "1=1-10", "--ip", "1=127.0.0.1", "--list",
+                                "3=5", "--ip", "3=127.0.0.3"});
+        QCOMPARE(run.exit_code, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 65);
+        QCOMPARE(lines[0], QStringLiteral("0 192.168.0.93"));
+        QCOMPARE(lines[4], QStringLiteral("4 127.0.0.1"));
+        QCOMPARE(lines[5], QStringLiteral("5 127.0.0.3"));
+        QCOMPARE(lines[10], QStringLiteral("10 127.0.0.1"));
+        QCOMPARE(lines[11], QStringLiteral("11 192.168.0.93"));
+        QCOMPARE(lines[64], QStringLiteral("64 192.168.0.93"));
+    }
+
+    void routes_take_the_defaults() {
+        const CliRun run = Run({"routes"});
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 65);
+        QCOMPARE(lines[1], QStringLiteral("1 192.168.0.93"));
+        QCOMPARE(lines[64], QStringLiteral("64 192.168.0.93"));
+    }
+
+    void decode() {
+        const CliRun run = Run({"decode", "00", "FF01000420", "0025", "FF 40 00 07 00 FF 46",
+                                "ff010061123499", "FF 01 00 00 00 00 01 FF 01"});
+        QCOMPARE(run.exit_code, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({
+                            "FF 01 00 04 20 00 25  address 1: pan left, pan speed 32",
+                            "FF 40 00 07 00 FF 46  address 64: go to preset 255",
+                            "FF 01 00 61 12 34 99  address 1: unknown command 00 61 12 34  "
+                            "[bad checksum, expected A8]",
+                            "FF 01 00 00 00 00 01  address 1: stop",
+                        }));
+        QVERIFY(run.err.contains("1 byte(s) before a sync byte skipped"));
+        QVERIFY(run.err.contains("2 trailing byte(s)"));
+    }
+
+    void decode_describes_the_catalogue() {
+        const CliRun run =
+            Run({"decode", "FF0100094A000B", "FF01001240404F", "FF 01 01 00 00 00 02",
+                 "FF01000B000713", "FF010003005C60", "FF01080000 0009"});
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        QVERIFY2(lines[0].endsWith("unknown command 00 09 4A 00  [bad checksum, expected 54]"),
+                 qPrintable(lines[0]));
+        QVERIFY2(
+            lines[1].endsWith("pan right + tilt down, pan speed 64, tilt speed 64  [bad checksum, "
+                              "expected 93]"),
+            qPrintable(lines[1]));
+        QVERIFY2(lines[2].endsWith("address 1: focus near"), qPrintable(lines[2]));
+        QVERIFY2(lines[3].endsWith("address 1: clear aux 7"), qPrintable(lines[3]));
+        QVERIFY2(lines[4].endsWith("address 1: set preset 92"), qPrintable(lines[4]));
+        QVERIFY2(lines[5].endsWith("address 1: unknown command 08 00 00 00"), qPrintable(lines[5]));
+    }
+
+    void bad_arguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no command") << QStringList{} << "missing command";
+        QTest::newRow("unknown tool command") << QStringList{"fly"} << "unknown command \"fly\"";
+        QTest::newRow("unknown frame command")
+            << QStringList{"frame", "spin"} << "unknown command \"spin\"";
+        QTest::newRow("missing frame command") << QStringList{"frame"} << "missing COMMAND";
+        QTest::newRow("unknown option")
+            << QStringList{"frame", "--fast", "left"} << "unknown option --fast";
+        QTest::newRow("missing value")
+            << QStringList{"frame", "left", "--speed"} << "--speed needs a value";
+        QTest::newRow("speed 0") << QStringList{"frame", "--speed", "0", "left"}
+                                 << "--speed takes a whole number from 1 to 100";
+        QTest::newRow("address 256") << QStringList{"frame", "--address", "256", "left"}
+                                     << "--address takes a whole number from 0 to 255";
+        QTest::newRow("preset 0") << QStringList{"frame", "--preset", "0", "set-preset"}
+                                  << "--preset takes a whole number from 1 to 255";
+        QTest::newRow("aux text") << QStringList{"frame", "--aux", "one", "aux-on"}
+                                  << "--aux takes a whole number from 1 to 255";
+        QTest::newRow("two commands")
+            << QStringList{"frame", "left", "right"} << "unexpected argument \"right\"";
+        QTest::newRow("endpoint 9") << QStringList{"routes", "--list", "9=1"}
+                                    << "--list K takes a whole number from 1 to 8";
+        QTest::newRow("list without =")
+            << QStringList{"routes", "--list", "1-5"} << "--list takes K=VALUE";
+        QTest::newRow("bad address")
+            << QStringList{"routes", "--ip", "1=10.0.0.256"} << "--ip takes an IPv4 address";
+        QTest::newRow("short address")
+            << QStringList{"routes", "--ip", "1=10.1"} << "--ip takes an IPv4 address";
+        QTest::newRow("not hex") << QStringList{"decode", "FF", "0G"} << "\"0G\" is not a hex byte";
+        QTest::newRow("odd digits") << QStringList{"decode", "FF0"} << "\"0\" is not a hex byte";
+        QTest::newRow("no bytes") << QStringList{"decode"} << "missing HEX bytes";
+    }
+
+    void bad_arguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const CliRun run = Run(arguments);
+        QCOMPARE(run.exit_code, 2);
+        QCOMPARE(run.out, QString());
+        const QString first_line = run.err.section('\n', 0, 0);
+        QVERIFY2(first_line.startsWith("talvero-cli: " + reason), qPrintable(first_line));
+        QVERIFY(run.err.contains("Usage:"));
+    }
+
+    void help() {
+        const CliRun run = Run({"frame", "--help"});
+        QCOMPARE(run.exit_code, 0);
+        QVERIFY(run.out.startsWith("Usage:"));
+        QVERIFY(run.out.contains("right-limit"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

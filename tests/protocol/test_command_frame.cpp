@@ -1,0 +1,86 @@
+// Frame layout, checksum and speed bytes of every motion frame, against known answers.
+#include <cmath>
+
+#include <QTest>
+
+#include "protocol/frame_description.h"
+#include "protocol/motion_frames.h"
+
+Q_DECLARE_METATYPE(Motion)
+
+class TestCommandFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void motion_frames_data() {
+        QTest::addColumn<Motion>("motion");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("left at start speed") << Motion::Left << 1 << 49 << "FF 01 00 04 1F 00 24";
+        QTest::newRow("left at 100") << Motion::Left << 1 << 100 << "FF 01 00 04 40 00 45";
+        QTest::newRow("right at 50") << Motion::Right << 1 << 50 << "FF 01 00 02 20 00 23";
+        QTest::newRow("up at 1") << Motion::Up << 1 << 1 << "FF 01 00 08 00 01 0A";
+        QTest::newRow("down at 99") << Motion::Down << 1 << 99 << "FF 01 00 10 00 3F 50";
+        QTest::newRow("left-up at 49") << Motion::LeftUp << 1 << 49 << "FF 01 00 0C 1F 1F 4B";
+        QTest::newRow("left-down at 100 uses 62")
+            << Motion::LeftDown << 1 << 100 << "FF 01 00 14 3F 3F 93";
+        QTest::newRow("left-down at 8 uses 62")
+            << Motion::LeftDown << 1 << 8 << "FF 01 00 14 05 05 1F";
+        QTest::newRow("right-down at 100")
+            << Motion::RightDown << 1 << 100 << "FF 01 00 12 40 40 93";
+        QTest::newRow("address 64 right-down at 100")
+            << Motion::RightDown << 64 << 100 << "FF 40 00 12 40 40 D2";
+        QTest::newRow("focus near") << Motion::FocusNear << 1 << 49 << "FF 01 01 00 00 00 02";
+        QTest::newRow("address 64 focus far")
+            << Motion::FocusFar << 64 << 49 << "FF 40 00 80 00 00 C0";
+        QTest::newRow("zoom tele ignores speed")
+            << Motion::ZoomTele << 1 << 100 << "FF 01 00 20 00 00 21";
+        QTest::newRow("zoom wide ignores speed")
+            << Motion::ZoomWide << 1 << 1 << "FF 01 00 40 00 00 41";
+        // Worked by hand: 0xFF + 0x80 = 0x17F wraps to 0x7F.
+        QTest::newRow("address 255 focus far wraps")
+            << Motion::FocusFar << 255 << 49 << "FF FF 00 80 00 00 7F";
+        // 0xA0 + 0x0A + 0x40 + 0x40 = 0x12A wraps to 0x2A.
+        QTest::newRow("address 160 right-up at 100 wraps")
+            << Motion::RightUp << 160 << 100 << "FF A0 00 0A 40 40 2A";
+    }
+
+    void motion_frames() {
+        QFETCH(Motion, motion);
+        QFETCH(int, address);
+        QFETCH(int, speed);
+        QFETCH(QString, expected);
+        QCOMPARE(FrameToHex(BuildMotionFrame(motion, static_cast<std::uint8_t>(address), speed)),
+                 expected);
+    }
+
+    void stop_frame_checksum_is_the_address() {
+        QCOMPARE(FrameToHex(BuildStopFrame(1)), QStringLiteral("FF 01 00 00 00 00 01"));
+        QCOMPARE(FrameToHex(BuildStopFrame(64)), QStringLiteral("FF 40 00 00 00 00 40"));
+    }
+
+    // The speed byte has always been computed as 1 - trunc(s * -0.63) in double precision; the
+    // integer form must give the same byte at every keypad speed.
+    void speed_byte_matches_the_double_precision_formula() {
+        for (int s = 1; s <= 100; ++s) {
+            const int with63 = 1 - static_cast<int>(std::trunc(s * -0.63));
+            const int with62 = 1 - static_cast<int>(std::trunc(s * -0.62));
+            QCOMPARE(int{SpeedByte(s)}, with63);
+            QCOMPARE(int{LeftDownSpeedByte(s)}, with62);
+        }
+        QCOMPARE(int{SpeedByte(1)}, 0x01);
+        QCOMPARE(int{SpeedByte(49)}, 0x1F);
+        QCOMPARE(int{SpeedByte(99)}, 0x3F);
+        QCOMPARE(int{SpeedByte(100)}, 0x40);
+        QCOMPARE(int{LeftDownSpeedByte(99)}, 0x3E);
+        QCOMPARE(int{LeftDownSpeedByte(100)}, 0x3F);
+        QCOMPARE(int{SpeedByte(16)}, 0x0B);
+        QCOMPARE(int{LeftDownSpeedByte(16)}, 0x0A);
+        QCOMPARE(int{SpeedByte(24)}, 0x10);
+        QCOMPARE(int{LeftDownSpeedByte(24)}, 0x0F);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandFrame)
+#include "test_command_frame.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <QStringList>
+
+#include "protocol/frame_description.h"
+#include "protocol/frame_dispatcher.h"
+#include "protocol/pause.h"
+
+// Records what senders do, in order: "FF 01 ..." for a dispatched frame, "pause 200" for a wait.
+struct EventLog {
+    QStringList events;
+};
+
+class RecordingDispatcher final : public FrameDispatcher {
+public:
+    explicit RecordingDispatcher(EventLog& log) : m_log(log) {}
+    void DispatchFrame(const CommandFrame& frame) override {
+        m_log.events << FrameToHex(frame);
+        if (after_dispatch) {
+            after_dispatch();
+        }
+    }
+    std::function<void()> after_dispatch;
+
+private:
+    EventLog& m_log;
+};
+
+class RecordingPause final : public Pause {
+public:
+    explicit RecordingPause(EventLog& log) : m_log(log) {}
+    void Wait(std::chrono::milliseconds duration) override {
+        m_log.events << QStringLiteral("pause %1").arg(duration.count());
+    }
+
+private:
+    EventLog& m_log;
+};

@@ -1,0 +1,110 @@
+#include "links/network_link.h"
+
+#include <span>
+
+#include <QNetworkDatagram>
+
+#include "links/socket_startup.h"
+
+namespace {
+
+// Gives the old socket's port and the peer time to settle before a new socket is made.
+constexpr std::chrono::milliseconds kSocketRestartPause{200};
+
+// A datagram longer than this is cut; only its first frame's worth is used anyway.
+constexpr qint64 kReceiveLimit = 256;
+
+}  // namespace
+
+NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing,
+                         OperatorMessages& messages, Pause& pause)
+    : m_settings(settings), m_routing(routing), m_messages(messages), m_pause(pause) {}
+
+NetworkLink::~NetworkLink() { DropReceiveSocket(); }
+
+quint16 NetworkLink::Port() const { return static_cast<quint16>(m_settings.IPPort & 0xFFFF); }
+
+void NetworkLink::RestartNetwork() {
+    if (!StartSockets()) {
+        m_messages.ShowNotice(QStringLiteral("Ошибка инициализации WinSock"));
+    }
+    RestartSendSocket();
+    RestartReceiver();
+}
+
+void NetworkLink::RestartSendSocket() {
+    m_send_socket.reset();
+    m_pause.Wait(kSocketRestartPause);
+    // Binding to any port makes the system socket now, so that a failure shows here rather
+    // than at the first send; it is what the first send would do by itself.
+    auto socket = std::make_unique<QUdpSocket>();
+    if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
+        m_messages.ShowError(QStringLiteral("Settings connect error (1)"));
+        return;
+    }
+    m_send_socket = std::move(socket);
+}
+
+void NetworkLink::RestartReceiver() {
+    // The old receiver is stopped outright: nothing it still holds is handed over.
+    DropReceiveSocket();
+    m_pause.Wait(kSocketRestartPause);
+    auto socket = std::make_unique<QUdpSocket>();
+    // Another program on the port is an error, not a port to share.
+    if (!socket->bind(QHostAddress::AnyIPv4, Port(), QAbstractSocket::DontShareAddress)) {
+        const QAbstractSocket::SocketError error = socket->error();
+        if (error == QAbstractSocket::SocketResourceError ||
+            error == QAbstractSocket::UnsupportedSocketOperationError) {
+            // The socket itself could not be made, so there was nothing to bind either.
+            m_messages.ShowError(QStringLiteral("Settings connect error (3)"));
+        }
+        m_messages.ShowError(QStringLiteral("Settings connect error (4)"));
+        return;
+    }
+    connect(socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::NetworkReceiver);
+    m_receive_socket = std::move(socket);
+}
+
+void NetworkLink::DropReceiveSocket() {
+    if (m_receive_socket) {
+        m_receive_socket->disconnect(this);
+        m_receive_socket.reset();
+    }
+}
+
+void NetworkLink::SendNetworkFrame(const CommandFrame& frame) {
+    const QHostAddress destination(ToHostOrder(m_routing.current_destination));
+    const qint64 sent =
+        m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame.data()),
+                                                     qint64(frame.size()), destination, Port())
+                      : -1;
+    if (sent != qint64(frame.size())) {
+        m_messages.ShowNotice(QStringLiteral("Server not respond."));
+    }
+}
+
+void NetworkLink::NetworkReceiver() {
+    // One datagram per hand-over. The socket may be replaced during a hand-over; the loop then
+    // ends, and the new socket's datagrams come with its own signal.
+    QUdpSocket* const socket = m_receive_socket.get();
+    while (socket != nullptr && socket == m_receive_socket.get() && socket->hasPendingDatagrams()) {
+        std::uint8_t datagram[kReceiveLimit];
+        const qint64 size = socket->readDatagram(reinterpret_cast<char*>(datagram), kReceiveLimit);
+        if (size < 0) {
+            // A receive that fails ends reception until the next restart; sending goes on.
+            DropReceiveSocket();
+            return;
+        }
+        // Only the datagram's own bytes count, at most one frame's worth. A datagram starting
+        // with 0x00 is handled like any other: one stray packet must not deafen the link.
+        const std::size_t used =
+            std::min<std::size_t>(static_cast<std::size_t>(size), std::tuple_size_v<CommandFrame>);
+        m_buffer.Append(std::span<const std::uint8_t>(datagram, used));
+        if (m_buffer.Count() >= std::tuple_size_v<CommandFrame> && m_buffer.Front() != kSyncByte) {
+            m_buffer.Resynchronise();
+        }
+        if (m_hand_over) {
+            m_hand_over->NetFramesArrived();
+        }
+    }
+}

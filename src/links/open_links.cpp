@@ -1,0 +1,28 @@
+#include "links/open_links.h"
+
+namespace {
+
+// Lets a port that was just closed settle before it is opened again.
+constexpr std::chrono::milliseconds kReopenPause{100};
+
+}  // namespace
+
+void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
+               Pause& pause, OperatorMessages& messages) {
+    if (settings.FlagCom != 0) {
+        if (settings.ComPort == 0 || settings.BaudRate == 0) {
+            messages.ShowWindowError(QStringLiteral("Uncorrect settings COM port"));
+            return;
+        }
+        serial.CloseSerialPort();
+        pause.Wait(kReopenPause);
+        if (!serial.OpenSerialPort()) {
+            messages.ShowWindowError(QStringLiteral("It is impossible to initialize port"));
+            return;
+        }
+        serial.StartSerialReader();
+    }
+    if (settings.FlagLan != 0) {
+        network.RestartNetwork();
+    }
+}

@@ -1,0 +1,124 @@
+#include "links/serial_link.h"
+
+#include <span>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
+#include "links/serial_write.h"
+
+namespace {
+
+// A write that has not left the port after this long is given up on, so that a stuck adapter
+// cannot freeze the keypad. Seven bytes take 30 ms at 2400 bit/s.
+constexpr int kWriteTimeoutMs = 3000;
+
+}  // namespace
+
+void SerialPortLine::SetRts(bool high) {
+    if (m_port.isOpen() && !m_port.setRequestToSend(high)) {
+        m_port.clearError();
+    }
+}
+
+SerialLine::WriteStart SerialPortLine::StartWrite(const CommandFrame& frame) {
+    if (!m_port.isOpen()) {
+        return WriteStart::Failed;
+    }
+    const qint64 queued =
+        m_port.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size()));
+    return queued == qint64(frame.size()) ? WriteStart::Pending : WriteStart::Failed;
+}
+
+bool SerialPortLine::WaitUntilWritten() {
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(kWriteTimeoutMs)) {
+            return false;
+        }
+    }
+#ifdef Q_OS_UNIX
+    // Qt's "written" means handed to the driver; tcdrain waits until the UART has sent it.
+    return ::tcdrain(m_port.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+SerialLink::SerialLink(const Settings& settings, Pause& pause)
+    : m_settings(settings), m_pause(pause) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::SerialReader);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnPortError);
+}
+
+QString SerialLink::PortNameFor(const Settings& settings) {
+    if (!settings.ComDevice.isEmpty()) {
+        return settings.ComDevice;
+    }
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(settings.ComPort);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(settings.ComPort - 1);
+#endif
+}
+
+bool SerialLink::OpenSerialPort() {
+    m_settle_pause = SettlePauseFor(m_settings.BaudRate);
+    m_port.setPortName(PortNameFor(m_settings));
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    if (!m_port.setBaudRate(m_settings.BaudRate) || !m_port.setDataBits(QSerialPort::Data8) ||
+        !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)) {
+        return false;
+    }
+    // RTS stays low from here until the first write has ended.
+    m_line.SetRts(false);
+    return true;
+}
+
+void SerialLink::CloseSerialPort() {
+    m_reading = false;
+    if (m_port.isOpen()) {
+        m_port.close();
+    }
+}
+
+void SerialLink::StartSerialReader() { m_reading = m_port.isOpen(); }
+
+void SerialLink::WriteSerialFrame(const CommandFrame& frame) {
+    WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+}
+
+void SerialLink::SerialReader() {
+    if (!m_reading) {
+        return;
+    }
+    const QByteArray received = m_port.readAll();
+    std::span<const std::uint8_t> pending(reinterpret_cast<const std::uint8_t*>(received.data()),
+                                          static_cast<std::size_t>(received.size()));
+    // Whole frames are handed over before more bytes are appended, so a burst longer than the
+    // buffer loses nothing while the window drains it. Only a buffer that nobody drains drops
+    // what finds no room.
+    for (;;) {
+        pending = pending.subspan(m_buffer.Append(pending));
+        if (m_buffer.Count() >= std::tuple_size_v<CommandFrame>) {
+            m_buffer.Resynchronise();
+            if (m_buffer.Count() >= std::tuple_size_v<CommandFrame> && m_hand_over) {
+                m_hand_over->SerialFramesArrived();
+            }
+        }
+        if (pending.empty() || m_buffer.IsFull()) {
+            break;
+        }
+    }
+}
+
+void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
+    // The device went away (an adapter unplugged, the far end of a pseudo-terminal closed):
+    // stop reading. A later write then fails at once, without a message, until the port is
+    // opened again.
+    if (error == QSerialPort::ResourceError) {
+        CloseSerialPort();
+    }
+}

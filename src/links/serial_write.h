@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+
+#include "links/serial_line.h"
+#include "protocol/pause.h"
+
+// Writes one frame with RTS cleared around it. After a write that had to be waited for, RTS is
+// held low for the settle pause so that the last stop bit is out before the adapter turns
+// around. A write that fails at once leaves RTS cleared, and the frame is lost without a word.
+void WriteFrameWithRts(SerialLine& line, const CommandFrame& frame,
+                       std::chrono::milliseconds settle_pause, Pause& pause);
+
+// 10 ms at 9600 bit/s, 30 ms at every other rate.
+std::chrono::milliseconds SettlePauseFor(int baud_rate);

@@ -4,6 +4,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/frame_commands.h"
+#include "cli/link_commands.h"
 #include "config/settings.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
@@ -22,6 +23,14 @@ QString Usage() {
                "      lists and addresses not given take the defaults.\n"
                "  talvero-cli decode HEX...\n"
                "      Find the frames in the bytes and print each in plain words.\n"
+               "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
+               "                   [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
+               "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
+               "      error. The serial rate defaults to 2400 bit/s.\n"
+               "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
+               "                      [--count N] [--timeout SECONDS]\n"
+               "      Print each frame received, decoded, until N frames or the time-out;\n"
+               "      exit 1 on a link error or when the time ran out before N frames.\n"
                "  talvero-cli --help\n"
                "\n"
                "COMMAND is one of:\n  %1\n")
@@ -76,23 +85,6 @@ std::pair<int, QString> EndpointAssignment(const QString& option, const QString&
     const int endpoint =
         ParseBoundedInteger(option + QStringLiteral(" K"), text.left(equals), 1, kEndpointCount);
     return {endpoint - 1, text.mid(equals + 1)};
-}
-
-// Strict dotted quad A.B.C.D, each part 0..255.
-NetworkAddress ParseDottedQuad(const QString& option, const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    bool valid = parts.size() == 4;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        valid =
-            valid && ok && part.size() <= 3 && value >= 0 && value <= 255 && part.front().isDigit();
-    }
-    if (!valid) {
-        throw UsageError(
-            QStringLiteral("%1 takes an IPv4 address A.B.C.D, not \"%2\"").arg(option, text));
-    }
-    return InetAddr(text);
 }
 
 int RunRoutes(const QStringList& arguments, QTextStream& out) {
@@ -154,14 +146,8 @@ int RunDecode(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     const SplitArguments split = SplitCommandLine(arguments, {});
     const std::vector<std::uint8_t> bytes = ParseHexBytes(split.words);
     const FrameScan scan = ScanFrames(bytes);
-    for (const ScannedFrame& found : scan.frames) {
-        out << FrameToHex(found.frame) << "  " << DescribeFrame(found.frame);
-        if (!found.checksum_ok) {
-            const QString expected =
-                QStringLiteral("%1").arg(FrameChecksum(found.frame), 2, 16, QLatin1Char('0'));
-            out << "  [bad checksum, expected " << expected.toUpper() << ']';
-        }
-        out << '\n';
+    for (const CommandFrame& frame : scan.frames) {
+        out << FrameReport(frame) << '\n';
     }
     if (scan.skipped_bytes > 0) {
         err << scan.skipped_bytes << " byte(s) before a sync byte skipped\n";
@@ -193,6 +179,12 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         }
         if (command == QLatin1String("decode")) {
             return RunDecode(rest, out, err);
+        }
+        if (command == QLatin1String("send")) {
+            return RunSend(rest, out, err);
+        }
+        if (command == QLatin1String("monitor")) {
+            return RunMonitor(rest, out, err);
         }
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const UsageError& error) {

@@ -41,3 +41,19 @@ int ParseBoundedInteger(const QString& option, const QString& text, int low, int
     }
     return value;
 }
+
+NetworkAddress ParseDottedQuad(const QString& option, const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    bool valid = parts.size() == 4;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        valid = valid && ok && !part.isEmpty() && part.size() <= 3 && part.front().isDigit() &&
+                value <= 255;
+    }
+    if (!valid) {
+        throw UsageError(
+            QStringLiteral("%1 takes an IPv4 address A.B.C.D, not \"%2\"").arg(option, text));
+    }
+    return InetAddr(text);
+}

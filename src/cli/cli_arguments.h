@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/inet_address.h"
+
 // A command line split into positional words and "--name value" options, in the order given.
 // Options may stand before or after the words; "--name=value" works as well.
 struct SplitArguments {
@@ -28,3 +30,6 @@ SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList&
 // The whole number in text if it lies in [low, high]; throws UsageError naming the option
 // otherwise.
 int ParseBoundedInteger(const QString& option, const QString& text, int low, int high);
+
+// A strict dotted quad A.B.C.D, each part 0..255; throws UsageError naming the option otherwise.
+NetworkAddress ParseDottedQuad(const QString& option, const QString& text);

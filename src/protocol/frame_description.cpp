@@ -97,12 +97,10 @@ FrameScan ScanFrames(std::span<const std::uint8_t> bytes) {
             scan.trailing_bytes = bytes.size() - i;
             break;
         }
-        ScannedFrame found;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), found.frame.size(),
-                    found.frame.begin());
-        found.checksum_ok = FrameChecksum(found.frame) == found.frame[6];
-        scan.frames.push_back(found);
-        i += found.frame.size();
+        CommandFrame frame;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), frame.size(), frame.begin());
+        scan.frames.push_back(frame);
+        i += frame.size();
     }
     return scan;
 }
@@ -120,4 +118,13 @@ QString FrameToHex(const CommandFrame& frame) {
         bytes << Hex(byte);
     }
     return bytes.join(QLatin1Char(' '));
+}
+
+QString FrameReport(const CommandFrame& frame) {
+    QString line = FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame);
+    const std::uint8_t checksum = FrameChecksum(frame);
+    if (checksum != frame[6]) {
+        line += QStringLiteral("  [bad checksum, expected %1]").arg(Hex(checksum));
+    }
+    return line;
 }

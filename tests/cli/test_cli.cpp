@@ -1,5 +1,8 @@
 // talvero-cli's frame, routes and decode commands and its handling of bad arguments.
+#include <QNetworkDatagram>
 #include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
 
 #include "cli/cli.h"
 
@@ -148,6 +151,21 @@ private slots:
         QTest::newRow("not hex") << QStringList{"decode", "FF", "0G"} << "\"0G\" is not a hex byte";
         QTest::newRow("odd digits") << QStringList{"decode", "FF0"} << "\"0\" is not a hex byte";
         QTest::newRow("no bytes") << QStringList{"decode"} << "missing HEX bytes";
+        QTest::newRow("send without a link")
+            << QStringList{"send", "left"} << "send needs --udp HOST:PORT or --serial DEVICE";
+        QTest::newRow("udp without a port")
+            << QStringList{"send", "--udp", "127.0.0.1", "left"} << "--udp takes HOST:PORT";
+        QTest::newRow("two links")
+            << QStringList{"send", "--udp", "127.0.0.1:6000", "--serial", "/dev/null", "left"}
+            << "give one link only";
+        QTest::newRow("rate with udp")
+            << QStringList{"monitor", "--udp-listen", "6000", "--baud", "9600"}
+            << "--baud goes with --serial";
+        QTest::newRow("send unknown command")
+            << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
+        QTest::newRow("monitor count 0")
+            << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
+            << "--count takes a whole number from 1";
     }
 
     void bad_arguments() {
@@ -159,6 +177,59 @@ private slots:
         const QString first_line = run.err.section('\n', 0, 0);
         QVERIFY2(first_line.startsWith("talvero-cli: " + reason), qPrintable(first_line));
         QVERIFY(run.err.contains("Usage:"));
+    }
+
+    // Loopback only: the listener and the tool both stay on 127.0.0.1.
+    void send_delivers_the_frames_to_the_endpoint() {
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+        const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(listener.localPort());
+
+        const CliRun run =
+            Run({"send", "--udp", endpoint, "--address", "3", "--speed", "100", "right"});
+
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exit_code, 0);
+        QVERIFY(listener.hasPendingDatagrams() || listener.waitForReadyRead(5000));
+        QCOMPARE(listener.receiveDatagram().data().toHex(' ').toUpper(),
+                 QByteArray("FF 03 00 02 40 00 45"));
+    }
+
+    void monitor_prints_frames_until_the_count() {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.localPort();
+        probe.close();
+        QUdpSocket sender;
+        // Runs once the monitor's event loop is going, after its socket is bound.
+        QTimer::singleShot(0, &sender, [&] {
+            sender.writeDatagram(QByteArray::fromHex("FF0100040000"), QHostAddress::LocalHost,
+                                 port);
+            sender.writeDatagram(QByteArray::fromHex("25"), QHostAddress::LocalHost, port);
+            sender.writeDatagram(QByteArray::fromHex("FF40000700FF46"), QHostAddress::LocalHost,
+                                 port);
+        });
+
+        const CliRun run = Run(
+            {"monitor", "--udp-listen", QString::number(port), "--count", "2", "--timeout", "20"});
+
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out, QStringLiteral("FF 01 00 04 00 00 25  address 1: pan left, pan speed 0  "
+                                         "[bad checksum, expected 05]\n"
+                                         "FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
+    }
+
+    void link_errors_exit_1() {
+        QUdpSocket taken;
+        QVERIFY(taken.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
+        const CliRun monitor =
+            Run({"monitor", "--udp-listen", QString::number(taken.localPort()), "--timeout", "1"});
+        QCOMPARE(monitor.exit_code, 1);
+        QVERIFY(monitor.err.contains("Settings connect error (4)"));
+
+        const CliRun send = Run({"send", "--serial", "/nonexistent/tty", "left"});
+        QCOMPARE(send.exit_code, 1);
+        QVERIFY(send.err.contains("It is impossible to initialize port"));
     }
 
     void help() {

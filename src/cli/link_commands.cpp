@@ -1,0 +1,242 @@
+#include "cli/link_commands.h"
+
+#include <optional>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "cli/cli_arguments.h"
+#include "cli/frame_commands.h"
+#include "links/network_link.h"
+#include "links/router.h"
+#include "links/serial_link.h"
+#include "protocol/frame_description.h"
+
+namespace {
+
+const QString kUdp = QStringLiteral("--udp");
+const QString kUdpListen = QStringLiteral("--udp-listen");
+const QString kSerial = QStringLiteral("--serial");
+const QString kBaud = QStringLiteral("--baud");
+const QString kCount = QStringLiteral("--count");
+const QString kTimeout = QStringLiteral("--timeout");
+
+// The link's messages go to stderr; any of them makes the run fail.
+class PrintedMessages final : public OperatorMessages {
+public:
+    explicit PrintedMessages(QTextStream& err) : m_err(err) {}
+    void ShowError(const QString& text) override { Print(text); }
+    void ShowWindowError(const QString& text) override { Print(text); }
+    void ShowNotice(const QString& text) override { Print(text); }
+    bool Any() const { return m_any; }
+
+private:
+    void Print(const QString& text) {
+        m_err << "talvero-cli: " << text << Qt::endl;
+        m_any = true;
+    }
+    QTextStream& m_err;
+    bool m_any = false;
+};
+
+// A frame sender that is never asked for: the tool drives one link only.
+class NoNetwork final : public NetworkFrameSender {
+public:
+    void RestartNetwork() override {}
+    void SendNetworkFrame(const CommandFrame&) override {}
+};
+
+class NoSerial final : public SerialFrameWriter {
+public:
+    void WriteSerialFrame(const CommandFrame&) override {}
+};
+
+// Which link a command runs on, and its settings.
+struct LinkChoice {
+    Settings settings = DefaultSettings();
+    bool udp = false;
+};
+
+quint16 ParsePort(const QString& option, const QString& text) {
+    return static_cast<quint16>(ParseBoundedInteger(option, text, 1, 65535));
+}
+
+// Applies --udp/--udp-listen/--serial/--baud; returns false for an option it does not know.
+bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& value,
+                     bool& link_given) {
+    Settings& s = choice.settings;
+    if (name == kUdp || name == kUdpListen || name == kSerial) {
+        if (link_given) {
+            throw UsageError(QStringLiteral("give one link only"));
+        }
+        link_given = true;
+    }
+    if (name == kUdp) {
+        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            throw UsageError(QStringLiteral("--udp takes HOST:PORT, not \"%1\"").arg(value));
+        }
+        const NetworkAddress host = ParseDottedQuad(name, value.left(colon));
+        s.IPPort = ParsePort(name, value.mid(colon + 1));
+        s.IPAddress.fill(host);
+        choice.udp = true;
+    } else if (name == kUdpListen) {
+        s.IPPort = ParsePort(name, value);
+        choice.udp = true;
+    } else if (name == kSerial) {
+        if (value.isEmpty()) {
+            throw UsageError(QStringLiteral("--serial takes a device path"));
+        }
+        s.ComDevice = value;
+    } else if (name == kBaud) {
+        s.BaudRate = ParseBoundedInteger(name, value, 50, 4000000);
+    } else {
+        return false;
+    }
+    s.FlagLan = choice.udp ? 1 : 0;
+    s.FlagCom = choice.udp ? 0 : 1;
+    return true;
+}
+
+// Prints every whole frame handed over and stops the loop once the count is reached.
+class FramePrinter final : public FrameHandOver {
+public:
+    FramePrinter(AssemblyBuffer& buffer, QTextStream& out, std::optional<int> count,
+                 QEventLoop& loop)
+        : m_buffer(buffer), m_out(out), m_count(count), m_loop(loop) {}
+    void SerialFramesArrived() override { PrintFrames(); }
+    void NetFramesArrived() override { PrintFrames(); }
+    bool CountReached() const { return m_count && m_printed >= *m_count; }
+
+private:
+    void PrintFrames() {
+        while (!CountReached()) {
+            const std::optional<CommandFrame> frame = m_buffer.TakeFrame();
+            if (!frame) {
+                break;
+            }
+            m_out << FrameReport(*frame) << Qt::endl;
+            ++m_printed;
+        }
+        if (CountReached()) {
+            m_loop.quit();
+        }
+    }
+    AssemblyBuffer& m_buffer;
+    QTextStream& m_out;
+    std::optional<int> m_count;
+    QEventLoop& m_loop;
+    int m_printed = 0;
+};
+
+}  // namespace
+
+int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
+    QStringList options = kFrameOptionNames;
+    options << kUdp << kSerial << kBaud;
+    const SplitArguments split = SplitCommandLine(arguments, options);
+    LinkChoice choice;
+    FrameOptions frame_options;
+    bool link_given = false;
+    for (const auto& [name, value] : split.options) {
+        if (name == kBaud && choice.udp) {
+            throw UsageError(QStringLiteral("--baud goes with --serial"));
+        }
+        if (!ApplyLinkOption(choice, name, value, link_given)) {
+            ApplyFrameOption(frame_options, name, value);
+        }
+    }
+    if (!link_given) {
+        throw UsageError(QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
+    }
+    if (split.words.size() != 1) {
+        throw UsageError(split.words.isEmpty()
+                             ? QStringLiteral("missing COMMAND")
+                             : QStringLiteral("unexpected argument \"%1\"").arg(split.words[1]));
+    }
+    const QString command = split.words.first();
+    if (!FrameCommandNames().contains(command)) {
+        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
+    }
+
+    const Settings& settings = choice.settings;
+    PrintedMessages messages(err);
+    ThreadSleepPause pause;
+    RoutingState routing;
+    routing.endpoint_table.fill(settings.IPAddress[0]);
+    routing.current_destination = settings.IPAddress[0];
+    NetworkLink network(settings, routing, messages, pause);
+    SerialLink serial(settings, pause);
+    NoNetwork no_network;
+    NoSerial no_serial;
+    Router router(settings, routing,
+                  choice.udp ? static_cast<SerialFrameWriter&>(no_serial)
+                             : static_cast<SerialFrameWriter&>(serial),
+                  choice.udp ? static_cast<NetworkFrameSender&>(network)
+                             : static_cast<NetworkFrameSender&>(no_network));
+    if (choice.udp) {
+        network.RestartSendSocket();
+    } else if (!serial.OpenSerialPort()) {
+        messages.ShowError(QStringLiteral("It is impossible to initialize port"));
+    }
+    if (messages.Any()) {
+        return 1;
+    }
+    SendFrameCommand(command, frame_options, router, pause);
+    return messages.Any() ? 1 : 0;
+}
+
+int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const SplitArguments split =
+        SplitCommandLine(arguments, {kUdpListen, kSerial, kBaud, kCount, kTimeout});
+    if (!split.words.isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
+    }
+    LinkChoice choice;
+    std::optional<int> count;
+    std::optional<int> timeout_seconds;
+    bool link_given = false;
+    for (const auto& [name, value] : split.options) {
+        if (name == kCount) {
+            count = ParseBoundedInteger(name, value, 1, 1000000000);
+        } else if (name == kTimeout) {
+            timeout_seconds = ParseBoundedInteger(name, value, 1, 86400);
+        } else if (name == kBaud && choice.udp) {
+            throw UsageError(QStringLiteral("--baud goes with --serial"));
+        } else {
+            ApplyLinkOption(choice, name, value, link_given);
+        }
+    }
+    if (!link_given) {
+        throw UsageError(QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
+    }
+
+    const Settings& settings = choice.settings;
+    PrintedMessages messages(err);
+    ThreadSleepPause pause;
+    RoutingState routing;
+    NetworkLink network(settings, routing, messages, pause);
+    SerialLink serial(settings, pause);
+    QEventLoop loop;
+    FramePrinter printer(choice.udp ? network.Buffer() : serial.Buffer(), out, count, loop);
+    if (choice.udp) {
+        network.SetHandOver(&printer);
+        network.RestartNetwork();
+    } else {
+        serial.SetHandOver(&printer);
+        if (serial.OpenSerialPort()) {
+            serial.StartSerialReader();
+        } else {
+            messages.ShowError(QStringLiteral("It is impossible to initialize port"));
+        }
+    }
+    if (messages.Any()) {
+        return 1;
+    }
+    if (timeout_seconds) {
+        QTimer::singleShot(*timeout_seconds * 1000, &loop, &QEventLoop::quit);
+    }
+    loop.exec();
+    return count && !printer.CountReached() ? 1 : 0;
+}

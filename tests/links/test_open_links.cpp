@@ -1,0 +1,83 @@
+// Which links OpenLinks opens, in what order, and what it reports.
+#include <QTest>
+
+#include "links/open_links.h"
+#include "support/recording_dispatcher.h"
+
+namespace {
+
+struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMessages {
+    explicit RecordingLinks(EventLog& log) : log(log) {}
+    void CloseSerialPort() override { log.events << "close serial"; }
+    bool OpenSerialPort() override {
+        log.events << "open serial";
+        return open_succeeds;
+    }
+    void StartSerialReader() override { log.events << "start reader"; }
+    void RestartNetwork() override { log.events << "restart network"; }
+    void SendNetworkFrame(const CommandFrame&) override { log.events << "send"; }
+    void ShowError(const QString& text) override { log.events << "error: " + text; }
+    void ShowWindowError(const QString& text) override { log.events << "window error: " + text; }
+    void ShowNotice(const QString& text) override { log.events << "notice: " + text; }
+    EventLog& log;
+    bool open_succeeds = true;
+};
+
+}  // namespace
+
+class TestOpenLinks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void open_links_data() {
+        QTest::addColumn<int>("flag_com");
+        QTest::addColumn<int>("flag_lan");
+        QTest::addColumn<int>("com_port");
+        QTest::addColumn<int>("baud_rate");
+        QTest::addColumn<bool>("open_succeeds");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList serial{"close serial", "pause 100", "open serial", "start reader"};
+        QTest::newRow("both") << 1 << 1 << 1 << 2400 << true
+                              << serial + QStringList{"restart network"};
+        QTest::newRow("serial only") << 1 << 0 << 1 << 2400 << true << serial;
+        QTest::newRow("network only")
+            << 0 << 1 << 1 << 2400 << true << QStringList{"restart network"};
+        QTest::newRow("neither") << 0 << 0 << 1 << 2400 << true << QStringList{};
+        QTest::newRow("port 0 leaves the network alone")
+            << 1 << 1 << 0 << 2400 << true
+            << QStringList{"window error: Uncorrect settings COM port"};
+        QTest::newRow("rate 0 leaves the network alone")
+            << 1 << 1 << 1 << 0 << true << QStringList{"window error: Uncorrect settings COM port"};
+        QTest::newRow("failed open leaves the network alone")
+            << 1 << 1 << 1 << 2400 << false
+            << QStringList{"close serial", "pause 100", "open serial",
+                           "window error: It is impossible to initialize port"};
+        QTest::newRow("port 0 is not looked at without the serial link")
+            << 0 << 1 << 0 << 0 << true << QStringList{"restart network"};
+    }
+
+    void open_links() {
+        QFETCH(int, flag_com);
+        QFETCH(int, flag_lan);
+        QFETCH(int, com_port);
+        QFETCH(int, baud_rate);
+        QFETCH(bool, open_succeeds);
+        QFETCH(QStringList, expected);
+        Settings settings = DefaultSettings();
+        settings.FlagCom = flag_com;
+        settings.FlagLan = flag_lan;
+        settings.ComPort = com_port;
+        settings.BaudRate = baud_rate;
+        EventLog log;
+        RecordingLinks links(log);
+        links.open_succeeds = open_succeeds;
+        RecordingPause pause(log);
+
+        OpenLinks(settings, links, links, pause, links);
+
+        QCOMPARE(log.events, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenLinks)
+#include "test_open_links.moc"

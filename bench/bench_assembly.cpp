@@ -1,0 +1,69 @@
+// Throughput of frame assembly and the window's drain: bytes appended in line-sized chunks,
+// resynchronised, and whole frames taken off (consumed, as with the serial link active).
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "protocol/frame_assembly.h"
+#include "protocol/incoming_frames.h"
+#include "protocol/motion_frames.h"
+
+namespace {
+
+class DiscardingDispatcher final : public FrameDispatcher {
+public:
+    void DispatchFrame(const CommandFrame&) override { ++frames; }
+    long frames = 0;
+};
+
+}  // namespace
+
+int main() {
+    // A stream of valid frames with a stray byte every 64 frames, so resynchronisation works too.
+    std::vector<std::uint8_t> stream;
+    for (int i = 0; i < 4096; ++i) {
+        const CommandFrame frame = BuildMotionFrame(Motion::Left, std::uint8_t(1 + i % 64), 49);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        if (i % 64 == 63) {
+            stream.push_back(0x00);
+        }
+    }
+
+    for (const std::size_t chunk : {std::size_t{7}, std::size_t{64}, std::size_t{256}}) {
+        Settings settings;
+        settings.FlagCom = 1;  // serial active: frames are consumed, not relayed
+        AssemblyBuffer serial;
+        AssemblyBuffer network;
+        DiscardingDispatcher dispatcher;
+        long frames_taken = 0;
+        IncomingFrames incoming(settings, serial, network, dispatcher, [] {});
+        const auto start = std::chrono::steady_clock::now();
+        long bytes = 0;
+        const int passes = 400;
+        for (int pass = 0; pass < passes; ++pass) {
+            std::span<const std::uint8_t> pending(stream);
+            while (!pending.empty()) {
+                const std::span<const std::uint8_t> piece =
+                    pending.first(std::min(chunk, pending.size()));
+                pending = pending.subspan(piece.size());
+                std::span<const std::uint8_t> rest = piece;
+                while (!rest.empty()) {
+                    rest = rest.subspan(serial.Append(rest));
+                    if (serial.Count() >= 7) {
+                        serial.Resynchronise();
+                        const std::size_t before = serial.Count();
+                        incoming.SerialFramesArrived();
+                        frames_taken += long((before - serial.Count()) / 7);
+                    }
+                }
+                bytes += long(piece.size());
+            }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "chunk %3zu bytes: %.1f M frames/s, %.1f MB/s (%ld frames, %ld bytes, %.3f s)\n", chunk,
+            frames_taken / seconds / 1e6, bytes / seconds / 1e6, frames_taken, bytes, seconds);
+    }
+    return 0;
+}

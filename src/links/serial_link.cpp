@@ -115,10 +115,11 @@ void SerialLink::SerialReader() {
 }
 
 void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
-    // The device went away (an adapter unplugged, the far end of a pseudo-terminal closed):
-    // stop reading. A later write then fails at once, without a message, until the port is
-    // opened again.
-    if (error == QSerialPort::ResourceError) {
+    // The device went away (an adapter unplugged, the far end of a pseudo-terminal closed).
+    // Qt reports that as a resource error or, when the line reads as ended, as a read error it
+    // repeats for as long as the port stays open. Either way reading stops here; a later write
+    // then fails at once, without a message, until the port is opened again.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
         CloseSerialPort();
     }
 }

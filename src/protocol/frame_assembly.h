@@ -21,6 +21,7 @@ public:
     std::optional<CommandFrame> TakeFrame();
 
     std::size_t Count() const { return m_count; }
+    std::span<const std::uint8_t> Bytes() const { return {m_bytes, m_count}; }
     bool IsFull() const { return m_count == kCapacity; }
     std::uint8_t Front() const { return m_bytes[0]; }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/station.h"
+#include "config/settings_store.h"
+#include "keypad/message_boxes.h"
+#include "protocol/pause.h"
+
+// Start-up and shutdown: the settings loaded (or every default written back when one is
+// missing), the endpoint table built, the keypad run until it closes, and its opacity stored
+// for the next start.
+class CHelvaneApp {
+public:
+    explicit CHelvaneApp(SettingsStore& store);
+
+    // Runs the keypad; returns when it has closed and "Hue" is written.
+    int Run();
+
+    Station& GetStation() { return m_station; }
+    std::uint8_t HueToSave() const { return m_hue_to_save; }
+
+private:
+    SettingsStore& m_store;
+    MessageBoxes m_messages;
+    ThreadSleepPause m_pause;
+    Station m_station{m_messages, m_pause};
+    std::uint8_t m_hue_to_save = 0;
+};

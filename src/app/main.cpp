@@ -1,0 +1,39 @@
+#include <cstdio>
+
+#include <QApplication>
+
+#include "app/application.h"
+#include "config/settings_store.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: talvero [--help | --version]\n"
+    "Talvero: a keypad for Pelco-D pan/tilt/zoom cameras over a serial port or UDP.\n"
+    "Settings are kept in the user's settings store (on Linux\n"
+    "$XDG_CONFIG_HOME/Ostrevan/Talvero.conf).\n";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("talvero %s\n", TALVERO_VERSION);
+            return 0;
+        }
+        std::fprintf(stderr, "talvero: unknown argument %s\n%s", argv[i], kUsage);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Ostrevan"));
+    QApplication::setApplicationName(QStringLiteral("Talvero"));
+    QApplication::setApplicationVersion(QStringLiteral(TALVERO_VERSION));
+    SettingsStore store;
+    CHelvaneApp talvero(store);
+    return talvero.Run();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPushButton>
+
+// A push button that shows an icon instead of its caption, in a flat look (no edge; the hot icon
+// while the pointer is over it) or a raised look (3-D edges, a shadow frame while pressed, a
+// focus rectangle). Its face is painted over a one-time copy of the parent's pixels under it.
+//
+// It reports each transition into the pressed state (a press, or the pointer coming back onto
+// a held button) with the motion code its caption names, and the end of a press wherever the
+// pointer is, so that the keypad never leaves a camera moving.
+class CButtonST : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit CButtonST(const QString& caption, QWidget* parent = nullptr);
+
+    // Icons by resource id (see icon_catalog.h); one id may serve for both. An id that cannot
+    // be loaded leaves that icon unset.
+    void SetIcons(int hot_icon_id, int normal_icon_id);
+    // Flat (the default) or raised look; repaints.
+    void SetFlatStyle(bool flat);
+    bool IsFlatStyle() const { return m_flat; }
+    bool IsPointerOver() const { return m_pointer_over; }
+
+signals:
+    // The button went into the pressed state; the code is 0 for a caption that names no motion.
+    void pressReported(int motion_code);
+    // A press that began on this button ended (mouse or space bar released, or focus lost while
+    // held), wherever the pointer is.
+    void pressEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void EndPress();
+
+    bool m_flat = true;
+    bool m_pointer_over = false;
+    bool m_press_held = false;
+    QPixmap m_hot_icon;
+    QPixmap m_normal_icon;
+    QPixmap m_background;
+};

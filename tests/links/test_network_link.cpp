@@ -1,0 +1,321 @@
+// The network link on real loopback UDP: sending, endpoint switches, reception and restarts.
+#include <QTest>
+#include <QUdpSocket>
+
+#include "links/network_link.h"
+#include "links/router.h"
+#include "protocol/incoming_frames.h"
+#include "protocol/motion_frames.h"
+#include "support/loopback_udp.h"
+#include "support/recording_links.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const NetworkAddress kLoopback = InetAddr(QStringLiteral("127.0.0.1"));
+
+// A link on the given port. Every endpoint is a loopback address, so that nothing the link does
+// can reach past this machine.
+struct Fixture {
+    explicit Fixture(quint16 port) {
+        settings.IPPort = port;
+        settings.IPAddress.fill(kLoopback);
+        settings.StringNum.fill(QString());
+        routing.current_destination = kLoopback;
+    }
+    Settings settings = DefaultSettings();
+    RoutingState routing;
+    EventLog log;
+    RecordingPause pause{log};
+    RecordingMessages messages{log};
+    NetworkLink link{settings, routing, messages, pause};
+};
+
+// Routing needs a serial side; with the network enabled nothing may be written to it.
+struct SerialLog final : SerialFrameWriter {
+    void WriteSerialFrame(const CommandFrame& frame) override { frames << FrameToHex(frame); }
+    QStringList frames;
+};
+
+#ifdef Q_OS_UNIX
+// The descriptor of this process's UDP socket bound to the port, or -1. It lets a test see that
+// a datagram waits in a socket without running the event loop that would read it.
+int DatagramSocketBoundTo(quint16 port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        int type = 0;
+        socklen_t type_size = sizeof type;
+        sockaddr_in address{};
+        socklen_t address_size = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0 && type == SOCK_DGRAM &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool WaitUntilReadable(int fd) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, 10000) == 1 && (watched.revents & POLLIN) != 0;
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// The lowest descriptor the next socket could get: the lowest free one now, or a datagram socket
+// the restart is about to close.
+int LowestDescriptorForNextSocket() {
+    int lowest = ::open("/dev/null", O_RDONLY);
+    ::close(lowest);
+    for (int fd = 0; fd < lowest; ++fd) {
+        int type = 0;
+        socklen_t type_size = sizeof type;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0 && type == SOCK_DGRAM) {
+            return fd;
+        }
+    }
+    return lowest;
+}
+
+// Holds the soft descriptor limit at a value for as long as it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft) {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        m_ok = m_ok && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+#endif
+
+}  // namespace
+
+class TestNetworkLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void each_frame_leaves_as_one_exact_datagram() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        UdpListener listener;
+        QVERIFY(listener.Bind(QStringLiteral("127.0.0.1"), port));
+        Fixture f(port);
+        f.link.RestartNetwork();
+
+        const CommandFrame pan = BuildMotionFrame(Motion::Left, 1, 100);
+        const CommandFrame preset = BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF);
+        f.link.SendNetworkFrame(pan);
+        QTRY_COMPARE(listener.Received().size(), 1);
+        f.link.SendNetworkFrame(preset);
+        QTRY_COMPARE(listener.Received().size(), 2);
+
+        QCOMPARE(listener.Received(), QByteArrayList({FrameBytes(pan), FrameBytes(preset)}));
+        // The listener holds the port, so only the receive half fails.
+        QCOMPARE(f.log.events,
+                 QStringList({"pause 200", "pause 200", "error: Settings connect error (4)"}));
+    }
+
+    void router_restarts_the_link_only_when_the_endpoint_changes() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        UdpListener first;
+        UdpListener second;
+        QVERIFY(first.Bind(QStringLiteral("127.0.0.1"), port));
+        QVERIFY(second.Bind(QStringLiteral("127.0.0.2"), port));
+        Fixture f(port);
+        f.settings.FlagCom = 1;
+        f.settings.FlagLan = 1;
+        f.settings.IPAddress[1] = InetAddr(QStringLiteral("127.0.0.2"));
+        f.settings.StringNum[0] = QStringLiteral("1-10");
+        f.settings.StringNum[1] = QStringLiteral("11-64");
+        SerialLog serial;
+        Router router(f.settings, f.routing, serial, f.link);
+        router.BuildAddressTable();
+        router.PointAt(1);
+        f.link.RestartNetwork();
+        f.log.events.clear();
+
+        const auto arrived = [&] { return first.Received().size() + second.Received().size(); };
+        qsizetype sent = 0;
+        for (std::uint8_t address : {1, 2, 64, 11, 3}) {
+            f.log.events << QStringLiteral("frame for %1").arg(address);
+            router.DispatchFrame(BuildStopFrame(address));
+            ++sent;
+            QTRY_COMPARE(arrived(), sent);
+        }
+
+        QCOMPARE(first.Received(),
+                 QByteArrayList({FrameBytes(BuildStopFrame(1)), FrameBytes(BuildStopFrame(2)),
+                                 FrameBytes(BuildStopFrame(3))}));
+        QCOMPARE(second.Received(),
+                 QByteArrayList({FrameBytes(BuildStopFrame(64)), FrameBytes(BuildStopFrame(11))}));
+        const QStringList restart{"pause 200", "pause 200", "error: Settings connect error (4)"};
+        const QStringList expected = QStringList{"frame for 1", "frame for 2", "frame for 64"} +
+                                     restart + QStringList{"frame for 11", "frame for 3"} + restart;
+        QCOMPARE(f.log.events, expected);
+        QVERIFY(serial.frames.isEmpty());
+    }
+
+    void received_datagrams_data() {
+        QTest::addColumn<QByteArrayList>("datagrams");
+        QTest::addColumn<QStringList>("hand_overs");
+        QTest::newRow("a 14-byte datagram gives its first 7 bytes")
+            << QByteArrayList{"FF0100041F0024FF0200041F0025"}
+            << QStringList{"net 7: FF 01 00 04 1F 00 24"};
+        QTest::newRow("a 3-byte datagram after a longer one adds its own 3")
+            << QByteArrayList{"FF0100041F0024FF0200041F0025", "AABBCC"}
+            << QStringList{"net 7: FF 01 00 04 1F 00 24", "net 10: FF 01 00 04 1F 00 24 AA BB CC"};
+        QTest::newRow("fewer than 7 bytes are handed over too")
+            << QByteArrayList{"FF01", "0004"} << QStringList{"net 2: FF 01", "net 4: FF 01 00 04"};
+        QTest::newRow("a leading 00 is handled and reception goes on")
+            << QByteArrayList{"000102", "FF0100041F0024"}
+            << QStringList{"net 3: 00 01 02", "net 7: FF 01 00 04 1F 00 24"};
+        QTest::newRow("7 bytes resynchronise to the first FF")
+            << QByteArrayList{"112233FF010004"} << QStringList{"net 4: FF 01 00 04"};
+        QTest::newRow("7 bytes without FF are dropped")
+            << QByteArrayList{"11223344556677"} << QStringList{"net 0:"};
+    }
+
+    void received_datagrams() {
+        QFETCH(QByteArrayList, datagrams);
+        QFETCH(QStringList, hand_overs);
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        Fixture f(port);
+        HandOverLog log(f.link.Buffer());
+        f.link.SetHandOver(&log);
+        f.link.RestartNetwork();
+        QVERIFY(f.link.IsReceiving());
+
+        QUdpSocket sender;
+        for (qsizetype i = 0; i < datagrams.size(); ++i) {
+            const QByteArray datagram = QByteArray::fromHex(datagrams[i]);
+            QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, port),
+                     datagram.size());
+            QTRY_COMPARE(log.entries.size(), i + 1);
+        }
+        QCOMPARE(log.entries, hand_overs);
+        QVERIFY(f.link.IsReceiving());
+        QCOMPARE(f.log.events, QStringList({"pause 200", "pause 200"}));
+    }
+
+    void window_takes_one_frame_per_datagram() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        Fixture f(port);
+        AssemblyBuffer serial_buffer;
+        EventLog relayed;
+        RecordingDispatcher dispatcher(relayed);
+        HandOverLog log(f.link.Buffer());
+        IncomingFrames window(f.settings, serial_buffer, f.link.Buffer(), dispatcher, [&] {
+            log.entries << "window left " + DescribeBuffer(f.link.Buffer());
+        });
+        log.forward = &window;
+        f.link.SetHandOver(&log);
+        f.link.RestartNetwork();
+
+        QUdpSocket sender;
+        qsizetype sent = 0;
+        for (const CommandFrame& frame : {BuildStopFrame(1), BuildStopFrame(2)}) {
+            sender.writeDatagram(FrameBytes(frame), QHostAddress::LocalHost, port);
+            ++sent;
+            // The log and the window's refresh come in pairs within one hand-over.
+            QTRY_COMPARE(log.entries.size(), 2 * sent);
+        }
+        QCOMPARE(log.entries, QStringList({"net 7: FF 01 00 00 00 00 01", "window left 0:",
+                                           "net 7: FF 02 00 00 00 00 02", "window left 0:"}));
+        // Frames heard on the network are never sent on.
+        QVERIFY(relayed.events.isEmpty());
+    }
+
+    void restart_drops_what_the_old_receiver_held() {
+#ifdef Q_OS_UNIX
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        Fixture f(port);
+        HandOverLog log(f.link.Buffer());
+        f.link.SetHandOver(&log);
+        f.link.RestartNetwork();
+        const int old_receiver = DatagramSocketBoundTo(port);
+        QVERIFY(old_receiver >= 0);
+
+        QUdpSocket sender;
+        sender.writeDatagram(FrameBytes(BuildStopFrame(10)), QHostAddress::LocalHost, port);
+        // Waits in the old socket, unread: the event loop has not run since it was sent.
+        QVERIFY(WaitUntilReadable(old_receiver));
+        f.link.RestartNetwork();
+        QVERIFY(f.link.IsReceiving());
+
+        // Later datagrams reach the new receiver; the old one's must not come before or among
+        // them.
+        sender.writeDatagram(FrameBytes(BuildStopFrame(11)), QHostAddress::LocalHost, port);
+        QTRY_COMPARE(log.entries.size(), 1);
+        sender.writeDatagram(FrameBytes(BuildStopFrame(12)), QHostAddress::LocalHost, port);
+        QTRY_COMPARE(log.entries.size(), 2);
+        QCOMPARE(log.entries, QStringList({"net 7: FF 0B 00 00 00 00 0B",
+                                           "net 14: FF 0B 00 00 00 00 0B FF 0C 00 00 00 00 0C"}));
+#else
+        QSKIP("Needs POSIX descriptors to see a datagram waiting unread");
+#endif
+    }
+
+    void sending_without_a_socket_shows_server_not_respond() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        Fixture f(port);
+        f.link.SendNetworkFrame(BuildStopFrame(1));
+        QCOMPARE(f.log.events, QStringList{"notice: Server not respond."});
+    }
+
+    void socket_creation_failures_are_reported_in_order_data() {
+        QTest::addColumn<bool>("running_before");
+        QTest::newRow("link never started") << false;
+        // The old sockets must be gone too: a send then fails instead of using them.
+        QTest::newRow("link running before") << true;
+    }
+
+    void socket_creation_failures_are_reported_in_order() {
+#ifdef Q_OS_LINUX
+        QFETCH(bool, running_before);
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        Fixture f(port);
+        if (running_before) {
+            f.link.RestartNetwork();
+            QVERIFY(f.link.IsReceiving());
+        }
+        f.log.events.clear();
+        {
+            const DescriptorLimit limit{rlim_t(LowestDescriptorForNextSocket())};
+            QVERIFY(limit.ok());
+            f.link.RestartNetwork();
+        }
+        QVERIFY(!f.link.IsReceiving());
+        f.link.SendNetworkFrame(BuildStopFrame(1));
+        QCOMPARE(f.log.events,
+                 QStringList({"pause 200", "error: Settings connect error (1)", "pause 200",
+                              "error: Settings connect error (3)",
+                              "error: Settings connect error (4)", "notice: Server not respond."}));
+#else
+        QSKIP("Lowers RLIMIT_NOFILE, which only Linux is set up for here");
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkLink)
+#include "test_network_link.moc"

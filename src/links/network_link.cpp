@@ -20,9 +20,13 @@ NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing,
                          OperatorMessages& messages, Pause& pause)
     : m_settings(settings), m_routing(routing), m_messages(messages), m_pause(pause) {}
 
-NetworkLink::~NetworkLink() { DropReceiveSocket(); }
+NetworkLink::~NetworkLink() {
+    DropReceiveSocket();
+}
 
-quint16 NetworkLink::Port() const { return static_cast<quint16>(m_settings.IPPort & 0xFFFF); }
+quint16 NetworkLink::Port() const {
+    return static_cast<quint16>(m_settings.IPPort & 0xFFFF);
+}
 
 void NetworkLink::RestartNetwork() {
     if (!StartSockets()) {

@@ -84,7 +84,9 @@ void SerialLink::CloseSerialPort() {
     }
 }
 
-void SerialLink::StartSerialReader() { m_reading = m_port.isOpen(); }
+void SerialLink::StartSerialReader() {
+    m_reading = m_port.isOpen();
+}
 
 void SerialLink::WriteSerialFrame(const CommandFrame& frame) {
     WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);

@@ -10,5 +10,7 @@ bool StartSockets() {
     return WSAStartup(MAKEWORD(1, 1), &data) == 0;
 }
 #else
-bool StartSockets() { return true; }
+bool StartSockets() {
+    return true;
+}
 #endif

@@ -85,6 +85,7 @@ struct RelayFigures {
     int sustained_sent = 0;
     int sustained_received = 0;
     int sustained_corrupt = 0;
+    int sustained_merged = 0;  // datagrams that carried more than one frame
 };
 
 // Writes frames into write_fd and reads the datagrams that come out at listen_fd.
@@ -110,9 +111,11 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
     figures.latency = Summarise(std::move(samples));
 
     std::atomic<bool> writing{true};
+    // socat forwards whatever one read brings, so a datagram may hold several frames; each
+    // frame is counted on its own, in order.
     std::thread receiver([&] {
         int expected = 0;
-        std::uint8_t buffer[64];
+        std::uint8_t buffer[4096];
         for (;;) {
             const ssize_t got = ::recv(listen_fd, buffer, sizeof buffer, 0);
             if (got < 0) {
@@ -121,13 +124,20 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
                 }
                 continue;
             }
-            const CommandFrame frame = FrameNumber(expected);
-            if (got == 7 && std::memcmp(buffer, frame.data(), 7) == 0) {
-                ++figures.sustained_received;
-            } else {
+            if (got % 7 != 0) {
                 ++figures.sustained_corrupt;
             }
-            ++expected;
+            for (ssize_t at = 0; at + 7 <= got; at += 7) {
+                const CommandFrame frame = FrameNumber(expected++);
+                if (std::memcmp(buffer + at, frame.data(), 7) == 0) {
+                    ++figures.sustained_received;
+                } else {
+                    ++figures.sustained_corrupt;
+                }
+            }
+            if (got > 7) {
+                ++figures.sustained_merged;
+            }
         }
     });
     const auto start = Clock::now();
@@ -150,9 +160,12 @@ void Print(const char* name, const RelayFigures& f, int sustain_seconds) {
     std::printf("%s\n", name);
     std::printf("  latency: median %.1f us, p99 %.1f us, max %.1f us, lost %d\n",
                 f.latency.median_us, f.latency.p99_us, f.latency.max_us, f.latency_lost);
-    std::printf("  sustained %d s at %.0f frames/s: sent %d, received %d, lost %d, damaged %d\n",
-                sustain_seconds, kLineFramesPerSecond, f.sustained_sent, f.sustained_received,
-                f.sustained_sent - f.sustained_received - f.sustained_corrupt, f.sustained_corrupt);
+    std::printf(
+        "  sustained %d s at %.0f frames/s: sent %d, received %d, lost %d, damaged %d,"
+        " datagrams with several frames %d\n",
+        sustain_seconds, kLineFramesPerSecond, f.sustained_sent, f.sustained_received,
+        f.sustained_sent - f.sustained_received - f.sustained_corrupt, f.sustained_corrupt,
+        f.sustained_merged);
 }
 
 int OptionValue(const QStringList& arguments, const QString& name, int fallback) {

@@ -1,28 +1,44 @@
-// Writes a picture of the whole X screen (or a part of it) to a PNG file after a delay. Used
-// under Xvfb to photograph the real windows for the documentation.
+// Writes a picture of the X screen to a PNG file after a delay, trimmed to what differs from
+// the screen's background. Used under Xvfb to photograph the real windows for the README.
 #include <cstdio>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+
+namespace {
+
+// The smallest rectangle holding every pixel that differs from the corner pixel.
+QRect ContentBounds(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: screen-grab OUTPUT.png [DELAY_MS [X Y W H]]\n");
+        std::fprintf(stderr, "usage: screen-grab OUTPUT.png [DELAY_MS]\n");
         return 2;
     }
     const int delay_ms = arguments.size() > 2 ? arguments[2].toInt() : 0;
     QThread::msleep(static_cast<unsigned long>(delay_ms));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap picture = arguments.size() > 6
-                          ? screen->grabWindow(0, arguments[3].toInt(), arguments[4].toInt(),
-                                               arguments[5].toInt(), arguments[6].toInt())
-                          : screen->grabWindow(0);
-    if (picture.isNull() || !picture.save(arguments[1], "PNG")) {
-        std::fprintf(stderr, "screen-grab: could not write %s\n", qPrintable(arguments[1]));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect bounds = ContentBounds(screen);
+    if (screen.isNull() || bounds.isEmpty() || !screen.copy(bounds).save(arguments[1], "PNG")) {
+        std::fprintf(stderr, "screen-grab: nothing to write to %s\n", qPrintable(arguments[1]));
         return 1;
     }
     return 0;

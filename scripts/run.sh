@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Talvero.
+# Installs what is missing, builds and starts the Talvero keypad. On a machine without a
+# display it starts it under Xvfb instead, says so, and writes a picture of the window.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
-exec "$build_dir/src/cli/talvero-cli" --help
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec "$build_dir/src/app/talvero"
+fi
+
+picture=$build_dir/talvero-screenshot.png
+echo "No display found: starting Talvero under xvfb-run; a picture of the window goes to $picture"
+xvfb-run -a -s '-screen 0 480x360x24' sh -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    "$1/src/app/talvero" &
+    app=$!
+    "$1/tools/screen-grab" "$2" 3000
+    kill $app' sh "$build_dir" "$picture"
+echo "Wrote $picture"

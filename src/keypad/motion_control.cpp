@@ -65,10 +65,12 @@ void MotionControl::SendMotion(Motion motion) {
     if (m_state.last_motion == last) {
         return;
     }
+    // Recorded whatever the link makes of the frame, so a held key does not retry one that
+    // failed; and recorded before sending, so that a stop sent while a link's message box is
+    // open (the key loses its press) is not overwritten afterwards.
+    m_state.last_motion = last;
     m_dispatcher.DispatchFrame(
         BuildMotionFrame(motion, m_state.current_address, m_state.keypad_speed));
-    // Recorded whatever the link made of it: a held key does not retry a frame that failed.
-    m_state.last_motion = last;
 }
 
 void MotionControl::SendStop() {

@@ -40,7 +40,7 @@ signals:
     void slideRequested();
 
 protected:
-    // Runs once when the window is shown (not when it is restored from minimized): the first
+    // Runs whenever the window is shown, but not when it is restored from minimized: the first
     // fade step is applied before the window appears, then one step every 5 ms.
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

@@ -1,5 +1,4 @@
-// The icon key: press reports and press ends from real mouse and keyboard input, hover, and what
-// its face shows.
+// The icon key: press reports and ends from real mouse and key input, hover, and its painted face.
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -50,13 +49,27 @@ struct KeyWindow {
     QPoint OnKey() const { return key->geometry().center(); }
     QPoint OffKey() const { return {110, 10}; }
 
-    void Press(QPoint at) { QTest::mousePress(Handle(), Qt::LeftButton, {}, at); }
+    // A test that fails while the button is held must not leave it held for the next one.
+    ~KeyWindow() {
+        if (held) {
+            Release(OffKey());
+        }
+    }
+
+    void Press(QPoint at) {
+        QTest::mousePress(Handle(), Qt::LeftButton, {}, at);
+        held = true;
+    }
     void MoveTo(QPoint at) { QTest::mouseMove(Handle(), at); }
-    void Release(QPoint at) { QTest::mouseRelease(Handle(), Qt::LeftButton, {}, at); }
+    void Release(QPoint at) {
+        QTest::mouseRelease(Handle(), Qt::LeftButton, {}, at);
+        held = false;
+    }
 
     QWidget window;
     CButtonST* key = nullptr;
     QPushButton* other = nullptr;
+    bool held = false;
 };
 
 // What the key shows: the face colour with the given picture at the given place.

@@ -65,6 +65,20 @@ private slots:
                                             "FF 01 00 00 00 00 01", "FF 01 00 00 00 00 01"}));
     }
 
+    // A link failure can open a message box while the key is held; the key then loses its press
+    // and the stop goes out from inside the motion's own send.
+    void stop_during_the_motion_send_is_not_undone() {
+        Fixture f;
+        f.dispatcher.after_dispatch = [&f] {
+            f.dispatcher.after_dispatch = nullptr;
+            f.motion.SendStop();
+        };
+        f.motion.MotionPressed(kLeftCode);
+        QCOMPARE(f.state.last_motion, std::uint8_t{0});
+        f.motion.MotionPressed(kLeftCode);
+        QCOMPARE(f.log.events.size(), 3);
+    }
+
     void codes_outside_the_table_send_nothing() {
         Fixture f;
         f.motion.MotionPressed(kLeftCode);

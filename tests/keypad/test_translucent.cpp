@@ -1,5 +1,4 @@
-// The fading translucent dialog: fade-in when shown, the Shift "+" and "-" opacity keys, and the
-// slide at either end of the range.
+// The fading dialog: fade-in when shown, the Shift "+"/"-" opacity keys, the slide at either end.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -88,9 +87,11 @@ bool ShowsAlpha(const CTranslucent& dialog, int alpha) {
 
 enum class Focused { PlainEdit, DigitsOnlyEdit, PushButton, Nothing };
 
-// A dialog with a plain field, a digits-only field and a push button.
+// A dialog with a plain field, a digits-only field and a push button. It starts one step below
+// its target, as an owner may set it, so that its fade-in is a single step.
 struct KeyedDialog {
     explicit KeyedDialog(std::uint8_t target) : dialog(target) {
+        dialog.SetCurrentAlpha(static_cast<std::uint8_t>(target - 5));
         auto* layout = new QVBoxLayout(&dialog);
         plain = new QLineEdit(&dialog);
         digits = new QLineEdit(&dialog);
@@ -256,16 +257,19 @@ private slots:
 
     void at_either_end_the_window_slides_back_into_place_data() {
         QTest::addColumn<int>("target");
+        QTest::addColumn<int>("start");
         QTest::addColumn<bool>("minus");
         QTest::addColumn<int>("end_alpha");
-        QTest::newRow("lowest, shift minus") << 0 << true << 50;
-        QTest::newRow("highest, shift plus") << 255 << false << 255;
+        QTest::newRow("lowest, shift minus") << 0 << 50 << true << 50;
+        QTest::newRow("highest, shift plus") << 255 << 250 << false << 255;
     }
     void at_either_end_the_window_slides_back_into_place() {
         QFETCH(int, target);
+        QFETCH(int, start);
         QFETCH(bool, minus);
         QFETCH(int, end_alpha);
         RecordingTranslucent dialog(static_cast<std::uint8_t>(target));
+        dialog.SetCurrentAlpha(static_cast<std::uint8_t>(start));
         dialog.resize(120, 80);
         dialog.move(300, 200);
         QVERIFY(ShowAndSettle(dialog));

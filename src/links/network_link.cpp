@@ -99,16 +99,7 @@ void NetworkLink::NetworkReceiver() {
             DropReceiveSocket();
             return;
         }
-        // Only the datagram's own bytes count, at most one frame's worth. A datagram starting
-        // with 0x00 is handled like any other: one stray packet must not deafen the link.
-        const std::size_t used =
-            std::min<std::size_t>(static_cast<std::size_t>(size), std::tuple_size_v<CommandFrame>);
-        m_buffer.Append(std::span<const std::uint8_t>(datagram, used));
-        if (m_buffer.Count() >= std::tuple_size_v<CommandFrame> && m_buffer.Front() != kSyncByte) {
-            m_buffer.Resynchronise();
-        }
-        if (m_hand_over) {
-            m_hand_over->NetFramesArrived();
-        }
+        AssembleDatagram(m_buffer, std::span(datagram, static_cast<std::size_t>(size)),
+                         m_hand_over);
     }
 }

@@ -97,23 +97,10 @@ void SerialLink::SerialReader() {
         return;
     }
     const QByteArray received = m_port.readAll();
-    std::span<const std::uint8_t> pending(reinterpret_cast<const std::uint8_t*>(received.data()),
-                                          static_cast<std::size_t>(received.size()));
-    // Whole frames are handed over before more bytes are appended, so a burst longer than the
-    // buffer loses nothing while the window drains it. Only a buffer that nobody drains drops
-    // what finds no room.
-    for (;;) {
-        pending = pending.subspan(m_buffer.Append(pending));
-        if (m_buffer.Count() >= std::tuple_size_v<CommandFrame>) {
-            m_buffer.Resynchronise();
-            if (m_buffer.Count() >= std::tuple_size_v<CommandFrame> && m_hand_over) {
-                m_hand_over->SerialFramesArrived();
-            }
-        }
-        if (pending.empty() || m_buffer.IsFull()) {
-            break;
-        }
-    }
+    AssembleSerialBytes(m_buffer,
+                        std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
+                                  static_cast<std::size_t>(received.size())),
+                        m_hand_over);
 }
 
 void SerialLink::OnPortError(QSerialPort::SerialPortError error) {

@@ -26,3 +26,32 @@ std::optional<CommandFrame> AssemblyBuffer::TakeFrame() {
     m_count -= frame.size();
     return frame;
 }
+
+void AssembleSerialBytes(AssemblyBuffer& buffer, std::span<const std::uint8_t> bytes,
+                         FrameHandOver* hand_over) {
+    constexpr std::size_t kFrameSize = std::tuple_size_v<CommandFrame>;
+    for (;;) {
+        bytes = bytes.subspan(buffer.Append(bytes));
+        if (buffer.Count() >= kFrameSize) {
+            buffer.Resynchronise();
+            if (buffer.Count() >= kFrameSize && hand_over != nullptr) {
+                hand_over->SerialFramesArrived();
+            }
+        }
+        if (bytes.empty() || buffer.IsFull()) {
+            return;
+        }
+    }
+}
+
+void AssembleDatagram(AssemblyBuffer& buffer, std::span<const std::uint8_t> datagram,
+                      FrameHandOver* hand_over) {
+    constexpr std::size_t kFrameSize = std::tuple_size_v<CommandFrame>;
+    buffer.Append(datagram.first(std::min(datagram.size(), kFrameSize)));
+    if (buffer.Count() >= kFrameSize && buffer.Front() != kSyncByte) {
+        buffer.Resynchronise();
+    }
+    if (hand_over != nullptr) {
+        hand_over->NetFramesArrived();
+    }
+}

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "protocol/command_frame.h"
+#include "protocol/frame_hand_over.h"
 
 // Bytes received on a link, in arrival order, waiting to be taken off the front as whole
 // frames. It holds at most 255 bytes; a byte that finds no room is dropped.
@@ -29,3 +30,16 @@ private:
     std::uint8_t m_bytes[kCapacity] = {};
     std::size_t m_count = 0;
 };
+
+// Bytes read from the serial line: appended, resynchronised on the sync byte once a frame's worth
+// is held, and handed over whenever a whole frame is at the front. Whole frames are handed over
+// before more bytes are appended, so a burst longer than the buffer loses nothing while the
+// window drains it; only a buffer that nobody drains drops what finds no room.
+void AssembleSerialBytes(AssemblyBuffer& buffer, std::span<const std::uint8_t> bytes,
+                         FrameHandOver* hand_over);
+
+// One received datagram: its own bytes, at most one frame's worth, are appended; a buffer that
+// holds a frame's worth but does not start with the sync byte is resynchronised; and the window
+// is told, whatever the count. A datagram starting with 0x00 is handled like any other.
+void AssembleDatagram(AssemblyBuffer& buffer, std::span<const std::uint8_t> datagram,
+                      FrameHandOver* hand_over);

@@ -1,0 +1,59 @@
+// Fuzzes serial and network frame assembly followed by the window's drain handlers, fed in
+// arbitrary chunks: buffers stay within bounds, and a drained buffer never keeps a whole frame.
+#include <cstdint>
+#include <cstdlib>
+
+#include "protocol/frame_assembly.h"
+#include "protocol/incoming_frames.h"
+
+namespace {
+
+class CountingDispatcher final : public FrameDispatcher {
+public:
+    void DispatchFrame(const CommandFrame& frame) override {
+        if (frame.size() != 7) {
+            std::abort();
+        }
+        ++frames;
+    }
+    long frames = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    Settings settings;
+    settings.FlagCom = 1;
+    settings.FlagLan = data[0] & 1;  // relayed or consumed
+    const bool window_present = (data[0] & 2) != 0;
+    AssemblyBuffer serial;
+    AssemblyBuffer network;
+    CountingDispatcher dispatcher;
+    IncomingFrames window(settings, serial, network, dispatcher, [] {});
+    FrameHandOver* hand_over = window_present ? &window : nullptr;
+
+    // Each chunk: a length byte (the top bit picks the link), then that many bytes.
+    std::size_t at = 1;
+    while (at < size) {
+        const bool to_network = (data[at] & 0x80) != 0;
+        const std::size_t length = std::min<std::size_t>(data[at] & 0x7F, size - at - 1);
+        const std::span<const std::uint8_t> chunk(data + at + 1, length);
+        at += 1 + length;
+        if (to_network) {
+            AssembleDatagram(network, chunk, hand_over);
+        } else {
+            AssembleSerialBytes(serial, chunk, hand_over);
+        }
+        if (serial.Count() > AssemblyBuffer::kCapacity ||
+            network.Count() > AssemblyBuffer::kCapacity) {
+            std::abort();
+        }
+        if (window_present && (serial.Count() >= 7 || network.Count() >= 7)) {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Fuzzes loading the settings from an arbitrary file: a load either fails (and the defaults then
+// come back whole) or gives a record within the limits the store promises.
+#include <cstdint>
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "config/settings_store.h"
+
+namespace {
+
+QString SettingsPath() {
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("Talvero.conf"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        QFile file(SettingsPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::abort();
+        }
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    SettingsStore store(SettingsPath());
+    Settings settings;
+    if (store.LoadSettings(settings)) {
+        const bool within_limits =
+            settings.ComPort != 0 && settings.IPPort != 0 && settings.BaudRate != 0 &&
+            settings.Protocol != 65535 && settings.FlagCom != 65535 && settings.FlagLan != 65535 &&
+            settings.Left != 65535 && settings.Top != 65535 && settings.BaudIndex >= 0 &&
+            settings.BaudIndex <= 3 && settings.DialogIPPort == settings.IPPort;
+        for (const QString& list : settings.StringNum) {
+            if (list == QLatin1String("m")) {
+                std::abort();
+            }
+        }
+        if (!within_limits) {
+            std::abort();
+        }
+    } else {
+        store.WriteDefaultSettings(settings);
+        Settings reloaded;
+        if (!SettingsStore(SettingsPath()).LoadSettings(reloaded) || !(reloaded == settings)) {
+            std::abort();
+        }
+    }
+    return 0;
+}

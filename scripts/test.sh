@@ -8,14 +8,4 @@ build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/check-format.sh"
 "$top/scripts/build.sh"
 
-isolated() {
-    if [ "$(id -u)" -eq 0 ]; then
-        unshare -n "$@"
-    elif unshare -rn true 2>/dev/null; then
-        unshare -rn "$@"
-    else
-        sudo unshare -n "$@"
-    fi
-}
-isolated sh -c 'ip link set lo up && exec ctest --test-dir "$1" --output-on-failure --timeout 300' \
-    sh "$build_dir"
+"$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" --output-on-failure --timeout 300

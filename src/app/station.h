@@ -31,6 +31,8 @@ public:
     // hand-over. Without a window they wait in the buffers.
     void AttachWindow(std::function<void()> refresh_window);
     void DetachWindow();
+    // What the window does with received frames, for whoever needs to watch it.
+    FrameHandOver& WindowHandOver() { return m_incoming; }
 
     Settings settings;
     RoutingState routing;

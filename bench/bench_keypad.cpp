@@ -18,6 +18,7 @@
 
 #include "app/station.h"
 #include "bench_stats.h"
+#include "bench_support.h"
 #include "config/settings_store.h"
 #include "keypad/icon_button.h"
 #include "keypad/keypad_window.h"
@@ -25,29 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class QuietMessages final : public OperatorMessages {
-public:
-    void ShowError(const QString&) override {}
-    void ShowWindowError(const QString&) override {}
-    void ShowNotice(const QString& text) override {
-        std::fprintf(stderr, "notice: %s\n", qPrintable(text));
-    }
-};
-
-int Listener(quint16& port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    timeval timeout{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    return fd;
-}
 
 long PeakKilobytes() {
     rusage usage{};
@@ -105,7 +83,7 @@ int main(int argc, char* argv[]) {
     Station station(messages, pause);
     store.WriteDefaultSettings(station.settings);
     quint16 port = 0;
-    const int listener = Listener(port);
+    const int listener = LoopbackListener(port);
     station.settings.IPPort = port;
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.router.BuildAddressTable();

@@ -28,6 +28,7 @@
 
 #include "app/station.h"
 #include "bench_stats.h"
+#include "bench_support.h"
 #include "protocol/motion_frames.h"
 
 namespace {
@@ -36,37 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 // 57600 bit/s with 10 bits a byte and 7 bytes a frame.
 constexpr double kLineFramesPerSecond = 57600.0 / 10.0 / 7.0;
-
-class QuietMessages final : public OperatorMessages {
-public:
-    void ShowError(const QString&) override {}
-    void ShowWindowError(const QString& text) override {
-        std::fprintf(stderr, "link: %s\n", qPrintable(text));
-    }
-    void ShowNotice(const QString& text) override {
-        std::fprintf(stderr, "link: %s\n", qPrintable(text));
-    }
-};
-
-int LoopbackListener(quint16& port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::perror("listener");
-        std::exit(1);
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    timeval timeout{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    int buffer = 4 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    return fd;
-}
 
 void MakeRaw(int fd) {
     termios mode{};

@@ -13,11 +13,5 @@ fi
 
 picture=$build_dir/talvero-screenshot.png
 echo "No display found: starting Talvero under xvfb-run; a picture of the window goes to $picture"
-xvfb-run -a -s '-screen 0 480x360x24' sh -c '
-    openbox >/dev/null 2>&1 &
-    sleep 1
-    "$1/src/app/talvero" &
-    app=$!
-    "$1/tools/screen-grab" "$2" 3000
-    kill $app' sh "$build_dir" "$picture"
+"$top/scripts/photograph.sh" "$picture"
 echo "Wrote $picture"

@@ -11,15 +11,5 @@ config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 "$top/scripts/loopback-settings.sh" "$config"
 
-photograph() {
-    XDG_CONFIG_HOME="$config" xvfb-run -a -s '-screen 0 480x360x24' sh -c '
-        openbox >/dev/null 2>&1 &
-        sleep 1
-        "$1/src/app/talvero" &
-        app=$!
-        "$1/tools/screen-grab" "$2" 3000
-        kill $app' sh "$build_dir" "$1"
-}
-
-photograph "$top/docs/keypad.png"
+XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/keypad.png"
 echo "Wrote $top/docs/keypad.png"

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "config/config_dialog.h"
+#include "extended/ext_window_dialog.h"
 #include "keypad/keypad_window.h"
 
 CHelvaneApp::CHelvaneApp(SettingsStore& store) : m_store(store) {
@@ -12,10 +14,25 @@ CHelvaneApp::CHelvaneApp(SettingsStore& store) : m_store(store) {
 int CHelvaneApp::Run() {
     {
         CHelvaneDlg keypad(m_station, m_store, m_hue_to_save);
+        ConnectDialogs(keypad, m_station, m_store);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
         m_messages.SetMainWindow(nullptr);
     }
     m_store.WriteHue(m_hue_to_save);
     return 0;
+}
+
+ExtWindowDlg& ConnectDialogs(CHelvaneDlg& keypad, Station& station, SettingsStore& store) {
+    // The keypad closes the serial port before this runs and reopens the links after it,
+    // whatever the dialog's result.
+    QObject::connect(&keypad, &CHelvaneDlg::configureRequested, &keypad,
+                     [&keypad, &station, &store] {
+                         config dialog(station, store, keypad, &keypad);
+                         dialog.exec();
+                     });
+    auto* extended = new ExtWindowDlg(station, &keypad);
+    QObject::connect(&keypad, &CHelvaneDlg::extendedRequested, extended,
+                     [&keypad, extended] { extended->OpenBeside(keypad); });
+    return *extended;
 }

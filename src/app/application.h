@@ -7,6 +7,9 @@
 #include "keypad/message_boxes.h"
 #include "protocol/pause.h"
 
+class CHelvaneDlg;
+class ExtWindowDlg;
+
 // Start-up and shutdown: the settings loaded (or every default written back when one is
 // missing), the endpoint table built, the keypad run until it closes, and its opacity stored
 // for the next start.
@@ -27,3 +30,7 @@ private:
     Station m_station{m_messages, m_pause};
     std::uint8_t m_hue_to_save = 0;
 };
+
+// Runs the configuration dialog from the keypad's Configure button and opens the extended
+// window from its ">" button. The one extended window is the keypad's child from here on.
+ExtWindowDlg& ConnectDialogs(CHelvaneDlg& keypad, Station& station, SettingsStore& store);

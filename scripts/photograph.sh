@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 picture=$1
 shift
-xvfb-run -a -s '-screen 0 560x400x24' sh -c '
+xvfb-run -a -s '-screen 0 1000x640x24' sh -c '
     build_dir=$1 picture=$2
     shift 2
     openbox >/dev/null 2>&1 &

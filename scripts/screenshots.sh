@@ -11,5 +11,18 @@ config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 "$top/scripts/loopback-settings.sh" "$config"
 
+# Clicks the keypad at a point given in its template's units (123 x 155 for the whole window),
+# scaled to the window's real size, which follows the dialog font.
+click() {
+    cat <<SCRIPT
+w=\$(xdotool search --sync --onlyvisible --name '^Talvero\$' | head -n 1)
+eval \$(xdotool getwindowgeometry --shell \$w)
+xdotool mousemove --window \$w \$((WIDTH * $1 / 123)) \$((HEIGHT * $2 / 155)) click 1
+SCRIPT
+}
 XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/keypad.png"
-echo "Wrote $top/docs/keypad.png"
+XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/extended.png" \
+    sh -c "$(click 119 77); sleep 1.5"
+XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/configuration.png" \
+    sh -c "$(click 101 15); sleep 1"
+echo "Wrote docs/keypad.png, docs/extended.png and docs/configuration.png"

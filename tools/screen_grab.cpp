@@ -10,9 +10,10 @@
 
 namespace {
 
-// The smallest rectangle holding every pixel that differs from the corner pixel.
+// The smallest rectangle holding every pixel that differs from the bottom-right corner pixel
+// (windows open towards the top left of the picture).
 QRect ContentBounds(const QImage& image) {
-    const QRgb background = image.pixel(0, 0);
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

@@ -12,6 +12,7 @@
 #include <QSerialPortInfo>
 
 #include "config/ip_address_edit.h"
+#include "keypad/dialog_template.h"
 #include "keypad/dialog_units.h"
 
 namespace {
@@ -47,15 +48,9 @@ enum class Kind {
     Check
 };
 
-struct ControlSpec {
-    int id;  // -1 for frames and labels; 0 for the serial device choice, which has none
-    Kind kind;
-    const char* caption;
-    int x, y, width, height;  // dialog units
-};
-
 // The dialog's template: every control at its place and size, in tab order.
-constexpr ControlSpec kTemplate[] = {
+// The serial device choice has no id of its own (0); it is named kComDeviceName.
+constexpr TemplateControl<Kind> kTemplate[] = {
     {kSaveId, Kind::DefaultButton, "Save", 264, 177, 50, 14},
     {-1, Kind::GroupBox, "COM port", 7, 7, 99, 77},
     {-1, Kind::GroupBox, "Ethernet on groups", 114, 7, 255, 161},
@@ -111,8 +106,62 @@ std::int32_t RateForIndex(std::int32_t index) {
     return kBaudRates[static_cast<std::size_t>(index)];
 }
 
-QString ControlName(int id) {
-    return QStringLiteral("control_%1").arg(id);
+// Makes one control of the template; geometry may be adjusted to what the control needs.
+QWidget* MakeControl(const TemplateControl<Kind>& entry, QRect& geometry, QWidget* parent) {
+    const QString caption = QString::fromUtf8(entry.caption);
+    switch (entry.kind) {
+        case Kind::Button:
+        case Kind::DefaultButton: {
+            auto* button = new QPushButton(caption, parent);
+            button->setDefault(entry.kind == Kind::DefaultButton);
+            return button;
+        }
+        case Kind::GroupBox:
+            return new QGroupBox(caption, parent);
+        case Kind::Label: {
+            auto* label = new QLabel(caption, parent);
+            // The system font may run wider than the one the template was drawn for; a label's
+            // text is never cut, as nothing stands to its right.
+            geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+            return label;
+        }
+        case Kind::Field:
+            return new QLineEdit(parent);
+        case Kind::RateList:
+        case Kind::ProtocolList: {
+            auto* list = new QComboBox(parent);
+            if (entry.kind == Kind::RateList) {
+                for (std::int32_t rate : kBaudRates) {
+                    list->addItem(QString::number(rate));
+                }
+            } else {
+                list->addItem(QStringLiteral("Pelco D"));
+                list->setEnabled(false);
+            }
+            // The template's height is that of the open list; closed it is one line.
+            geometry.setHeight(list->sizeHint().height());
+            return list;
+        }
+        case Kind::DeviceList: {
+            auto* list = new QComboBox(parent);
+            list->setEditable(true);
+            list->setInsertPolicy(QComboBox::NoInsert);
+            // Empty: the numbered port above.
+            list->addItem(QString());
+            for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+                list->addItem(port.systemLocation());
+            }
+            list->lineEdit()->setPlaceholderText(QStringLiteral("numbered port"));
+            list->setToolTip(QStringLiteral(
+                "Serial device such as /dev/ttyUSB0; empty to use the COM port number"));
+            return list;
+        }
+        case Kind::Address:
+            return new IpAddressEdit(parent);
+        case Kind::Check:
+            return new QCheckBox(caption, parent);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -136,92 +185,16 @@ config::config(Station& station, SettingsStore& store, const WindowPositionSourc
 }
 
 void config::BuildControls() {
-    const DialogUnits units(font());
-    setFixedSize(units.ToPixelsX(kWidthUnits), units.ToPixelsY(kHeightUnits));
-
-    QWidget* previous_tab_stop = nullptr;
-    std::vector<QWidget*> frames;
-    for (const ControlSpec& spec : kTemplate) {
-        const QString caption = QString::fromUtf8(spec.caption);
-        QRect geometry = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
-        QWidget* control = nullptr;
-        switch (spec.kind) {
-            case Kind::Button:
-            case Kind::DefaultButton: {
-                auto* button = new QPushButton(caption, this);
-                button->setDefault(spec.kind == Kind::DefaultButton);
-                control = button;
-                break;
+    {
+        TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
+        for (const TemplateControl<Kind>& entry : kTemplate) {
+            QRect geometry = builder.Geometry(entry);
+            QWidget* control = MakeControl(entry, geometry, this);
+            builder.Place(control, entry.id, geometry);
+            if (entry.kind == Kind::DeviceList) {
+                control->setObjectName(kComDeviceName);
             }
-            case Kind::GroupBox: {
-                auto* box = new QGroupBox(caption, this);
-                frames.push_back(box);
-                control = box;
-                break;
-            }
-            case Kind::Label: {
-                auto* label = new QLabel(caption, this);
-                // The system font may run wider than the one the template was drawn for; a
-                // label's text is never cut, as nothing stands to its right.
-                geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-                control = label;
-                break;
-            }
-            case Kind::Field:
-                control = new QLineEdit(this);
-                break;
-            case Kind::RateList:
-            case Kind::ProtocolList: {
-                auto* list = new QComboBox(this);
-                if (spec.kind == Kind::RateList) {
-                    for (std::int32_t rate : kBaudRates) {
-                        list->addItem(QString::number(rate));
-                    }
-                } else {
-                    list->addItem(QStringLiteral("Pelco D"));
-                    list->setEnabled(false);
-                }
-                // The template's height is that of the open list; closed it is one line.
-                geometry.setHeight(list->sizeHint().height());
-                control = list;
-                break;
-            }
-            case Kind::DeviceList: {
-                auto* list = new QComboBox(this);
-                list->setEditable(true);
-                list->setInsertPolicy(QComboBox::NoInsert);
-                // Empty: the numbered port above.
-                list->addItem(QString());
-                for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-                    list->addItem(port.systemLocation());
-                }
-                list->lineEdit()->setPlaceholderText(QStringLiteral("numbered port"));
-                list->setToolTip(QStringLiteral(
-                    "Serial device such as /dev/ttyUSB0; empty to use the COM port number"));
-                control = list;
-                break;
-            }
-            case Kind::Address:
-                control = new IpAddressEdit(this);
-                break;
-            case Kind::Check:
-                control = new QCheckBox(caption, this);
-                break;
         }
-        control->setGeometry(geometry);
-        if (spec.id != -1) {
-            control->setObjectName(spec.kind == Kind::DeviceList ? kComDeviceName
-                                                                 : ControlName(spec.id));
-            control->setFocusPolicy(Qt::StrongFocus);
-            if (previous_tab_stop != nullptr) {
-                setTabOrder(previous_tab_stop, control);
-            }
-            previous_tab_stop = control;
-        }
-    }
-    // Frames stay beneath the controls they surround.
-    for (QWidget* frame : frames) {
-        frame->lower();
     }
     for (int id : kListIds) {
         ControlById<QLineEdit>(id)->setMaxLength(kListTextLimit);

@@ -6,6 +6,7 @@
 #include "config/settings_store.h"
 #include "config/window_position_source.h"
 #include "keypad/data_exchange.h"
+#include "keypad/dialog_template.h"
 
 // The configuration dialog, captioned "Configuration": the serial port and its rate, the IP
 // mask and port, the eight network endpoints with the device addresses each serves, and which
@@ -24,7 +25,7 @@ public:
     // serial device choice is "control_com_device".
     template <typename Control>
     Control* ControlById(int id) const {
-        return findChild<Control*>(QStringLiteral("control_%1").arg(id));
+        return FindControl<Control>(*this, id);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "keypad/dialog_template.h"
 #include "keypad/dialog_units.h"
 #include "keypad/icon_button.h"
 
@@ -40,16 +41,9 @@ constexpr int kHighestPreset = 255;
 
 enum class Kind { Button, IconButton, GroupBox, Label, NumberBox, PresetKeys };
 
-struct ControlSpec {
-    int id;  // -1 for frames and labels
-    Kind kind;
-    const char* caption;
-    int x, y, width, height;  // dialog units
-};
-
 // The window's template: every control at its place and size, in tab order. The sixteen preset
 // keys stand in one entry; their grid is above.
-constexpr ControlSpec kTemplate[] = {
+constexpr TemplateControl<Kind> kTemplate[] = {
     {-1, Kind::GroupBox, "Preset", 1, 74, 87, 79},
     {kNumberBoxId, Kind::NumberBox, "", 3, 90, 22, 14},
     {-1, Kind::PresetKeys, "", 0, 0, 0, 0},
@@ -76,15 +70,11 @@ constexpr int kWidthUnits = 91;
 constexpr int kHeightUnits = 154;
 
 // One icon serves as both the hot and the normal picture.
-struct IconSpec {
+struct IconPair {
     int id;
     int icon;
 };
-constexpr IconSpec kIcons[] = {{kGoToId, 188}, {kSetId, 187}, {kClearId, 186}};
-
-QString ControlName(int id) {
-    return QStringLiteral("control_%1").arg(id);
-}
+constexpr IconPair kIcons[] = {{kGoToId, 188}, {kSetId, 187}, {kClearId, 186}};
 
 }  // namespace
 
@@ -96,77 +86,57 @@ ExtWindowDlg::ExtWindowDlg(Station& station, QWidget* parent)
     setFont(DialogUnits::DialogFont());
     BuildControls();
     m_exchange.BindNumber(ControlById<QLineEdit>(kNumberBoxId), m_station.keypad.preset_number);
-    for (const IconSpec& icon : kIcons) {
+    for (const IconPair& icon : kIcons) {
         ControlById<CButtonST>(icon.id)->SetIcons(icon.icon, icon.icon);
     }
     m_exchange.Load();
 }
 
 void ExtWindowDlg::BuildControls() {
-    const DialogUnits units(font());
-    setFixedSize(units.ToPixelsX(kWidthUnits), units.ToPixelsY(kHeightUnits));
-
-    QWidget* previous_tab_stop = nullptr;
-    std::vector<QWidget*> frames;
-    const auto place = [&](QWidget* control, int id, const QRect& geometry) {
-        control->setGeometry(geometry);
-        if (id == -1) {
-            return;
-        }
-        control->setObjectName(ControlName(id));
-        control->setFocusPolicy(Qt::StrongFocus);
-        // Otherwise the dialog would make the first key its default button, and Enter in the
-        // number box would press it.
-        if (auto* button = qobject_cast<QPushButton*>(control)) {
-            button->setAutoDefault(false);
-        }
-        if (previous_tab_stop != nullptr) {
-            setTabOrder(previous_tab_stop, control);
-        }
-        previous_tab_stop = control;
-    };
-    for (const ControlSpec& spec : kTemplate) {
-        const QString caption = QString::fromUtf8(spec.caption);
-        const QRect geometry = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
-        switch (spec.kind) {
-            case Kind::Button:
-                place(new QPushButton(caption, this), spec.id, geometry);
-                break;
-            case Kind::IconButton:
-                place(new CButtonST(caption, this), spec.id, geometry);
-                break;
-            case Kind::GroupBox: {
-                auto* box = new QGroupBox(caption, this);
-                frames.push_back(box);
-                place(box, spec.id, geometry);
-                break;
-            }
-            case Kind::Label:
-                place(new QLabel(caption, this), spec.id, geometry);
-                break;
-            case Kind::NumberBox: {
-                auto* box = new QLineEdit(this);
-                box->setAlignment(Qt::AlignCenter);
-                box->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]*")), box));
-                place(box, spec.id, geometry);
-                break;
-            }
-            case Kind::PresetKeys:
-                for (int key = 0; key < 16; ++key) {
-                    auto* button = new QPushButton(QString::number(key + 1), this);
-                    place(button, kPresetKeyIds[key],
-                          units.ToPixels(kPresetKeyColumns[key % 4], kPresetKeyRows[key / 4],
-                                         kPresetKeyWidth, kPresetKeyHeight));
-                    connect(button, &QPushButton::clicked, this,
-                            [this, key] { OnPresetKey(key + 1); });
+    {
+        TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
+        for (const TemplateControl<Kind>& entry : kTemplate) {
+            const QString caption = QString::fromUtf8(entry.caption);
+            const QRect geometry = builder.Geometry(entry);
+            switch (entry.kind) {
+                case Kind::Button:
+                    builder.Place(new QPushButton(caption, this), entry.id, geometry);
+                    break;
+                case Kind::IconButton:
+                    builder.Place(new CButtonST(caption, this), entry.id, geometry);
+                    break;
+                case Kind::GroupBox:
+                    builder.Place(new QGroupBox(caption, this), entry.id, geometry);
+                    break;
+                case Kind::Label:
+                    builder.Place(new QLabel(caption, this), entry.id, geometry);
+                    break;
+                case Kind::NumberBox: {
+                    auto* box = new QLineEdit(this);
+                    box->setAlignment(Qt::AlignCenter);
+                    box->setValidator(new QRegularExpressionValidator(
+                        QRegularExpression(QStringLiteral("[0-9]*")), box));
+                    builder.Place(box, entry.id, geometry);
+                    break;
                 }
-                break;
+                case Kind::PresetKeys:
+                    for (int key = 0; key < 16; ++key) {
+                        auto* button = new QPushButton(QString::number(key + 1), this);
+                        builder.Place(button, kPresetKeyIds[key],
+                                      builder.Units().ToPixels(kPresetKeyColumns[key % 4],
+                                                               kPresetKeyRows[key / 4],
+                                                               kPresetKeyWidth, kPresetKeyHeight));
+                        connect(button, &QPushButton::clicked, this,
+                                [this, key] { OnPresetKey(key + 1); });
+                    }
+                    break;
+            }
         }
     }
-    // Frames stay beneath the controls they surround.
-    for (QWidget* frame : frames) {
-        frame->lower();
+    // Otherwise the dialog would make the first key its default button, and Enter in the
+    // number box would press it.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
     }
 
     CommandSenders& senders = m_station.senders;

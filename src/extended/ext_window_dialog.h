@@ -2,6 +2,7 @@
 
 #include "app/station.h"
 #include "keypad/data_exchange.h"
+#include "keypad/dialog_template.h"
 #include "keypad/translucent.h"
 
 // The extended functions window, captioned "Дополнительно": presets (go to, store, erase) with
@@ -17,7 +18,7 @@ public:
     // Every control is found by its name "control_<id>", the id of the window's template.
     template <typename Control>
     Control* ControlById(int id) const {
-        return findChild<Control*>(QStringLiteral("control_%1").arg(id));
+        return FindControl<Control>(*this, id);
     }
 
     // Set while the window is open; every way of closing it clears it.

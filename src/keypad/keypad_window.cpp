@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "keypad/dialog_template.h"
 #include "keypad/dialog_units.h"
 #include "keypad/icon_button.h"
 
@@ -49,15 +50,8 @@ constexpr int kMotionKeyIds[] = {kUpId,       kDownId,     kRightId,     kLeftId
 
 enum class Kind { IconButton, Button, GroupBox, CentredGroupBox, Label, Field, Slider, List };
 
-struct ControlSpec {
-    int id;  // -1 for frames and labels
-    Kind kind;
-    const char* caption;
-    int x, y, width, height;  // dialog units
-};
-
 // The keypad's template: every control at its place and size, in tab order.
-constexpr ControlSpec kTemplate[] = {
+constexpr TemplateControl<Kind> kTemplate[] = {
     {kExitId, Kind::IconButton, "Выход", 90, 21, 22, 12},
     {kUpId, Kind::IconButton, "Up", 59, 88, 28, 22},
     {kDownId, Kind::IconButton, "Down", 59, 129, 28, 22},
@@ -99,8 +93,6 @@ constexpr ControlSpec kTemplate[] = {
 constexpr int kWidthUnits = 123;
 constexpr int kHeightUnits = 155;
 constexpr int kAuxItems = 7;
-// A drop-down list's height in the template is that of its open list; closed it is one line.
-constexpr int kListClosedHeightUnits = 12;
 
 // Hot icon first, then the normal one, by the keys' ids.
 struct IconPair {
@@ -116,8 +108,49 @@ constexpr IconPair kIcons[] = {
     {kZoomWideId, 154, 155}, {kFocusFarId, 156, 157},  {kFocusNearId, 160, 161},
 };
 
-QString ControlName(int id) {
-    return QStringLiteral("control_%1").arg(id);
+QWidget* MakeControl(const TemplateControl<Kind>& entry, QWidget* parent) {
+    const QString caption = QString::fromUtf8(entry.caption);
+    switch (entry.kind) {
+        case Kind::IconButton:
+            return new CButtonST(caption, parent);
+        case Kind::Button:
+            return new QPushButton(caption, parent);
+        case Kind::GroupBox:
+        case Kind::CentredGroupBox: {
+            auto* box = new QGroupBox(caption, parent);
+            if (entry.kind == Kind::CentredGroupBox) {
+                box->setAlignment(Qt::AlignHCenter);
+            }
+            return box;
+        }
+        case Kind::Label:
+            return new QLabel(caption, parent);
+        case Kind::Field: {
+            auto* field = new QLineEdit(parent);
+            field->setAlignment(Qt::AlignCenter);
+            field->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), field));
+            field->setReadOnly(entry.id == kSpeedFieldId);
+            return field;
+        }
+        case Kind::Slider: {
+            auto* slider = new QSlider(Qt::Vertical, parent);
+            // Position 0 at the top, as the speed has always read: top is fastest.
+            slider->setRange(0, 100);
+            slider->setInvertedAppearance(true);
+            slider->setInvertedControls(true);
+            slider->setTickPosition(QSlider::TicksBothSides);
+            return slider;
+        }
+        case Kind::List: {
+            auto* list = new QComboBox(parent);
+            for (int item = 1; item <= kAuxItems; ++item) {
+                list->addItem(QString::number(item));
+            }
+            return list;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -151,78 +184,16 @@ CHelvaneDlg::~CHelvaneDlg() {
 }
 
 void CHelvaneDlg::BuildControls() {
-    const DialogUnits units(font());
-    setFixedSize(units.ToPixelsX(kWidthUnits), units.ToPixelsY(kHeightUnits));
-
-    QWidget* previous_tab_stop = nullptr;
-    std::vector<QWidget*> frames;
-    for (const ControlSpec& spec : kTemplate) {
-        const QString caption = QString::fromUtf8(spec.caption);
-        QRect geometry = units.ToPixels(spec.x, spec.y, spec.width, spec.height);
-        QWidget* control = nullptr;
-        switch (spec.kind) {
-            case Kind::IconButton:
-                control = new CButtonST(caption, this);
-                break;
-            case Kind::Button:
-                control = new QPushButton(caption, this);
-                break;
-            case Kind::GroupBox:
-            case Kind::CentredGroupBox: {
-                auto* box = new QGroupBox(caption, this);
-                if (spec.kind == Kind::CentredGroupBox) {
-                    box->setAlignment(Qt::AlignHCenter);
-                }
-                control = box;
-                frames.push_back(box);
-                break;
-            }
-            case Kind::Label:
-                control = new QLabel(caption, this);
-                break;
-            case Kind::Field: {
-                auto* field = new QLineEdit(this);
-                field->setAlignment(Qt::AlignCenter);
-                field->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]*")), field));
-                field->setReadOnly(spec.id == kSpeedFieldId);
-                control = field;
-                break;
-            }
-            case Kind::Slider: {
-                auto* slider = new QSlider(Qt::Vertical, this);
-                // Position 0 at the top, as the speed has always read: top is fastest.
-                slider->setRange(0, 100);
-                slider->setInvertedAppearance(true);
-                slider->setInvertedControls(true);
-                slider->setTickPosition(QSlider::TicksBothSides);
-                control = slider;
-                break;
-            }
-            case Kind::List: {
-                auto* list = new QComboBox(this);
-                for (int item = 1; item <= kAuxItems; ++item) {
-                    list->addItem(QString::number(item));
-                }
-                geometry.setHeight(units.ToPixelsY(kListClosedHeightUnits) + 2);
-                control = list;
-                break;
-            }
-        }
-        control->setGeometry(geometry);
-        if (spec.id != -1) {
-            control->setObjectName(ControlName(spec.id));
-            control->setFocusPolicy(Qt::StrongFocus);
-            if (previous_tab_stop != nullptr) {
-                setTabOrder(previous_tab_stop, control);
-            }
-            previous_tab_stop = control;
+    {
+        TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
+        for (const TemplateControl<Kind>& entry : kTemplate) {
+            builder.Place(MakeControl(entry, this), entry.id, builder.Geometry(entry));
         }
     }
-    // Frames stay beneath the controls they surround.
-    for (QWidget* frame : frames) {
-        frame->lower();
-    }
+    // A drop-down list's height in the template is that of its open list; closed it is one
+    // line.
+    auto* aux_list = ControlById<QComboBox>(kAuxListId);
+    aux_list->resize(aux_list->width(), aux_list->sizeHint().height());
 
     auto* exit_button = ControlById<CButtonST>(kExitId);
     exit_button->setDefault(true);

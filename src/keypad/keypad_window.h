@@ -7,6 +7,7 @@
 #include "config/settings_store.h"
 #include "config/window_position_source.h"
 #include "keypad/data_exchange.h"
+#include "keypad/dialog_template.h"
 #include "keypad/motion_control.h"
 #include "keypad/translucent.h"
 
@@ -31,7 +32,7 @@ public:
     // Every control is found by its name "control_<id>", the id of the keypad's template.
     template <typename Control>
     Control* ControlById(int id) const {
-        return findChild<Control*>(QStringLiteral("control_%1").arg(id));
+        return FindControl<Control>(*this, id);
     }
 
     // Escape or the window manager: the operator's opacity is kept for the next start.

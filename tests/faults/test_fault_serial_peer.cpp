@@ -1,0 +1,193 @@
+// The serial link while its socat peer is killed in the middle of a run of writes.
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/station.h"
+#include "protocol/command_frame.h"
+#include "support/recording_links.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+// A write that waits out the link's 3 s give-up time was stuck, not prompt.
+constexpr qint64 kPromptWriteMs = 2000;
+constexpr int kWritesAfterKill = 50;
+
+// socat joining two pseudo-terminals: the link opens one end, the test plays the device on the
+// other. Killing socat takes both masters away at once, as an unplugged adapter would.
+class PtyPair {
+public:
+    ~PtyPair() {
+        if (m_socat.state() != QProcess::NotRunning) {
+            m_socat.kill();
+            m_socat.waitForFinished(kWaitMs);
+        }
+    }
+
+    bool Start() {
+        if (!m_dir.isValid()) {
+            return false;
+        }
+        m_socat.setReadChannel(QProcess::StandardError);
+        m_socat.start(QStringLiteral("socat"),
+                      {QStringLiteral("-d"), QStringLiteral("-d"),
+                       QStringLiteral("pty,raw,echo=0,link=") + LinkEnd(),
+                       QStringLiteral("pty,raw,echo=0,link=") + PeerEnd()});
+        if (!m_socat.waitForStarted(kWaitMs)) {
+            return false;
+        }
+        const QDeadlineTimer deadline(kWaitMs);
+        QByteArray log;
+        while (!log.contains("starting data transfer loop")) {
+            if (m_socat.state() != QProcess::Running || deadline.hasExpired()) {
+                return false;
+            }
+            m_socat.waitForReadyRead(int(deadline.remainingTime()));
+            log += m_socat.readAll();
+        }
+        return QFile::exists(LinkEnd()) && QFile::exists(PeerEnd());
+    }
+
+    // Safe from any thread: only the kernel is asked.
+    void KillFromAnyThread() const { ::kill(pid_t(m_pid), SIGKILL); }
+    qint64 Pid() { return m_pid = m_socat.processId(); }
+    bool WaitUntilGone() {
+        return m_socat.state() == QProcess::NotRunning || m_socat.waitForFinished(kWaitMs);
+    }
+
+    QString LinkEnd() const { return m_dir.filePath(QStringLiteral("a")); }
+    QString PeerEnd() const { return m_dir.filePath(QStringLiteral("b")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+    qint64 m_pid = 0;
+};
+
+// Frames with a running count in the data byte, so that the peer's bytes show their order.
+CommandFrame NumberedFrame(int n) {
+    return BuildCommandFrame(1, 0x00, 0x07, 0x00, std::uint8_t(n));
+}
+
+}  // namespace
+
+class TestFaultSerialPeer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_peer_killed_while_writing_data() {
+        QTest::addColumn<bool>("from_another_thread");
+        // As the keypad runs: events are handled between two frames.
+        QTest::newRow("killed between writes, events handled between them") << false;
+        // Lands wherever the write loop then is, inside a write included.
+        QTest::newRow("killed from another thread while writes run back to back") << true;
+    }
+
+    void a_peer_killed_while_writing() {
+        QFETCH(bool, from_another_thread);
+        PtyPair pty;
+        QVERIFY2(pty.Start(), "socat pseudo-terminal pair did not come up");
+        QSerialPort peer;
+        peer.setPortName(pty.PeerEnd());
+        QVERIFY(peer.open(QIODevice::ReadWrite));
+
+        EventLog messages_log;
+        EventLog pause_log;
+        RecordingMessages messages(messages_log);
+        RecordingPause pause(pause_log);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 0;
+        station.settings.BaudRate = 9600;
+        station.settings.ComDevice = pty.LinkEnd();
+        station.router.BuildAddressTable();
+        station.keypad.current_address = 1;
+        station.PointAtCurrentAddress();
+        station.OpenLinks();
+        QVERIFY(station.serial.IsOpen());
+
+        // Frames flow before the kill.
+        QByteArray written;
+        int n = 0;
+        for (; n < 10; ++n) {
+            station.router.DispatchFrame(NumberedFrame(n));
+            written += FrameBytes(NumberedFrame(n));
+        }
+        QByteArray received;
+        const auto peer_bytes = [&] { return received += peer.readAll(); };
+        QTRY_COMPARE_WITH_TIMEOUT(peer_bytes(), written, kWaitMs);
+
+        QVERIFY(pty.Pid() > 0);
+        std::atomic<int> writes{0};
+        std::atomic<bool> killed{false};
+        std::thread killer;
+        if (from_another_thread) {
+            killer = std::thread([&] {
+                while (writes.load() < 5) {
+                    std::this_thread::yield();
+                }
+                pty.KillFromAnyThread();
+                killed = true;
+            });
+        }
+
+        const QDeadlineTimer deadline(kWaitMs);
+        qint64 slowest_after_kill_ms = 0;
+        int writes_after_kill = 0;
+        while (writes_after_kill < kWritesAfterKill && !deadline.hasExpired()) {
+            const bool peer_was_killed = killed.load();
+            QElapsedTimer timer;
+            timer.start();
+            station.router.DispatchFrame(NumberedFrame(n));
+            const qint64 elapsed = timer.elapsed();
+            written += FrameBytes(NumberedFrame(n));
+            ++n;
+            ++writes;
+            if (peer_was_killed) {
+                ++writes_after_kill;
+                slowest_after_kill_ms = std::max(slowest_after_kill_ms, elapsed);
+            }
+            if (!from_another_thread) {
+                if (writes == 5) {
+                    pty.KillFromAnyThread();
+                    QVERIFY(pty.WaitUntilGone());
+                    killed = true;
+                }
+                QCoreApplication::processEvents();
+            }
+        }
+        if (killer.joinable()) {
+            killer.join();
+        }
+        QVERIFY(pty.WaitUntilGone());
+        QCOMPARE(writes_after_kill, kWritesAfterKill);
+        qInfo("%d writes, the slowest after the kill took %lld ms", writes.load(),
+              static_cast<long long>(slowest_after_kill_ms));
+        QVERIFY2(slowest_after_kill_ms < kPromptWriteMs,
+                 qPrintable(QString::number(slowest_after_kill_ms)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!station.serial.IsOpen(), kWaitMs);
+        QCOMPARE(messages_log.events, QStringList{});
+        // Whatever reached the peer came whole and in order.
+        QVERIFY(written.startsWith(peer_bytes()));
+
+        // Later writes fail at once and quietly, without a settle pause.
+        pause_log.events.clear();
+        station.router.DispatchFrame(NumberedFrame(n));
+        QCOMPARE(pause_log.events, QStringList{});
+        QCOMPARE(messages_log.events, QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaultSerialPeer)
+#include "test_fault_serial_peer.moc"

@@ -1,0 +1,99 @@
+// A settings save killed at any point leaves the settings file holding one whole record.
+#include <algorithm>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "config/settings_store.h"
+#include "faults/saved_records.h"
+
+namespace {
+
+constexpr int kRounds = 30;
+// A save killed right after it created its lock file, before writing its owner into it, leaves
+// a lock that a later save only takes as stale once it is 30 s old.
+constexpr int kWaitMs = 90000;
+
+// Reads the helper's "saved N" lines until it has reported that many saves since it started.
+bool WaitForSaves(QProcess& writer, int saves) {
+    const QDeadlineTimer deadline(kWaitMs);
+    int seen = 0;
+    while (seen < saves) {
+        while (writer.canReadLine()) {
+            writer.readLine();
+            ++seen;
+        }
+        if (seen < saves &&
+            (deadline.hasExpired() || !writer.waitForReadyRead(int(deadline.remainingTime())))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestFaultSettingsWrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Why no kill can tear the file: QSettings syncs an INI file through QSaveFile (atomic sync
+    // is its default). As observed with strace on Qt 6.4, each save writes the whole text into an
+    // unnamed O_TMPFILE in the settings folder, fdatasyncs it, links it in as
+    // "Talvero.conf.XXXXXX" and renames that over "Talvero.conf". The rename replaces the name in
+    // one step, so the name always points at one complete save or the one before; a kill before
+    // the link leaves nothing, a kill between link and rename leaves only that stray temporary
+    // file beside the settings. The whole sync runs under "Talvero.conf.lock", which a kill can
+    // leave behind; the next save takes it as stale because its owner is gone, or, when the kill
+    // came before the owner was written into it, only once it is 30 s old.
+    void a_killed_save_leaves_one_whole_record() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        const Settings first = SavedRecord(0);
+        const Settings second = SavedRecord(1);
+        int loaded_first = 0;
+        int stale_locks = 0;
+        qint64 slowest_round_ms = 0;
+
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer round_time;
+            round_time.start();
+            QProcess writer;
+            writer.start(QStringLiteral(SETTINGS_WRITER), {path});
+            QVERIFY(writer.waitForStarted(kWaitMs));
+            // The kill comes after one to five saves, wherever the helper then is in its loop.
+            QVERIFY2(WaitForSaves(writer, 1 + round % 5), qPrintable(writer.errorString()));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(kWaitMs));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+            slowest_round_ms = std::max(slowest_round_ms, round_time.elapsed());
+
+            Settings loaded;
+            QVERIFY2(SettingsStore(path).LoadSettings(loaded),
+                     qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY2(loaded == first || loaded == second,
+                     qPrintable(QStringLiteral("round %1").arg(round)));
+            loaded_first += loaded == first ? 1 : 0;
+            stale_locks += QFile::exists(path + QStringLiteral(".lock")) ? 1 : 0;
+        }
+
+        const QStringList strays =
+            QDir(dir.path())
+                .entryList({QStringLiteral("Talvero.conf.*")}, QDir::Files)
+                .filter(QRegularExpression(QStringLiteral("^Talvero\\.conf\\.(?!lock$)")));
+        qInfo(
+            "%d kills: the file held the first record %d times, the second %d times; %d kills "
+            "left the lock file, %lld a stray temporary file; the slowest round took %lld ms",
+            kRounds, loaded_first, kRounds - loaded_first, stale_locks,
+            static_cast<long long>(strays.size()), static_cast<long long>(slowest_round_ms));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaultSettingsWrite)
+#include "test_fault_settings_write.moc"

@@ -1,7 +1,11 @@
 #include "config/settings_store.h"
 
 #include <limits>
+#include <thread>
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "config/settings_defaults.h"
@@ -24,6 +28,10 @@ constexpr std::int32_t kMissingAllOnes16 = 65535;
 QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
 }
+
+// A writer fills its lock file with its process id the moment it creates it; an empty one this
+// old belongs to a writer that died in between.
+constexpr std::chrono::milliseconds kAbandonedLockAge{500};
 
 }  // namespace
 
@@ -159,7 +167,7 @@ void SettingsStore::WriteDefaultSettings(Settings& settings) {
     WriteInteger("Left", kDefaultLeft);
     WriteInteger("Top", kDefaultTop);
     m_store.remove(Key("ComDevice"));
-    m_store.sync();
+    Sync();
 
     settings = DefaultSettings();
 }
@@ -184,12 +192,12 @@ void SettingsStore::SaveSettings(const Settings& settings, const WindowPositionS
         WriteText("ComDevice", settings.ComDevice);
     }
     WritePosition(window);
-    m_store.sync();
+    Sync();
 }
 
 void SettingsStore::SaveWindowPosition(const WindowPositionSource& window) {
     WritePosition(window);
-    m_store.sync();
+    Sync();
 }
 
 void SettingsStore::WritePosition(const WindowPositionSource& window) {
@@ -203,5 +211,25 @@ void SettingsStore::WritePosition(const WindowPositionSource& window) {
 
 void SettingsStore::WriteHue(std::uint8_t hue) {
     WriteInteger("Hue", hue);
+    Sync();
+}
+
+void SettingsStore::Sync() {
+    // The settings file is written through a lock file next to it. A writer killed between
+    // creating that lock and writing its process id into it leaves it empty, and Qt would then
+    // wait half a minute for it to go stale before every save, freezing the keypad.
+    if (m_store.format() == QSettings::IniFormat) {
+        const QFileInfo lock(m_store.fileName() + QStringLiteral(".lock"));
+        if (lock.exists() && lock.size() == 0) {
+            const qint64 age_ms = lock.lastModified().msecsTo(QDateTime::currentDateTime());
+            if (age_ms < kAbandonedLockAge.count()) {
+                std::this_thread::sleep_for(kAbandonedLockAge -
+                                            std::chrono::milliseconds(std::max<qint64>(age_ms, 0)));
+            }
+            if (QFileInfo(lock.filePath()).size() == 0) {
+                QFile::remove(lock.filePath());
+            }
+        }
+    }
     m_store.sync();
 }

@@ -39,6 +39,7 @@ private:
     void WriteInteger(const char* name, std::int32_t value);
     void WriteText(const char* name, const QString& value);
     void WritePosition(const WindowPositionSource& window);
+    void Sync();
 
     QSettings m_store;
 };

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +93,33 @@ private slots:
             "left the lock file, %lld a stray temporary file; the slowest round took %lld ms",
             kRounds, loaded_first, kRounds - loaded_first, stale_locks,
             static_cast<long long>(strays.size()), static_cast<long long>(slowest_round_ms));
+    }
+
+    // A kill between creating the lock file and writing its owner into it leaves the lock empty;
+    // the keypad's next save (Exit, the configuration's Save, the defaults written at start) must
+    // not freeze the window until Qt deems that lock stale (half a minute).
+    void an_empty_lock_left_by_a_kill_does_not_hold_up_the_next_save() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        {
+            SettingsStore store(path);
+            Settings settings;
+            store.WriteDefaultSettings(settings);
+        }
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+
+        QElapsedTimer timer;
+        timer.start();
+        SettingsStore(path).WriteHue(200);
+        const qint64 elapsed = timer.elapsed();
+        qInfo("the save took %lld ms", static_cast<long long>(elapsed));
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+        QSettings written(path, QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("Settings/Hue")).toInt(), 200);
     }
 };
 

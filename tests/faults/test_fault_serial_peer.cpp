@@ -13,6 +13,7 @@
 
 #include "app/station.h"
 #include "protocol/command_frame.h"
+#include "support/pty_pair.h"
 #include "support/recording_links.h"
 
 namespace {
@@ -21,57 +22,6 @@ constexpr int kWaitMs = 10000;
 // A write that waits out the link's 3 s give-up time was stuck, not prompt.
 constexpr qint64 kPromptWriteMs = 2000;
 constexpr int kWritesAfterKill = 50;
-
-// socat joining two pseudo-terminals: the link opens one end, the test plays the device on the
-// other. Killing socat takes both masters away at once, as an unplugged adapter would.
-class PtyPair {
-public:
-    ~PtyPair() {
-        if (m_socat.state() != QProcess::NotRunning) {
-            m_socat.kill();
-            m_socat.waitForFinished(kWaitMs);
-        }
-    }
-
-    bool Start() {
-        if (!m_dir.isValid()) {
-            return false;
-        }
-        m_socat.setReadChannel(QProcess::StandardError);
-        m_socat.start(QStringLiteral("socat"),
-                      {QStringLiteral("-d"), QStringLiteral("-d"),
-                       QStringLiteral("pty,raw,echo=0,link=") + LinkEnd(),
-                       QStringLiteral("pty,raw,echo=0,link=") + PeerEnd()});
-        if (!m_socat.waitForStarted(kWaitMs)) {
-            return false;
-        }
-        const QDeadlineTimer deadline(kWaitMs);
-        QByteArray log;
-        while (!log.contains("starting data transfer loop")) {
-            if (m_socat.state() != QProcess::Running || deadline.hasExpired()) {
-                return false;
-            }
-            m_socat.waitForReadyRead(int(deadline.remainingTime()));
-            log += m_socat.readAll();
-        }
-        return QFile::exists(LinkEnd()) && QFile::exists(PeerEnd());
-    }
-
-    // Safe from any thread: only the kernel is asked.
-    void KillFromAnyThread() const { ::kill(pid_t(m_pid), SIGKILL); }
-    qint64 Pid() { return m_pid = m_socat.processId(); }
-    bool WaitUntilGone() {
-        return m_socat.state() == QProcess::NotRunning || m_socat.waitForFinished(kWaitMs);
-    }
-
-    QString LinkEnd() const { return m_dir.filePath(QStringLiteral("a")); }
-    QString PeerEnd() const { return m_dir.filePath(QStringLiteral("b")); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_socat;
-    qint64 m_pid = 0;
-};
 
 // Frames with a running count in the data byte, so that the peer's bytes show their order.
 CommandFrame NumberedFrame(int n) {

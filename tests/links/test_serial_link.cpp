@@ -14,62 +14,12 @@
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
 #include "support/loopback_udp.h"
+#include "support/pty_pair.h"
 #include "support/recording_links.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// Two pseudo-terminals joined by socat: the link opens one end, the test plays the device on the
-// other.
-class PtyPair {
-public:
-    ~PtyPair() { Stop(); }
-
-    // True once socat holds both ends and moves bytes between them.
-    bool Start() {
-        if (!m_dir.isValid()) {
-            return false;
-        }
-        m_socat.setReadChannel(QProcess::StandardError);
-        m_socat.start(QStringLiteral("socat"),
-                      {QStringLiteral("-d"), QStringLiteral("-d"),
-                       QStringLiteral("pty,raw,echo=0,link=") + LinkEnd(),
-                       QStringLiteral("pty,raw,echo=0,link=") + PeerEnd()});
-        if (!m_socat.waitForStarted(kWaitMs)) {
-            return false;
-        }
-        const QDeadlineTimer deadline(kWaitMs);
-        QByteArray log;
-        while (!log.contains("starting data transfer loop")) {
-            if (m_socat.state() != QProcess::Running || deadline.hasExpired()) {
-                return false;
-            }
-            m_socat.waitForReadyRead(int(deadline.remainingTime()));
-            log += m_socat.readAll();
-        }
-        return QFile::exists(LinkEnd()) && QFile::exists(PeerEnd());
-    }
-
-    void Stop() {
-        if (m_socat.state() == QProcess::NotRunning) {
-            return;
-        }
-        m_socat.terminate();
-        if (!m_socat.waitForFinished(kWaitMs)) {
-            m_socat.kill();
-            m_socat.waitForFinished(kWaitMs);
-        }
-    }
-
-    QString LinkEnd() const { return m_dir.filePath(QStringLiteral("a")); }
-    QString PeerEnd() const { return m_dir.filePath(QStringLiteral("b")); }
-    QString Missing() const { return m_dir.filePath(QStringLiteral("missing")); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_socat;
-};
 
 // The pair and the far device on it. The device closes before socat stops.
 struct Line {

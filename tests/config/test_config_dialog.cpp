@@ -24,8 +24,7 @@
 #include "config/ip_address_edit.h"
 #include "keypad/icon_button.h"
 #include "keypad/keypad_window.h"
-#include "support/loopback_udp.h"
-#include "support/recording_links.h"
+#include "support/keypad_desk.h"
 
 namespace {
 
@@ -110,37 +109,11 @@ QStringList Hex(const QList<QByteArray>& datagrams) {
     return hex;
 }
 
-// A settings file in a temporary folder holding the defaults, and a record whose endpoints are
-// all on loopback, sent to at a free port that a listener holds first (the network link then
-// reports the port taken, and sends).
-struct Desk {
-    explicit Desk(const std::function<void(Settings&)>& adjust = {}) {
-        Settings defaults;
-        store.WriteDefaultSettings(defaults);
-        station.settings = defaults;
-        station.settings.IPPort = port;
-        station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-        if (adjust) {
-            adjust(station.settings);
-        }
-        DeriveWorkingCopies(station.settings);
-        station.router.BuildAddressTable();
-        listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
-    }
-    ~Desk() { keypad.reset(); }
-
-    // The keypad as the application runs it, its buttons connected to the dialogs.
-    void OpenKeypad() {
-        keypad = std::make_unique<CHelvaneDlg>(station, store, hue_to_save);
-        ConnectDialogs(*keypad, station, store);
-        keypad->show();
-    }
-    // Waits until the keypad has opened its links; the network link finds its port taken.
-    bool NetworkOpen() {
-        return QTest::qWaitFor([this] {
-            return log.events.contains(QStringLiteral("error: Settings connect error (4)"));
-        });
-    }
+// The keypad's settings and links, and the keypad itself once opened, with its dialogs.
+struct Desk : KeypadDesk {
+    using KeypadDesk::KeypadDesk;
+    void OpenKeypad() { KeypadDesk::OpenKeypad(true); }
+    bool NetworkOpen() { return LinksOpen(); }
     // Presses the keypad's Configure button; `drive` acts on the dialog while it runs. A dialog
     // that drive left open is cancelled, so that a failing check cannot hang the test.
     void Configure(const std::function<void(config&)>& drive) {
@@ -159,27 +132,12 @@ struct Desk {
         dialog->show();
         return dialog;
     }
-    QString Stored(const QString& name) const {
-        const QSettings raw(dir.filePath("Talvero.conf"), QSettings::IniFormat);
-        return raw.value(QStringLiteral("Settings/") + name).toString();
-    }
     QByteArray StoreFile() const {
         QFile file(dir.filePath("Talvero.conf"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("Talvero.conf")};
-    EventLog log;
-    RecordingMessages messages{log};
-    RecordingPause pause{log};
-    Station station{messages, pause};
     FixedPosition position;
-    quint16 port = FreeUdpPort();
-    UdpListener listener;
-    bool listener_bound = false;
-    std::uint8_t hue_to_save = 0;
-    std::unique_ptr<CHelvaneDlg> keypad;
 };
 
 void SerialAlone(Settings& settings, const QString& device, std::int32_t rate) {

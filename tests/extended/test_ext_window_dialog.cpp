@@ -9,8 +9,7 @@
 #include "extended/ext_window_dialog.h"
 #include "keypad/icon_button.h"
 #include "keypad/keypad_window.h"
-#include "support/loopback_udp.h"
-#include "support/recording_links.h"
+#include "support/keypad_desk.h"
 
 namespace {
 
@@ -22,34 +21,9 @@ constexpr int kSet = 1150;
 constexpr int kClose = 1152;
 constexpr int kPresetKey16 = 1147;
 
-// The keypad as the application runs it, every endpoint on loopback, and a listener that holds
-// the link's port first (the link then reports the port taken, and sends).
-struct Desk {
-    Desk() {
-        Settings defaults;
-        store.WriteDefaultSettings(defaults);
-        station.settings = defaults;
-        station.settings.IPPort = port;
-        station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-        station.router.BuildAddressTable();
-        listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
-        keypad = std::make_unique<CHelvaneDlg>(station, store, hue_to_save);
-        extended = &ConnectDialogs(*keypad, station, store);
-        keypad->show();
-    }
-    ~Desk() { keypad.reset(); }
-    bool LinksOpen() {
-        return QTest::qWaitFor([this] {
-            return log.events.contains(QStringLiteral("error: Settings connect error (4)"));
-        });
-    }
-    QStringList Frames() {
-        QStringList hex;
-        for (const QByteArray& datagram : listener.Received()) {
-            hex << QString::fromLatin1(datagram.toHex(' ').toUpper());
-        }
-        return hex;
-    }
+// The keypad as the application runs it, with its extended window.
+struct Desk : KeypadDesk {
+    Desk() { OpenKeypad(true); }
     void Open() {
         QTest::mouseClick(keypad->ControlById<QPushButton>(kExtendedKey), Qt::LeftButton);
     }
@@ -57,19 +31,6 @@ struct Desk {
         QTest::mouseClick(extended->ControlById<QPushButton>(id), Qt::LeftButton);
     }
     QLineEdit* NumberBox() { return extended->ControlById<QLineEdit>(kNumberBox); }
-
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("Talvero.conf")};
-    EventLog log;
-    RecordingMessages messages{log};
-    RecordingPause pause{log};
-    Station station{messages, pause};
-    quint16 port = FreeUdpPort();
-    UdpListener listener;
-    bool listener_bound = false;
-    std::uint8_t hue_to_save = 0;
-    std::unique_ptr<CHelvaneDlg> keypad;
-    ExtWindowDlg* extended = nullptr;
 };
 
 }  // namespace

@@ -8,54 +8,16 @@
 
 #include "keypad/icon_button.h"
 #include "keypad/keypad_window.h"
-#include "support/loopback_udp.h"
-#include "support/recording_links.h"
+#include "support/keypad_desk.h"
 
 namespace {
 
-// A keypad over a settings file in a temporary folder, every endpoint on loopback, and a
-// listener that holds the link's port first (the link then reports the port taken, and sends).
-struct Keypad {
-    Keypad() {
-        Settings defaults;
-        store.WriteDefaultSettings(defaults);
-        station.settings = defaults;
-        station.settings.IPPort = port;
-        station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-        station.router.BuildAddressTable();
-        listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
-        window = std::make_unique<CHelvaneDlg>(station, store, hue_to_save);
-        window->show();
-    }
-    ~Keypad() { window.reset(); }
-    // Waits until the window has opened its links.
-    bool LinksOpen() {
-        return QTest::qWaitFor([this] {
-            return log.events.contains(QStringLiteral("error: Settings connect error (4)"));
-        });
-    }
-    QStringList Frames() {
-        QStringList hex;
-        for (const QByteArray& datagram : listener.Received()) {
-            hex << QString::fromLatin1(datagram.toHex(' ').toUpper());
-        }
-        return hex;
-    }
-    CButtonST* Key(int id) { return window->ControlById<CButtonST>(id); }
-    QLineEdit* DeviceField() { return window->ControlById<QLineEdit>(1044); }
+// The keypad alone, as the tests drive it.
+struct Keypad : KeypadDesk {
+    Keypad() { OpenKeypad(false); }
+    CButtonST* Key(int id) { return keypad->ControlById<CButtonST>(id); }
+    QLineEdit* DeviceField() { return keypad->ControlById<QLineEdit>(1044); }
     void TypeDevice(const QString& text) { QTest::keyClicks(DeviceField(), text); }
-
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath("Talvero.conf")};
-    EventLog log;
-    RecordingMessages messages{log};
-    RecordingPause pause{log};
-    Station station{messages, pause};
-    quint16 port = FreeUdpPort();
-    UdpListener listener;
-    bool listener_bound = false;
-    std::uint8_t hue_to_save = 0;
-    std::unique_ptr<CHelvaneDlg> window;
 };
 
 constexpr int kLeft = 1033;
@@ -118,10 +80,10 @@ private slots:
         QFETCH(QString, left_frame);
         Keypad k;
         QVERIFY(k.LinksOpen());
-        auto* slider = k.window->ControlById<QSlider>(1038);
+        auto* slider = k.keypad->ControlById<QSlider>(1038);
         slider->setValue(50);
         slider->setValue(position);
-        QCOMPARE(k.window->ControlById<QLineEdit>(1039)->text(), speed);
+        QCOMPARE(k.keypad->ControlById<QLineEdit>(1039)->text(), speed);
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
         QCOMPARE(k.Frames().value(0), left_frame);
@@ -169,14 +131,14 @@ private slots:
     void aux_and_menu_commands() {
         Keypad k;
         QVERIFY(k.LinksOpen());
-        auto* list = k.window->ControlById<QComboBox>(1082);
+        auto* list = k.keypad->ControlById<QComboBox>(1082);
         list->setCurrentIndex(2);
         emit list->activated(2);
         k.log.events.clear();
-        QTest::mouseClick(k.window->ControlById<QPushButton>(1005), Qt::LeftButton);
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1005), Qt::LeftButton);
         QCOMPARE(k.log.events, QStringList{"pause 200"});
-        QTest::mouseClick(k.window->ControlById<QPushButton>(1084), Qt::LeftButton);
-        QTest::mouseClick(k.window->ControlById<QPushButton>(1085), Qt::LeftButton);
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1084), Qt::LeftButton);
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1085), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 09 00 03 0D", "FF 01 00 07 00 5A 62",
                                           "FF 01 00 07 00 5F 67", "FF 01 00 07 00 5F 67"}));
     }
@@ -192,34 +154,33 @@ private slots:
 
     void fades_in_to_the_stored_opacity() {
         Keypad k;
-        QCOMPARE(int(k.window->TargetAlpha()), 220);
-        QTRY_COMPARE(int(k.window->CurrentAlpha()), 220);
-        QVERIFY(!k.window->IsFadingIn());
-        QCOMPARE(qRound(k.window->windowOpacity() * 255), 220);
+        QCOMPARE(int(k.keypad->TargetAlpha()), 220);
+        QTRY_COMPARE(int(k.keypad->CurrentAlpha()), 220);
+        QVERIFY(!k.keypad->IsFadingIn());
+        QCOMPARE(qRound(k.keypad->windowOpacity() * 255), 220);
     }
 
     void exit_stores_position_and_opacity() {
         Keypad k;
         QVERIFY(k.LinksOpen());
-        QTRY_VERIFY(!k.window->IsFadingIn());
-        k.window->move(120, 90);
-        k.window->StepAlphaDown();
-        k.window->StepAlphaDown();
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
+        k.keypad->move(120, 90);
+        k.keypad->StepAlphaDown();
+        k.keypad->StepAlphaDown();
         QTest::mouseClick(k.Key(1), Qt::LeftButton);
-        QVERIFY(!k.window->isVisible());
+        QVERIFY(!k.keypad->isVisible());
         QCOMPARE(int(k.hue_to_save), 210);
-        QSettings stored(k.dir.filePath("Talvero.conf"), QSettings::IniFormat);
-        QCOMPARE(stored.value("Settings/Left").toInt(), 120);
-        QCOMPARE(stored.value("Settings/Top").toInt(), 90);
+        QCOMPARE(k.Stored("Left"), QStringLiteral("120"));
+        QCOMPARE(k.Stored("Top"), QStringLiteral("90"));
     }
 
     // Escape or the window manager keeps the opacity the operator set for the next start.
     void escape_keeps_the_opacity() {
         Keypad k;
-        QTRY_VERIFY(!k.window->IsFadingIn());
-        k.window->StepAlphaUp();
-        QTest::keyClick(k.window.get(), Qt::Key_Escape);
-        QVERIFY(!k.window->isVisible());
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
+        k.keypad->StepAlphaUp();
+        QTest::keyClick(k.keypad.get(), Qt::Key_Escape);
+        QVERIFY(!k.keypad->isVisible());
         QCOMPARE(int(k.hue_to_save), 225);
     }
 

@@ -46,23 +46,6 @@ struct SerialLog final : SerialFrameWriter {
 };
 
 #ifdef Q_OS_UNIX
-// The descriptor of this process's UDP socket bound to the port, or -1. It lets a test see that
-// a datagram waits in a socket without running the event loop that would read it.
-int DatagramSocketBoundTo(quint16 port) {
-    for (int fd = 0; fd < 1024; ++fd) {
-        int type = 0;
-        socklen_t type_size = sizeof type;
-        sockaddr_in address{};
-        socklen_t address_size = sizeof address;
-        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0 && type == SOCK_DGRAM &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) == 0 &&
-            address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
 bool WaitUntilReadable(int fd) {
     pollfd watched{fd, POLLIN, 0};
     return ::poll(&watched, 1, 10000) == 1 && (watched.revents & POLLIN) != 0;

@@ -6,6 +6,11 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#ifdef Q_OS_UNIX
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 // A UDP port that was free on loopback a moment ago; 0 when none could be had.
 inline quint16 FreeUdpPort() {
     QUdpSocket probe;
@@ -32,3 +37,22 @@ private:
     QUdpSocket m_socket;
     QList<QByteArray> m_received;
 };
+
+#ifdef Q_OS_UNIX
+// The descriptor of this process's UDP socket bound to the port, or -1. It lets a test see that
+// a datagram waits in a socket without running the event loop that would read it.
+inline int DatagramSocketBoundTo(quint16 port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        int type = 0;
+        socklen_t type_size = sizeof type;
+        sockaddr_in address{};
+        socklen_t address_size = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0 && type == SOCK_DGRAM &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port) {
+            return fd;
+        }
+    }
+    return -1;
+}
+#endif

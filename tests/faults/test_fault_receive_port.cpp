@@ -7,6 +7,7 @@
 
 #include "app/station.h"
 #include "protocol/motion_frames.h"
+#include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
 
@@ -38,13 +39,7 @@ struct NetworkStation {
         station.settings = DefaultSettings();
         station.settings.FlagCom = 0;
         station.settings.FlagLan = 1;
-        station.settings.IPPort = port;
-        station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-        station.settings.StringNum.fill(QString());
-        station.settings.StringNum[0] = QStringLiteral("1-64");
-        station.router.BuildAddressTable();
-        station.keypad.current_address = 1;
-        station.PointAtCurrentAddress();
+        RouteToLoopback(station, port);
         station.AttachWindow([this] { ++hand_overs; });
     }
     EventLog log;

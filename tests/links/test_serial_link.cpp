@@ -13,6 +13,7 @@
 #include "links/serial_link.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
+#include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
@@ -58,13 +59,7 @@ Settings SerialSettings(const Line& line) {
 void ConfigureStation(Station& station, const Line& line, int flag_lan, quint16 port) {
     station.settings = SerialSettings(line);
     station.settings.FlagLan = flag_lan;
-    station.settings.IPPort = port;
-    station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-    station.settings.StringNum.fill(QString());
-    station.settings.StringNum[0] = QStringLiteral("1-64");
-    station.router.BuildAddressTable();
-    station.keypad.current_address = 1;
-    station.PointAtCurrentAddress();
+    RouteToLoopback(station, port);
 }
 
 // "handed over 1, held 7: FF ...": what the link has done with the bytes so far.

@@ -22,9 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "app/station.h"
 #include "bench_stats.h"

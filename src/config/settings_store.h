@@ -31,8 +31,6 @@ public:
     void SaveWindowPosition(const WindowPositionSource& window);
     void WriteHue(std::uint8_t hue);
 
-    QString FileName() const { return m_store.fileName(); }
-
 private:
     std::int32_t ReadInteger(const char* name, std::int32_t missing_marker) const;
     QString ReadText(const char* name, const QString& missing_marker) const;

@@ -21,7 +21,6 @@ public:
     void SetIcons(int hot_icon_id, int normal_icon_id);
     // Flat (the default) or raised look; repaints.
     void SetFlatStyle(bool flat);
-    bool IsFlatStyle() const { return m_flat; }
     bool IsPointerOver() const { return m_pointer_over; }
 
 signals:

@@ -1,7 +1,6 @@
 #include "keypad/motion_control.h"
 
 #include <array>
-#include <utility>
 
 namespace {
 

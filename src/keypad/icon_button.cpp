@@ -73,9 +73,18 @@ bool IsPressKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_Space || event.key() == Qt::Key_Select;
 }
 
+bool IsEnterKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 }  // namespace
 
 CButtonST::CButtonST(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    // A motion key never becomes the dialog's default button: Enter on it is its own press, and
+    // the dialog's default (Exit) keeps its look while a motion key has the focus.
+    if (IsMotionKey()) {
+        setAutoDefault(false);
+    }
     // QAbstractButton emits pressed() on every transition into the pressed state: the press
     // itself and the pointer coming back onto a held button.
     connect(this, &QAbstractButton::pressed, this, [this] {
@@ -151,7 +160,8 @@ void CButtonST::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
-    if (!m_flat && hasFocus()) {
+    // A flat key shows the focus too, so that the operator sees which key Space or Enter works.
+    if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         // Drawn whenever the key has the focus, not only after keyboard navigation.
@@ -218,6 +228,16 @@ void CButtonST::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CButtonST::keyPressEvent(QKeyEvent* event) {
+    // Enter on a motion key is one whole press: the motion and its stop. A press reported any
+    // other way from Enter would have no release to end it.
+    if (IsEnterKey(*event) && IsMotionKey()) {
+        if (!event->isAutoRepeat()) {
+            emit pressReported(MotionCodeForCaption(text()));
+            emit pressEnded();
+        }
+        event->accept();
+        return;
+    }
     if (IsPressKey(*event) && !event->isAutoRepeat()) {
         m_press_held = true;
     }
@@ -230,6 +250,10 @@ void CButtonST::keyReleaseEvent(QKeyEvent* event) {
     if (ends_press) {
         EndPress();
     }
+}
+
+bool CButtonST::IsMotionKey() const {
+    return MotionCodeForCaption(text()) != kNoMotion;
 }
 
 void CButtonST::EndPress() {

@@ -4,8 +4,9 @@
 #include <QPushButton>
 
 // A push button that shows an icon instead of its caption, in a flat look (no edge; the hot icon
-// while the pointer is over it) or a raised look (3-D edges, a shadow frame while pressed, a
-// focus rectangle). Its face is painted over a one-time copy of the parent's pixels under it.
+// while the pointer is over it) or a raised look (3-D edges, a shadow frame while pressed); both
+// show a focus rectangle while they have the focus. Its face is painted over a one-time copy of
+// the parent's pixels under it.
 //
 // It reports each transition into the pressed state (a press, or the pointer coming back onto
 // a held button) with the motion code its caption names, and the end of a press wherever the
@@ -41,6 +42,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool IsMotionKey() const;
     void EndPress();
 
     bool m_flat = true;

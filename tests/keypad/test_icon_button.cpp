@@ -182,6 +182,32 @@ private slots:
         QCOMPARE(reports.count(), 1);
     }
 
+    // Enter cannot be held like Space: on a motion key it is one whole press, the motion and
+    // its end together, so no motion is ever left without a release.
+    void enter_on_a_motion_key_is_a_whole_press_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enter_on_a_motion_key_is_a_whole_press() {
+        QFETCH(int, key);
+        KeyWindow fixture(QStringLiteral("Up"));
+        QVERIFY(fixture.Show());
+        fixture.key->setFocus();
+        QTRY_VERIFY(fixture.key->hasFocus());
+        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
+        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+
+        QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
+        QCOMPARE(Codes(reports), QList<int>{0x004});
+        QCOMPARE(ends.count(), 1);
+        QVERIFY(!fixture.key->isDown());
+        QTest::keyRelease(fixture.Handle(), static_cast<Qt::Key>(key));
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(ends.count(), 1);
+        QVERIFY(!fixture.key->autoDefault());
+    }
+
     void double_click_gives_two_presses_and_two_clicks() {
         KeyWindow fixture(QStringLiteral("Down"));
         QVERIFY(fixture.Show());
@@ -384,16 +410,19 @@ private slots:
         QCOMPARE(at(r - 3, b - 3), kFace);
     }
 
-    void flat_key_has_no_edges_and_no_focus_rectangle() {
+    // The focus shows on a flat key too: the operator must see which key Space or Enter works.
+    void flat_key_has_no_edges_and_shows_the_focus() {
         KeyWindow fixture(QStringLiteral("Left"));
         fixture.key->SetIcons(kMissingIcon, kMissingIcon);
-        fixture.key->setDefault(true);
         QVERIFY(fixture.Show());
+        const QImage blank = Expected({40, 40}, QPixmap(), {});
+        QCOMPARE(Shot(*fixture.key), blank);
+        fixture.key->setDown(true);
+        QCOMPARE(Shot(*fixture.key), blank);
+        fixture.key->setDown(false);
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QCOMPARE(Shot(*fixture.key), Expected({40, 40}, QPixmap(), {}));
-        fixture.key->setDown(true);
-        QCOMPARE(Shot(*fixture.key), Expected({40, 40}, QPixmap(), {}));
+        QVERIFY(Shot(*fixture.key) != blank);
     }
 
     void raised_key_draws_a_focus_rectangle_inside_its_edges() {

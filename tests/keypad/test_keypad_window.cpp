@@ -60,6 +60,28 @@ private slots:
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
     }
 
+    // Exit has the focus at start; Tab reaches Up. Enter there moves the camera and stops it,
+    // and leaves Exit the default button, so a second Enter is the same whole press again.
+    void enter_on_a_focused_motion_key_sends_motion_then_stop() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        k.Key(1)->setFocus();
+        QTest::keyClick(k.keypad.get(), Qt::Key_Tab);
+        QVERIFY(k.Key(1029)->hasFocus());
+        QTest::keyClick(k.Key(1029), Qt::Key_Return);
+        QTest::keyClick(k.Key(1029), Qt::Key_Enter);
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01",
+                                          "FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01"}));
+        QVERIFY(k.keypad->isVisible());
+        QVERIFY(k.Key(1)->isDefault());
+
+        // A clicked key keeps the focus; Enter on it is again a whole press.
+        QTest::mouseClick(k.Key(kLeft), Qt::LeftButton);
+        QTest::keyClick(k.Key(kLeft), Qt::Key_Return);
+        QCOMPARE(k.Frames().mid(4), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01",
+                                                 "FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
     void speed_follows_the_slider_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("speed");

@@ -4,7 +4,7 @@
 
 #include <QNetworkDatagram>
 
-#include "links/socket_startup.h"
+#include "links/platform_sockets.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ void NetworkLink::RestartSendSocket() {
     // Binding to any port makes the system socket now, so that a failure shows here rather
     // than at the first send; it is what the first send would do by itself.
     auto socket = std::make_unique<QUdpSocket>();
-    if (!socket->bind(QHostAddress::AnyIPv4, 0)) {
+    // A mistyped endpoint reads as 255.255.255.255; camera commands must then fail, not reach
+    // every host on the LAN.
+    if (!socket->bind(QHostAddress::AnyIPv4, 0) || !DisableBroadcast(socket->socketDescriptor())) {
         m_messages.ShowError(QStringLiteral("Settings connect error (1)"));
         return;
     }

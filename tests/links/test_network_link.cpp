@@ -113,6 +113,29 @@ private slots:
                  QStringList({"pause 200", "pause 200", "error: Settings connect error (4)"}));
     }
 
+    // A mistyped endpoint reads as 255.255.255.255. Even where that address is routed (here on
+    // loopback), the link's send socket may not broadcast: the send fails and the operator is
+    // told, as for any failed send.
+    void send_to_the_broadcast_address_fails() {
+        if (!InPrivateNetwork()) {
+            QSKIP("needs the private network namespace that scripts/test.sh runs the tests in");
+        }
+        BroadcastRouteOnLoopback route;
+        QVERIFY(route.ok());
+        const quint16 port = FreeUdpPort();
+        QUdpSocket everyone;
+        QVERIFY(everyone.bind(QHostAddress::AnyIPv4, port));
+        Fixture f(port);
+        f.routing.current_destination = InetAddr(QStringLiteral("127.0.0.1.5"));
+        QCOMPARE(f.routing.current_destination, kInvalidInetAddress);
+        f.link.RestartSendSocket();
+
+        f.link.SendNetworkFrame(BuildStopFrame(1));
+        QCOMPARE(f.log.events, QStringList({"pause 200", "notice: Server not respond."}));
+        QTest::qWait(200);
+        QVERIFY(!everyone.hasPendingDatagrams());
+    }
+
     void router_restarts_the_link_only_when_the_endpoint_changes() {
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);

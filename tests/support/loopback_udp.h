@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUdpSocket>
 
 #ifdef Q_OS_UNIX
@@ -56,3 +59,36 @@ inline int DatagramSocketBoundTo(quint16 port) {
     return -1;
 }
 #endif
+
+// True inside the private network namespace the test command makes: loopback is the only
+// interface, so a route added there cannot carry anything off this machine.
+inline bool InPrivateNetwork() {
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    return interfaces.size() == 1 &&
+           interfaces.first().flags().testFlag(QNetworkInterface::IsLoopBack);
+}
+
+// A route that delivers datagrams for 255.255.255.255 on loopback, for as long as it lives, so
+// that a socket allowed to broadcast really would deliver one. Only ever made in the private
+// network namespace.
+class BroadcastRouteOnLoopback {
+public:
+    BroadcastRouteOnLoopback() { m_ok = InPrivateNetwork() && Route(QStringLiteral("add")); }
+    ~BroadcastRouteOnLoopback() {
+        if (m_ok) {
+            Route(QStringLiteral("del"));
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static bool Route(const QString& verb) {
+        const QString ip = QStandardPaths::findExecutable(
+            QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+        return !ip.isEmpty() &&
+               QProcess::execute(
+                   ip, {QStringLiteral("route"), verb, QStringLiteral("255.255.255.255/32"),
+                        QStringLiteral("dev"), QStringLiteral("lo")}) == 0;
+    }
+    bool m_ok = false;
+};

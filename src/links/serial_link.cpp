@@ -14,6 +14,10 @@ namespace {
 // cannot freeze the keypad. Seven bytes take 30 ms at 2400 bit/s.
 constexpr int kWriteTimeoutMs = 3000;
 
+// While a hand-over holds the reader (a message box is open), Qt would go on buffering whatever
+// the line sends, without limit. Past this many bytes the rest waits in the driver's queue.
+constexpr qint64 kReadBufferBytes = 4096;
+
 }  // namespace
 
 void SerialPortLine::SetRts(bool high) {
@@ -47,6 +51,7 @@ bool SerialPortLine::WaitUntilWritten() {
 
 SerialLink::SerialLink(const Settings& settings, Pause& pause)
     : m_settings(settings), m_pause(pause) {
+    m_port.setReadBufferSize(kReadBufferBytes);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::SerialReader);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnPortError);
 }
@@ -93,14 +98,15 @@ void SerialLink::WriteSerialFrame(const CommandFrame& frame) {
 }
 
 void SerialLink::SerialReader() {
-    if (!m_reading) {
-        return;
+    // A hand-over can run a nested event loop (a message box). Bytes that arrive meanwhile raise
+    // no new signal, so everything waiting is taken before the reader returns.
+    while (m_reading && m_port.bytesAvailable() > 0) {
+        const QByteArray received = m_port.readAll();
+        AssembleSerialBytes(m_buffer,
+                            std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
+                                      static_cast<std::size_t>(received.size())),
+                            m_hand_over);
     }
-    const QByteArray received = m_port.readAll();
-    AssembleSerialBytes(m_buffer,
-                        std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
-                                  static_cast<std::size_t>(received.size())),
-                        m_hand_over);
 }
 
 void SerialLink::OnPortError(QSerialPort::SerialPortError error) {

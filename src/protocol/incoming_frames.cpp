@@ -12,7 +12,17 @@ IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_
       m_refresh_window(std::move(refresh_window)) {}
 
 void IncomingFrames::SerialFramesArrived() {
-    while (const std::optional<CommandFrame> frame = m_serial_buffer.TakeFrame()) {
+    // Bytes up to the next sync byte are noise; dropping them before every frame keeps one stray
+    // byte from shifting, and so losing, the frames after it.
+    // As when bytes arrive, a buffer shorter than a frame is left as it is.
+    for (;;) {
+        if (m_serial_buffer.Count() >= std::tuple_size_v<CommandFrame>) {
+            m_serial_buffer.Resynchronise();
+        }
+        const std::optional<CommandFrame> frame = m_serial_buffer.TakeFrame();
+        if (!frame) {
+            break;
+        }
         const bool serial_is_the_active_link = m_settings.FlagCom != 0 && m_settings.FlagLan == 0;
         if (!serial_is_the_active_link) {
             m_dispatcher.DispatchFrame(*frame);

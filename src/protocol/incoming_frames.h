@@ -8,9 +8,9 @@
 #include "protocol/frame_hand_over.h"
 
 // What the main window does with received bytes: it takes whole frames off the front of the
-// buffers. Frames heard on the serial line are relayed unchanged to the network when the network
-// is the active link; all others are consumed. Frames are not checked: a damaged one is removed
-// like any other.
+// buffers, each starting at a sync byte. Frames heard on the serial line are relayed unchanged to
+// the network when the network is the active link; all others are consumed. Frames are not
+// checked: a camera judges its own frames, and a damaged one is removed like any other.
 class IncomingFrames final : public FrameHandOver {
 public:
     IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,

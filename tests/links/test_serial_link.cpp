@@ -1,5 +1,8 @@
 // The serial link through a socat pseudo-terminal pair: writing, frame assembly, relaying, loss.
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -17,6 +20,9 @@
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +86,80 @@ QByteArray Burst(QStringList& frames) {
     }
     return burst + QByteArray::fromHex("FF2B00070000");
 }
+
+// Operator messages logged in order. The first one shown holds the caller, as an open message
+// box does, while the given action runs.
+class BoxMessages final : public OperatorMessages {
+public:
+    explicit BoxMessages(EventLog& log) : m_log(log) {}
+    void ShowError(const QString& text) override { Show("error: " + text); }
+    void ShowWindowError(const QString& text) override { Show("window error: " + text); }
+    void ShowNotice(const QString& text) override { Show("notice: " + text); }
+
+    std::function<void()> while_first_box_open;
+
+private:
+    void Show(const QString& entry) {
+        m_log.events << entry;
+        if (const std::function<void()> action = std::exchange(while_first_box_open, {})) {
+            action();
+        }
+    }
+    EventLog& m_log;
+};
+
+// Resident memory of this process, in bytes.
+qint64 ResidentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// Writes stop frames into the device end of the pair as fast as the pair takes them, on a thread
+// of its own, until stopped.
+class LineFeeder {
+public:
+    explicit LineFeeder(const QString& device) {
+        m_fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        if (m_fd >= 0) {
+            m_thread = std::thread([this] { Feed(); });
+        }
+    }
+    ~LineFeeder() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool ok() const { return m_fd >= 0; }
+    qint64 Written() const { return m_written; }
+
+private:
+    void Feed() {
+        QByteArray chunk;
+        while (chunk.size() < 4096) {
+            chunk += QByteArray::fromHex("FF010000000001");
+        }
+        while (!m_stop) {
+            const ssize_t n = ::write(m_fd, chunk.constData(), size_t(chunk.size()));
+            if (n > 0) {
+                m_written += n;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -242,6 +322,56 @@ private slots:
         const CommandFrame marker = BuildStopFrame(1);
         station.router.DispatchFrame(marker);
         QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), FrameBytes(marker), kWaitMs);
+    }
+
+    // Both links on, and every relayed frame fails to go out (IP port 0), so the first one opens
+    // "Server not respond." inside the reader's hand-over. A frame that arrives while that box
+    // is open is relayed as soon as it closes, with no further byte needed to wake the reader.
+    void a_frame_heard_during_a_message_box_is_relayed_when_it_closes() {
+        BoxMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 1, 0);
+        station.OpenLinks();
+        station.AttachWindow({});
+        QVERIFY(station.serial.IsOpen());
+        m_log.events.clear();
+
+        messages.while_first_box_open = [this] {
+            QVERIFY(m_line->Send(QByteArray::fromHex("FF020000000002")));
+            QTest::qWait(300);
+        };
+        QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_log.events.count("notice: Server not respond."), 2, kWaitMs);
+        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+    }
+
+    // A hand-over that holds the reader (as an open message box does) while the line sends at
+    // full speed: the bytes wait in the driver's queue, not in memory without limit.
+    void memory_stays_bounded_while_a_hand_over_holds_the_reader() {
+        RecordingMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 0, 0);
+        station.OpenLinks();
+        qint64 growth = -1;
+        qint64 fed = 0;
+        station.AttachWindow([&] {
+            if (growth >= 0) {
+                return;
+            }
+            growth = 0;
+            LineFeeder feeder(m_line->pty.PeerEnd());
+            QVERIFY(feeder.ok());
+            QTest::qWait(200);
+            const qint64 before = ResidentBytes();
+            QTest::qWait(2000);
+            growth = ResidentBytes() - before;
+            fed = feeder.Written();
+        });
+        QVERIFY(station.serial.IsOpen());
+        QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
+        QTRY_VERIFY_WITH_TIMEOUT(fed > 0, kWaitMs);
+        qInfo("the line took %lld bytes; resident memory grew by %lld bytes", fed, growth);
+        QVERIFY2(growth < 4 * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void a_vanishing_peer_closes_the_link() {

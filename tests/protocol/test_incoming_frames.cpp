@@ -67,9 +67,14 @@ private slots:
         QTest::newRow("two frames in one call, one byte stays")
             << 0 << 1 << "FF010000000001FF4000000000400A"
             << QStringList{"FF 01 00 00 00 00 01", "FF 40 00 00 00 00 40"} << 1;
-        QTest::newRow("no resync between frames")
-            << 1 << 1 << "FF01000000000100FF0000000000"
-            << QStringList{"FF 01 00 00 00 00 01", "00 FF 00 00 00 00 00"} << 0;
+        QTest::newRow("a noise byte between frames costs no frame")
+            << 1 << 1 << "FF010000000001AAFF010000000001"
+            << QStringList{"FF 01 00 00 00 00 01", "FF 01 00 00 00 00 01"} << 0;
+        QTest::newRow("noise before a partial frame: the part waits")
+            << 1 << 1 << "FF010000000001AA00FF0100000000" << QStringList{"FF 01 00 00 00 00 01"}
+            << 6;
+        QTest::newRow("noise between frames on the serial link alone")
+            << 1 << 0 << "FF010000000001AAFF010000000001" << QStringList{} << 0;
     }
 
     void serial_frames() {

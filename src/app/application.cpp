@@ -4,14 +4,16 @@
 #include "extended/ext_window_dialog.h"
 #include "keypad/keypad_window.h"
 
-CHelvaneApp::CHelvaneApp(SettingsStore& store) : m_store(store) {
-    if (!m_store.LoadSettings(m_station.settings)) {
-        m_store.WriteDefaultSettings(m_station.settings);
-    }
+CHelvaneApp::CHelvaneApp(SettingsStore& store)
+    : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
     m_station.router.BuildAddressTable();
 }
 
 int CHelvaneApp::Run() {
+    // Once, before the keypad: which stored values could not be read and what they are now.
+    if (!m_settings_reset.empty()) {
+        m_messages.ShowNotice(ResetNotice(m_settings_reset));
+    }
     {
         CHelvaneDlg keypad(m_station, m_store, m_hue_to_save);
         ConnectDialogs(keypad, m_station, m_store);

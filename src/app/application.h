@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/station.h"
 #include "config/settings_store.h"
@@ -10,9 +11,9 @@
 class CHelvaneDlg;
 class ExtWindowDlg;
 
-// Start-up and shutdown: the settings loaded (or every default written back when one is
-// missing), the endpoint table built, the keypad run until it closes, and its opacity stored
-// for the next start.
+// Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
+// the operator is told), the endpoint table built, the keypad run until it closes, and its
+// opacity stored for the next start.
 class CHelvaneApp {
 public:
     explicit CHelvaneApp(SettingsStore& store);
@@ -21,6 +22,7 @@ public:
     int Run();
 
     Station& GetStation() { return m_station; }
+    const std::vector<ResetValue>& SettingsReset() const { return m_settings_reset; }
     std::uint8_t HueToSave() const { return m_hue_to_save; }
 
 private:
@@ -28,6 +30,7 @@ private:
     MessageBoxes m_messages;
     ThreadSleepPause m_pause;
     Station m_station{m_messages, m_pause};
+    std::vector<ResetValue> m_settings_reset;
     std::uint8_t m_hue_to_save = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "config/settings.h"
 
-#include "config/settings_defaults.h"
+#include "config/stored_values.h"
 
 std::int32_t BaudIndexOf(std::int32_t baud_rate) {
     for (std::size_t i = 0; i < kBaudRates.size(); ++i) {
@@ -20,22 +20,19 @@ void DeriveWorkingCopies(Settings& settings) {
     settings.BaudIndex = BaudIndexOf(settings.BaudRate);
 }
 
+void SetToDefault(Settings& settings, const StoredValue& value) {
+    if (value.kind == StoredKind::Number) {
+        value.set_number(settings, value.default_number);
+    } else {
+        value.set_text(settings, value.DefaultText());
+    }
+}
+
 Settings DefaultSettings() {
     Settings settings;
-    settings.IPMask = InetAddr(kDefaultIPMask);
-    settings.IPPort = kDefaultIPPort;
-    for (int i = 0; i < kEndpointCount; ++i) {
-        settings.IPAddress[i] = InetAddr(kDefaultIPAddress[i]);
-        settings.StringNum[i] = kDefaultStringNum[i];
+    for (const StoredValue& value : StoredValues()) {
+        SetToDefault(settings, value);
     }
-    settings.BaudRate = kDefaultBaudRate;
-    settings.Protocol = kDefaultProtocol;
-    settings.ComPort = kDefaultComPort;
-    settings.FlagCom = kDefaultFlagCom;
-    settings.FlagLan = kDefaultFlagLan;
-    settings.Hue = kDefaultHue;
-    settings.Left = kDefaultLeft;
-    settings.Top = kDefaultTop;
     DeriveWorkingCopies(settings);
     return settings;
 }

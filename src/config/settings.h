@@ -47,6 +47,10 @@ std::int32_t BaudIndexOf(std::int32_t baud_rate);
 // The record as a first start leaves it.
 Settings DefaultSettings();
 
+struct StoredValue;
+// Puts one stored value's default into the record (the working copies are not derived).
+void SetToDefault(Settings& settings, const StoredValue& value);
+
 // Recomputes the host forms and DialogIPPort from the stored network forms and IPPort, and
 // BaudIndex from BaudRate.
 void DeriveWorkingCopies(Settings& settings);

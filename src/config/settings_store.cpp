@@ -8,22 +8,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "config/settings_defaults.h"
+#include "config/stored_values.h"
 
 namespace {
-
-const char* const kIPAddressNames[kEndpointCount] = {"IPAddress",  "IPAddress2", "IPAddress3",
-                                                     "IPAddress4", "IPAddress5", "IPAddress6",
-                                                     "IPAddress7", "IPAddress8"};
-const char* const kStringNumNames[kEndpointCount] = {"StringNum",  "StringNum2", "StringNum3",
-                                                     "StringNum4", "StringNum5", "StringNum6",
-                                                     "StringNum7", "StringNum8"};
-
-// Missing markers: a value that reads back as its marker counts as absent.
-const QString kMissingText;
-const QString kMissingList = QStringLiteral("m");
-constexpr std::int32_t kMissingZero = 0;
-constexpr std::int32_t kMissingAllOnes16 = 65535;
 
 QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
@@ -33,6 +20,20 @@ QString Key(const char* name) {
 // old belongs to a writer that died in between.
 constexpr std::chrono::milliseconds kAbandonedLockAge{500};
 
+// An INI file gives every value back as text; the registry gives a DWORD. Both pass through
+// text here; a text that is not a whole number reads as nothing.
+std::optional<std::int32_t> WholeNumber(const QVariant& value) {
+    bool ok = false;
+    const qlonglong number = value.toString().trimmed().toLongLong(&ok, 10);
+    if (!ok || value.typeId() == QMetaType::QStringList ||
+        number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    // A DWORD above the signed range reads back as the negative number with the same bits.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore()
@@ -41,28 +42,10 @@ SettingsStore::SettingsStore()
 
 SettingsStore::SettingsStore(const QString& ini_path) : m_store(ini_path, QSettings::IniFormat) {}
 
-std::int32_t SettingsStore::ReadInteger(const char* name, std::int32_t missing_marker) const {
+std::optional<QString> SettingsStore::ReadText(const char* name) const {
     const QVariant value = m_store.value(Key(name));
     if (!value.isValid()) {
-        return missing_marker;
-    }
-    // An INI file gives every value back as text; the registry gives a DWORD. Both pass through
-    // text here, and a text that is not a whole number counts as missing.
-    bool ok = false;
-    const qlonglong number = value.toString().trimmed().toLongLong(&ok, 10);
-    if (!ok || value.typeId() == QMetaType::QStringList ||
-        number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::uint32_t>::max()) {
-        return missing_marker;
-    }
-    // A DWORD above the signed range reads back as the negative number with the same bits.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
-}
-
-QString SettingsStore::ReadText(const char* name, const QString& missing_marker) const {
-    const QVariant value = m_store.value(Key(name));
-    if (!value.isValid()) {
-        return missing_marker;
+        return std::nullopt;
     }
     // A hand-edited INI line with commas and no quotes comes back as a list; joined again it is
     // the text that was written.
@@ -72,124 +55,84 @@ QString SettingsStore::ReadText(const char* name, const QString& missing_marker)
     return value.toString();
 }
 
+bool SettingsStore::ReadValue(const StoredValue& value, Settings& settings) const {
+    if (value.kind == StoredKind::Number) {
+        const QVariant stored = m_store.value(Key(value.name));
+        const std::optional<std::int32_t> number =
+            stored.isValid() ? WholeNumber(stored) : std::nullopt;
+        if (!number || *number == value.missing_number) {
+            return false;
+        }
+        value.set_number(settings, *number);
+        return true;
+    }
+    const std::optional<QString> text = ReadText(value.name);
+    const bool missing =
+        !text || (value.kind == StoredKind::Address ? text->isEmpty()
+                                                    : *text == QLatin1String(kMissingList));
+    if (missing) {
+        return false;
+    }
+    value.set_text(settings, *text);
+    return true;
+}
+
+void SettingsStore::WriteValue(const StoredValue& value, const Settings& settings) {
+    if (value.kind == StoredKind::Number) {
+        WriteInteger(value.name, value.number(settings));
+    } else {
+        m_store.setValue(Key(value.name), value.text(settings));
+    }
+}
+
 void SettingsStore::WriteInteger(const char* name, std::int32_t value) {
     m_store.setValue(Key(name), value);
 }
 
-void SettingsStore::WriteText(const char* name, const QString& value) {
-    m_store.setValue(Key(name), value);
-}
-
-bool SettingsStore::LoadSettings(Settings& settings) {
-    const QString mask = ReadText("IPMask", kMissingText);
-    if (mask == kMissingText) {
-        return false;
-    }
-    settings.IPMask = InetAddr(mask);
-
-    settings.IPPort = ReadInteger("IPPort", kMissingZero);
-    if (settings.IPPort == kMissingZero) {
-        return false;
-    }
-
-    for (int i = 0; i < kEndpointCount; ++i) {
-        const QString address = ReadText(kIPAddressNames[i], kMissingText);
-        if (address == kMissingText) {
-            return false;
-        }
-        settings.IPAddress[i] = InetAddr(address);
-    }
-
-    for (int i = 0; i < kEndpointCount; ++i) {
-        settings.StringNum[i] = ReadText(kStringNumNames[i], kMissingList);
-        if (settings.StringNum[i] == kMissingList) {
-            return false;
+SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
+    std::vector<const StoredValue*> replaced;
+    for (const StoredValue& value : StoredValues()) {
+        if (!ReadValue(value, settings)) {
+            SetToDefault(settings, value);
+            replaced.push_back(&value);
         }
     }
-
-    struct IntegerField {
-        const char* name;
-        std::int32_t missing_marker;
-        std::int32_t* field;
-    };
-    const IntegerField line_fields[] = {
-        {"BaudRate", kMissingZero, &settings.BaudRate},
-        {"Protocol", kMissingAllOnes16, &settings.Protocol},
-        {"ComPort", kMissingZero, &settings.ComPort},
-        {"FlagCom", kMissingAllOnes16, &settings.FlagCom},
-        {"FlagLan", kMissingAllOnes16, &settings.FlagLan},
-    };
-    for (const IntegerField& f : line_fields) {
-        *f.field = ReadInteger(f.name, f.missing_marker);
-        if (*f.field == f.missing_marker) {
-            return false;
-        }
-    }
-
-    // The whole stored number is compared with the marker; only its low byte is the opacity.
-    const std::int32_t hue = ReadInteger("Hue", kMissingAllOnes16);
-    if (hue == kMissingAllOnes16) {
-        return false;
-    }
-    settings.Hue = static_cast<std::uint8_t>(hue & 0xFF);
-
-    const IntegerField position_fields[] = {
-        {"Left", kMissingAllOnes16, &settings.Left},
-        {"Top", kMissingAllOnes16, &settings.Top},
-    };
-    for (const IntegerField& f : position_fields) {
-        *f.field = ReadInteger(f.name, f.missing_marker);
-        if (*f.field == f.missing_marker) {
-            return false;
-        }
-    }
-
-    settings.ComDevice = ReadText("ComDevice", QString());
+    settings.ComDevice = ReadText("ComDevice").value_or(QString());
     DeriveWorkingCopies(settings);
-    return true;
+
+    SettingsLoad load;
+    load.first_start = replaced.size() == StoredValues().size();
+    for (const StoredValue* value : replaced) {
+        WriteValue(*value, settings);
+        if (!load.first_start) {
+            load.reset.push_back({QLatin1String(value->name), value->DefaultText()});
+        }
+    }
+    if (!replaced.empty()) {
+        Sync();
+    }
+    return load;
 }
 
 void SettingsStore::WriteDefaultSettings(Settings& settings) {
-    WriteText("IPMask", QLatin1String(kDefaultIPMask));
-    WriteInteger("IPPort", kDefaultIPPort);
-    for (int i = 0; i < kEndpointCount; ++i) {
-        WriteText(kIPAddressNames[i], QLatin1String(kDefaultIPAddress[i]));
+    settings = DefaultSettings();
+    for (const StoredValue& value : StoredValues()) {
+        WriteValue(value, settings);
     }
-    WriteInteger("BaudRate", kDefaultBaudRate);
-    WriteInteger("Protocol", kDefaultProtocol);
-    WriteInteger("ComPort", kDefaultComPort);
-    WriteInteger("FlagCom", kDefaultFlagCom);
-    WriteInteger("FlagLan", kDefaultFlagLan);
-    WriteInteger("Hue", kDefaultHue);
-    for (int i = 0; i < kEndpointCount; ++i) {
-        WriteText(kStringNumNames[i], QLatin1String(kDefaultStringNum[i]));
-    }
-    WriteInteger("Left", kDefaultLeft);
-    WriteInteger("Top", kDefaultTop);
     m_store.remove(Key("ComDevice"));
     Sync();
-
-    settings = DefaultSettings();
 }
 
 void SettingsStore::SaveSettings(const Settings& settings, const WindowPositionSource& window) {
-    WriteText("IPMask", InetNtoa(settings.IPMask));
-    WriteInteger("IPPort", settings.IPPort);
-    for (int i = 0; i < kEndpointCount; ++i) {
-        WriteText(kIPAddressNames[i], InetNtoa(settings.IPAddress[i]));
+    for (const StoredValue& value : StoredValues()) {
+        if (!value.window_value) {
+            WriteValue(value, settings);
+        }
     }
-    for (int i = 0; i < kEndpointCount; ++i) {
-        WriteText(kStringNumNames[i], settings.StringNum[i]);
-    }
-    WriteInteger("BaudRate", settings.BaudRate);
-    WriteInteger("Protocol", settings.Protocol);
-    WriteInteger("ComPort", settings.ComPort);
-    WriteInteger("FlagCom", settings.FlagCom);
-    WriteInteger("FlagLan", settings.FlagLan);
     if (settings.ComDevice.isEmpty()) {
         m_store.remove(Key("ComDevice"));
     } else {
-        WriteText("ComDevice", settings.ComDevice);
+        m_store.setValue(Key("ComDevice"), settings.ComDevice);
     }
     WritePosition(window);
     Sync();
@@ -232,4 +175,13 @@ void SettingsStore::Sync() {
         }
     }
     m_store.sync();
+}
+
+QString ResetNotice(const std::vector<ResetValue>& reset) {
+    QString text =
+        QStringLiteral("Some stored settings could not be read and were reset to their defaults:");
+    for (const ResetValue& value : reset) {
+        text += QStringLiteral("\n%1 = %2").arg(value.name, value.default_text);
+    }
+    return text;
 }

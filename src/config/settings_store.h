@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include <QSettings>
 #include <QString>
@@ -8,9 +10,26 @@
 #include "config/settings.h"
 #include "config/window_position_source.h"
 
+struct StoredValue;
+
+// A value that could not be read and took its default.
+struct ResetValue {
+    QString name;
+    QString default_text;
+    bool operator==(const ResetValue&) const = default;
+};
+
+// What loading the store found.
+struct SettingsLoad {
+    // None of the values was there (a first start): every default was written.
+    bool first_start = false;
+    // Values that were missing or unreadable, in store order, each now at its default (also in
+    // the store). Empty on a first start.
+    std::vector<ResetValue> reset;
+};
+
 // Moves the Settings record to and from the per-user store, section "Settings". Each stored value
-// has a marker that means "missing"; one missing value makes LoadSettings fail, and start-up then
-// writes every default back.
+// has a marker that means "missing"; a missing or unreadable value takes its own default.
 class SettingsStore {
 public:
     // The user's store: on Windows the registry key HKCU\Software\Ostrevan\Talvero, elsewhere
@@ -22,22 +41,30 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Reads the values in their fixed order straight into the record and returns false at the
-    // first missing one; the values read before it stay in the record.
-    bool LoadSettings(Settings& settings);
+    // Reads every value into the record. A value that is missing or unreadable takes its default,
+    // which is written back; the values that loaded are kept. With none of the values there,
+    // every default is written (a first start).
+    SettingsLoad LoadSettings(Settings& settings);
     void WriteDefaultSettings(Settings& settings);
     // Writes every value but "Hue", with "Left" and "Top" taken from the main window.
     void SaveSettings(const Settings& settings, const WindowPositionSource& window);
     void SaveWindowPosition(const WindowPositionSource& window);
     void WriteHue(std::uint8_t hue);
 
+    // Where the store lives, for messages: a file path, or the registry key.
+    QString Location() const { return m_store.fileName(); }
+
 private:
-    std::int32_t ReadInteger(const char* name, std::int32_t missing_marker) const;
-    QString ReadText(const char* name, const QString& missing_marker) const;
+    // False when the value is absent, unreadable or its missing marker.
+    bool ReadValue(const StoredValue& value, Settings& settings) const;
+    std::optional<QString> ReadText(const char* name) const;
+    void WriteValue(const StoredValue& value, const Settings& settings);
     void WriteInteger(const char* name, std::int32_t value);
-    void WriteText(const char* name, const QString& value);
     void WritePosition(const WindowPositionSource& window);
     void Sync();
 
     QSettings m_store;
 };
+
+// The operator's notice for values that were reset, naming each with its default.
+QString ResetNotice(const std::vector<ResetValue>& reset);

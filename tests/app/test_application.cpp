@@ -1,5 +1,7 @@
-// Start-up and shutdown through the application: defaults on a first start, the opacity kept
-// from one run to the next.
+// Start-up and shutdown through the application: defaults on a first start, damaged values
+// reported once, the opacity kept from one run to the next.
+#include <functional>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -12,6 +14,8 @@
 #include "support/loopback_udp.h"
 
 namespace {
+
+constexpr int kRunLimitMs = 20000;
 
 // A complete store whose endpoints are all on loopback, at a port nobody holds.
 void WriteLoopbackStore(const QString& path) {
@@ -26,14 +30,50 @@ void WriteLoopbackStore(const QString& path) {
     }
 }
 
-CHelvaneDlg* RunningKeypad() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* keypad = qobject_cast<CHelvaneDlg*>(widget); keypad && keypad->isVisible()) {
-            return keypad;
-        }
+// Runs the application. Every message box that comes up is read and closed; once the keypad is
+// up, `drive` works it, and the keypad is then closed whatever drive did, so a failed check inside
+// it ends the run at once. A run that has not ended by the limit is ended too.
+struct DrivenRun {
+    QStringList boxes;
+    bool driven = false;
+    bool timed_out = false;
+
+    void Run(CHelvaneApp& app, const std::function<void(CHelvaneDlg&)>& drive) {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    boxes << box->text();
+                    box->accept();
+                    return;
+                }
+                auto* keypad = qobject_cast<CHelvaneDlg*>(widget);
+                if (keypad != nullptr && keypad->isVisible() && !driven) {
+                    driven = true;
+                    drive(*keypad);
+                    if (keypad->isVisible()) {
+                        keypad->reject();
+                    }
+                    return;
+                }
+            }
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] {
+            timed_out = true;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+                    dialog->reject();
+                }
+            }
+        });
+        poll.start();
+        limit.start(kRunLimitMs);
+        app.Run();
     }
-    return nullptr;
-}
+};
 
 }  // namespace
 
@@ -46,10 +86,39 @@ private slots:
         SettingsStore store(dir.filePath("Talvero.conf"));
         CHelvaneApp app(store);
         QCOMPARE(app.GetStation().settings, DefaultSettings());
+        QVERIFY(app.SettingsReset().empty());
         QCOMPARE(QSettings(dir.filePath("Talvero.conf"), QSettings::IniFormat)
                      .value("Settings/StringNum")
                      .toString(),
                  QStringLiteral("1-64"));
+    }
+
+    // A hand edit that broke two values costs those two alone; the operator is told once, before
+    // the keypad, which values took which defaults.
+    void damaged_values_are_reset_alone_and_reported_once() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Talvero.conf");
+        WriteLoopbackStore(path);
+        {
+            QSettings raw(path, QSettings::IniFormat);
+            raw.setValue("Settings/StringNum2", "5-9");
+            raw.setValue("Settings/IPAddress3", "127.0.0.3");
+            raw.setValue("Settings/BaudRate", "abc");
+            raw.remove("Settings/Hue");
+        }
+        SettingsStore store(path);
+        CHelvaneApp app(store);
+        DrivenRun run;
+        run.Run(app, [](CHelvaneDlg&) {});
+        QVERIFY(!run.timed_out);
+        QVERIFY(run.driven);
+        QCOMPARE(run.boxes, QStringList{"Some stored settings could not be read and were reset "
+                                        "to their defaults:\nBaudRate = 2400\nHue = 220"});
+        const QSettings stored(path, QSettings::IniFormat);
+        QCOMPARE(stored.value("Settings/StringNum2").toString(), QStringLiteral("5-9"));
+        QCOMPARE(stored.value("Settings/IPAddress3").toString(), QStringLiteral("127.0.0.3"));
+        QCOMPARE(stored.value("Settings/BaudRate").toString(), QStringLiteral("2400"));
+        QCOMPARE(app.GetStation().settings.StringNum[1], QStringLiteral("5-9"));
     }
 
     // Exit after two opacity steps stores the new opacity, and the next start fades in to it.
@@ -60,29 +129,27 @@ private slots:
         SettingsStore store(path);
         {
             CHelvaneApp app(store);
-            QTimer::singleShot(0, [] {
-                CHelvaneDlg* keypad = RunningKeypad();
-                QVERIFY(keypad != nullptr);
-                QTRY_VERIFY(!keypad->IsFadingIn());
-                keypad->StepAlphaDown();
-                keypad->StepAlphaDown();
-                QTest::mouseClick(keypad->ControlById<CButtonST>(1), Qt::LeftButton);
+            DrivenRun run;
+            run.Run(app, [](CHelvaneDlg& keypad) {
+                QTRY_VERIFY(!keypad.IsFadingIn());
+                keypad.StepAlphaDown();
+                keypad.StepAlphaDown();
+                QTest::mouseClick(keypad.ControlById<CButtonST>(1), Qt::LeftButton);
             });
-            app.Run();
+            QVERIFY(run.driven && !run.timed_out);
             QCOMPARE(int(app.HueToSave()), 210);
         }
         QCOMPARE(QSettings(path, QSettings::IniFormat).value("Settings/Hue").toInt(), 210);
 
         CHelvaneApp next(store);
         QCOMPARE(int(next.GetStation().settings.Hue), 210);
-        QTimer::singleShot(0, [] {
-            CHelvaneDlg* keypad = RunningKeypad();
-            QVERIFY(keypad != nullptr);
-            QCOMPARE(int(keypad->TargetAlpha()), 210);
-            QTRY_COMPARE(int(keypad->CurrentAlpha()), 210);
-            keypad->reject();
+        DrivenRun run;
+        run.Run(next, [](CHelvaneDlg& keypad) {
+            QCOMPARE(int(keypad.TargetAlpha()), 210);
+            QTRY_COMPARE(int(keypad.CurrentAlpha()), 210);
         });
-        next.Run();
+        QVERIFY(run.driven && !run.timed_out);
+        QVERIFY(run.boxes.isEmpty());
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "config/settings_store.h"
+#include "config/stored_values.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ private slots:
     void first_start_writes_the_26_defaults() {
         SettingsStore store(m_path);
         Settings settings;
-        QVERIFY(!store.LoadSettings(settings));
-        store.WriteDefaultSettings(settings);
+        const SettingsLoad load = store.LoadSettings(settings);
+        QVERIFY(load.first_start);
+        QVERIFY(load.reset.empty());
 
         QCOMPARE(settings, DefaultSettings());
         QSettings raw(m_path, QSettings::IniFormat);
@@ -87,10 +89,26 @@ private slots:
         QCOMPARE(raw.value("Left").toString(), QStringLiteral("1"));
         QCOMPARE(raw.value("Top").toString(), QStringLiteral("1"));
 
-        // The defaults load back as they were put into the record.
+        // The defaults load back whole, with nothing to report.
         Settings reloaded;
-        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded));
+        const SettingsLoad again = SettingsStore(m_path).LoadSettings(reloaded);
+        QVERIFY(!again.first_start);
+        QVERIFY(again.reset.empty());
         QCOMPARE(reloaded, settings);
+    }
+
+    // A file that holds none of the values is a first start too: no notice.
+    void a_store_with_none_of_the_values_is_a_first_start() {
+        Put("ComDevice", "/dev/ttyUSB0");
+        Put("Unrelated", "1");
+        Settings settings;
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QVERIFY(load.first_start);
+        QVERIFY(load.reset.empty());
+        Settings expected = DefaultSettings();
+        expected.ComDevice = QStringLiteral("/dev/ttyUSB0");
+        QCOMPARE(settings, expected);
+        QCOMPARE(Stored("IPPort").toString(), QStringLiteral("6000"));
     }
 
     void byte_orders_and_derived_fields() {
@@ -104,67 +122,81 @@ private slots:
         QCOMPARE(settings.BaudIndex, 0);
     }
 
-    void missing_marker_fails_the_load_data() {
+    void an_unreadable_value_takes_its_own_default_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("value");  // invalid: the value is absent
-        QTest::newRow("IPMask empty") << "IPMask" << QVariant(QString());
-        QTest::newRow("IPPort 0") << "IPPort" << QVariant(0);
-        QTest::newRow("IPAddress5 empty") << "IPAddress5" << QVariant(QString());
-        QTest::newRow("StringNum m") << "StringNum" << QVariant("m");
-        QTest::newRow("StringNum8 m") << "StringNum8" << QVariant("m");
-        QTest::newRow("BaudRate 0") << "BaudRate" << QVariant(0);
-        QTest::newRow("Protocol 65535") << "Protocol" << QVariant(65535);
-        QTest::newRow("ComPort 0") << "ComPort" << QVariant(0);
-        QTest::newRow("FlagCom 65535") << "FlagCom" << QVariant(65535);
-        QTest::newRow("FlagLan 65535") << "FlagLan" << QVariant(65535);
-        QTest::newRow("Hue 65535") << "Hue" << QVariant(65535);
-        QTest::newRow("Left 65535") << "Left" << QVariant(65535);
-        QTest::newRow("Top 65535") << "Top" << QVariant(65535);
-        QTest::newRow("Top absent") << "Top" << QVariant();
-        QTest::newRow("IPPort not a whole number") << "IPPort" << QVariant("6000x");
-        QTest::newRow("Hue a fraction") << "Hue" << QVariant("2.5");
-        QTest::newRow("ComPort empty") << "ComPort" << QVariant(QString());
+        QTest::addColumn<QString>("default_text");
+        QTest::newRow("IPMask empty") << "IPMask" << QVariant(QString()) << "255.255.255.0";
+        QTest::newRow("IPPort 0") << "IPPort" << QVariant(0) << "6000";
+        QTest::newRow("IPAddress5 empty") << "IPAddress5" << QVariant(QString()) << "192.168.0.97";
+        QTest::newRow("StringNum m") << "StringNum" << QVariant("m") << "1-64";
+        QTest::newRow("StringNum8 m") << "StringNum8" << QVariant("m") << "";
+        QTest::newRow("BaudRate 0") << "BaudRate" << QVariant(0) << "2400";
+        QTest::newRow("Protocol 65535") << "Protocol" << QVariant(65535) << "0";
+        QTest::newRow("ComPort 0") << "ComPort" << QVariant(0) << "1";
+        QTest::newRow("FlagCom 65535") << "FlagCom" << QVariant(65535) << "0";
+        QTest::newRow("FlagLan 65535") << "FlagLan" << QVariant(65535) << "1";
+        QTest::newRow("Hue 65535") << "Hue" << QVariant(65535) << "220";
+        QTest::newRow("Left 65535") << "Left" << QVariant(65535) << "1";
+        QTest::newRow("Top 65535") << "Top" << QVariant(65535) << "1";
+        QTest::newRow("Top absent") << "Top" << QVariant() << "1";
+        QTest::newRow("IPPort not a whole number") << "IPPort" << QVariant("abc") << "6000";
+        QTest::newRow("Hue a fraction") << "Hue" << QVariant("2.5") << "220";
+        QTest::newRow("ComPort empty") << "ComPort" << QVariant(QString()) << "1";
     }
 
-    // Whatever value is missing, start-up brings the whole store back to its defaults.
-    void missing_marker_fails_the_load() {
+    // One value that cannot be read costs that value alone: the others are kept, it takes its
+    // default in the record and in the store, and the load names it for the operator.
+    void an_unreadable_value_takes_its_own_default() {
         QFETCH(QString, name);
         QFETCH(QVariant, value);
+        QFETCH(QString, default_text);
         SeedDefaults();
-        Put("IPPort", 7001);
+        Put("IPAddress3", "127.0.0.3");
         Put("StringNum3", "20-30");
+        Put("Left", 300);
+        Put("FlagCom", 1);
         if (value.isValid()) {
             Put(name, value);
         } else {
             Remove(name);
         }
 
-        SettingsStore store(m_path);
         Settings settings;
-        QVERIFY(!store.LoadSettings(settings));
-        store.WriteDefaultSettings(settings);
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QVERIFY(!load.first_start);
+        QCOMPARE(load.reset, (std::vector<ResetValue>{{name, default_text}}));
 
-        QCOMPARE(settings, DefaultSettings());
-        QCOMPARE(Stored("IPPort").toString(), QStringLiteral("6000"));
-        QCOMPARE(Stored("StringNum3").toString(), QString());
+        Settings expected = DefaultSettings();
+        expected.IPAddress[2] = InetAddr(QStringLiteral("127.0.0.3"));
+        expected.StringNum[2] = QStringLiteral("20-30");
+        expected.Left = 300;
+        expected.FlagCom = 1;
+        for (const StoredValue& stored : StoredValues()) {
+            if (name == QLatin1String(stored.name)) {
+                SetToDefault(expected, stored);
+            }
+        }
+        DeriveWorkingCopies(expected);
+        QCOMPARE(settings, expected);
+        QCOMPARE(Stored(name).toString(), default_text);
+
+        // Written back: the next start finds nothing to report.
         Settings again;
-        QVERIFY(SettingsStore(m_path).LoadSettings(again));
-        QCOMPARE(again, DefaultSettings());
+        QVERIFY(SettingsStore(m_path).LoadSettings(again).reset.empty());
+        QCOMPARE(again, expected);
     }
 
-    // The load stores each value as it reads it and stops at the first missing one.
-    void failed_load_keeps_what_it_read_before() {
+    void several_unreadable_values_are_named_in_one_notice() {
         SeedDefaults();
-        Put("IPPort", 7001);
-        Put("StringNum2", "5");
-        Put("BaudRate", 0);
-        Put("ComPort", 3);
+        Put("IPPort", "abc");
+        Remove("Top");
         Settings settings;
-        QVERIFY(!SettingsStore(m_path).LoadSettings(settings));
-        QCOMPARE(settings.IPPort, 7001);
-        QCOMPARE(settings.StringNum[1], QStringLiteral("5"));
-        QCOMPARE(settings.ComPort, 0);       // after the missing value: not read
-        QCOMPARE(settings.DialogIPPort, 0);  // derived only by a complete load
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QCOMPARE(load.reset, (std::vector<ResetValue>{{"IPPort", "6000"}, {"Top", "1"}}));
+        QCOMPARE(ResetNotice(load.reset),
+                 QStringLiteral("Some stored settings could not be read and were reset to their "
+                                "defaults:\nIPPort = 6000\nTop = 1"));
     }
 
     void values_load_as_stored_data() {
@@ -197,7 +229,7 @@ private slots:
         SeedDefaults();
         Put(name, value);
         Settings settings;
-        QVERIFY(SettingsStore(m_path).LoadSettings(settings));
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
         const std::map<QString, qlonglong> fields{{"Hue", settings.Hue},
                                                   {"Left", settings.Left},
                                                   {"Top", settings.Top},
@@ -220,7 +252,7 @@ private slots:
         file.close();
 
         Settings settings;
-        QVERIFY(SettingsStore(m_path).LoadSettings(settings));
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
         QCOMPARE(settings.StringNum[1], QString());
         QCOMPARE(settings.IPAddress[2], kInvalidInetAddress);
         QCOMPARE(settings.HostIPMask, 0xFFFF0000u);
@@ -231,7 +263,7 @@ private slots:
         SeedDefaults();
         Put("Hue", 123);
         Settings settings;
-        QVERIFY(SettingsStore(m_path).LoadSettings(settings));
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
         settings.IPAddress[1] = InetAddr(QStringLiteral("127.0.0.2"));
         settings.StringNum[1] = QStringLiteral("3,5,7-10");
         settings.IPMask = InetAddr(QStringLiteral("255.0.0.0"));
@@ -245,7 +277,7 @@ private slots:
         SettingsStore(m_path).SaveSettings(settings, FixedPosition(QPoint(-1200, 40)));
 
         Settings reloaded;
-        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded));
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
         QCOMPARE(reloaded.IPAddress[1], settings.IPAddress[1]);
         QCOMPARE(reloaded.StringNum[1], settings.StringNum[1]);
         QCOMPARE(reloaded.IPMask, settings.IPMask);
@@ -275,12 +307,12 @@ private slots:
     void serial_device_is_optional() {
         SeedDefaults();
         Settings settings;
-        QVERIFY(SettingsStore(m_path).LoadSettings(settings));
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
         QCOMPARE(settings.ComDevice, QString());
         settings.ComDevice = QStringLiteral("/dev/ttyUSB0");
         SettingsStore(m_path).SaveSettings(settings, FixedPosition(std::nullopt));
         Settings reloaded;
-        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded));
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
         QCOMPARE(reloaded.ComDevice, QStringLiteral("/dev/ttyUSB0"));
     }
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "config/stored_values.h"
 #include "keypad/keypad_window.h"
 #include "support/recording_links.h"
 
@@ -70,6 +71,20 @@ Settings WrittenRecord(std::int32_t top) {
     return settings;
 }
 
+// The record a file cut after the named value gives: what came before it as written, every
+// value after it at its default.
+Settings WrittenUpTo(const char* last_read, Settings record) {
+    bool after = false;
+    for (const StoredValue& value : StoredValues()) {
+        if (after) {
+            SetToDefault(record, value);
+        }
+        after = after || QLatin1String(value.name) == QLatin1String(last_read);
+    }
+    DeriveWorkingCopies(record);
+    return record;
+}
+
 // kWrittenFile up to the given text, and the first `keep` bytes of the line that holds it.
 QByteArray CutInside(const QByteArray& line_start, qsizetype keep) {
     return kWrittenFile.left(kWrittenFile.indexOf(line_start) + keep);
@@ -102,14 +117,17 @@ private slots:
             << Place::Directory << QByteArray() << DefaultSettings();
         QTest::newRow("unwritable: a file stands where the folder should be")
             << Place::UnderAFile << QByteArray() << DefaultSettings();
-        QTest::newRow("cut inside a middle line")
-            << Place::File << CutInside("IPAddress5=", 14) << DefaultSettings();
+        // "IPAddress5=127" reads as 0.0.0.127, as the address reader takes one part.
+        Settings cut_address = WrittenRecord(345);
+        cut_address.IPAddress[4] = InetAddr(QStringLiteral("127"));
+        QTest::newRow("cut inside a middle line") << Place::File << CutInside("IPAddress5=", 14)
+                                                  << WrittenUpTo("IPAddress5", cut_address);
         QTest::newRow("cut inside the last value")
             << Place::File << CutInside("Top=", 6) << WrittenRecord(34);
         QTest::newRow("cut right after the last key's =")
-            << Place::File << CutInside("Top=", 4) << DefaultSettings();
+            << Place::File << CutInside("Top=", 4) << WrittenRecord(1);
         QTest::newRow("cut inside the last key")
-            << Place::File << CutInside("Top=", 2) << DefaultSettings();
+            << Place::File << CutInside("Top=", 2) << WrittenRecord(1);
         QTest::newRow("the whole file, for comparison")
             << Place::File << kWrittenFile << WrittenRecord(345);
         QTest::newRow("random bytes") << Place::File << RandomBytes(4096) << DefaultSettings();

@@ -76,7 +76,7 @@ private slots:
             slowest_round_ms = std::max(slowest_round_ms, round_time.elapsed());
 
             Settings loaded;
-            QVERIFY2(SettingsStore(path).LoadSettings(loaded),
+            QVERIFY2(SettingsStore(path).LoadSettings(loaded).reset.empty(),
                      qPrintable(QStringLiteral("round %1").arg(round)));
             QVERIFY2(loaded == first || loaded == second,
                      qPrintable(QStringLiteral("round %1").arg(round)));

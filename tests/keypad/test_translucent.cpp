@@ -275,9 +275,11 @@ private slots:
         QVERIFY(ShowAndSettle(dialog));
         const auto step = [&] { minus ? TypeShiftMinus(dialog) : TypeShiftPlus(dialog); };
         QSignalSpy slides(&dialog, &CTranslucent::slideRequested);
-        while (dialog.CurrentAlpha() != end_alpha) {
+        // At most 41 steps span the range; a stuck alpha fails here instead of looping on.
+        for (int steps = 0; steps < 41 && dialog.CurrentAlpha() != end_alpha; ++steps) {
             step();
         }
+        QCOMPARE(int(dialog.CurrentAlpha()), end_alpha);
         QCOMPARE(slides.count(), 0);
         const QPoint home = dialog.pos();
         dialog.moves.clear();

@@ -13,12 +13,10 @@
 // else is printed.
 class QuietMessages final : public OperatorMessages {
 public:
-    void ShowError(const QString&) override {}
-    void ShowWindowError(const QString& text) override {
-        std::fprintf(stderr, "link: %s\n", qPrintable(text));
-    }
-    void ShowNotice(const QString& text) override {
-        std::fprintf(stderr, "link: %s\n", qPrintable(text));
+    void Show(Message message, const QString& argument, QObject*) override {
+        if (message != Message::ReceivePortTaken) {
+            std::fprintf(stderr, "link: %s\n", qPrintable(MessageText(message, argument)));
+        }
     }
 };
 

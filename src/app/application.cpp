@@ -12,7 +12,7 @@ CHelvaneApp::CHelvaneApp(SettingsStore& store)
 int CHelvaneApp::Run() {
     // Once, before the keypad: which stored values could not be read and what they are now.
     if (!m_settings_reset.empty()) {
-        m_messages.ShowNotice(ResetNotice(m_settings_reset));
+        m_messages.Show(Message::SettingsReset, ResetList(m_settings_reset));
     }
     {
         CHelvaneDlg keypad(m_station, m_store, m_hue_to_save);

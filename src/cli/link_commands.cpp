@@ -26,9 +26,9 @@ const QString kTimeout = QStringLiteral("--timeout");
 class PrintedMessages final : public OperatorMessages {
 public:
     explicit PrintedMessages(QTextStream& err) : m_err(err) {}
-    void ShowError(const QString& text) override { Print(text); }
-    void ShowWindowError(const QString& text) override { Print(text); }
-    void ShowNotice(const QString& text) override { Print(text); }
+    void Show(Message message, const QString& argument = {}, QObject* = nullptr) override {
+        Print(MessageText(message, argument));
+    }
     bool Any() const { return m_any; }
 
 private:
@@ -178,7 +178,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     if (choice.udp) {
         network.RestartSendSocket();
     } else if (!serial.OpenSerialPort()) {
-        messages.ShowError(QStringLiteral("It is impossible to initialize port"));
+        messages.Show(Message::PortCannotOpen);
     }
     if (messages.Any()) {
         return 1;
@@ -228,7 +228,7 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         if (serial.OpenSerialPort()) {
             serial.StartSerialReader();
         } else {
-            messages.ShowError(QStringLiteral("It is impossible to initialize port"));
+            messages.Show(Message::PortCannotOpen);
         }
     }
     if (messages.Any()) {

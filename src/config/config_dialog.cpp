@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -52,15 +53,17 @@ enum class Kind {
 // The serial device choice has no id of its own (0); it is named kComDeviceName.
 constexpr TemplateControl<Kind> kTemplate[] = {
     {kSaveId, Kind::DefaultButton, "Save", 264, 177, 50, 14},
-    {-1, Kind::GroupBox, "COM port", 7, 7, 99, 77},
+    {-1, Kind::GroupBox, "COM port", 7, 7, 99, 85},
     {-1, Kind::GroupBox, "Ethernet on groups", 114, 7, 255, 161},
     {-1, Kind::Label, "Port  COM", 15, 20, 34, 8},
     {-1, Kind::Label, "Byterate", 15, 40, 29, 8},
     {kRateListId, Kind::RateList, "", 54, 38, 44, 48},
     {kComPortId, Kind::Field, "", 54, 17, 22, 12},
     // Not in the classic template: the serial device by its path, in place of the numbered port,
-    // fitted between the rate and protocol rows (its height is set from theirs).
-    {0, Kind::DeviceList, "", 15, 50, 83, 12},
+    // on a row of its own between the rate and the protocol; the group and the one below it
+    // moved down to make room.
+    {-1, Kind::Label, "Device", 15, 57, 24, 8},
+    {0, Kind::DeviceList, "", 40, 54, 58, 12},
     {kAddressIds[0], Kind::Address, "", 121, 26, 89, 12},
     {kAddressIds[1], Kind::Address, "", 121, 42, 89, 12},
     {kAddressIds[2], Kind::Address, "", 121, 58, 89, 12},
@@ -70,13 +73,13 @@ constexpr TemplateControl<Kind> kTemplate[] = {
     {kAddressIds[6], Kind::Address, "", 121, 122, 89, 12},
     {kAddressIds[7], Kind::Address, "", 121, 138, 89, 12},
     {-1, Kind::Label, "IP - address", 148, 16, 40, 8},
-    {-1, Kind::GroupBox, "Ethernet the general", 7, 86, 99, 82},
-    {kIPMaskId, Kind::Address, "", 13, 110, 89, 12},
-    {-1, Kind::Label, "Mask", 45, 101, 17, 8},
-    {kIPPortId, Kind::Field, "", 62, 136, 40, 14},
-    {-1, Kind::Label, "IP -Port", 13, 138, 26, 8},
-    {kProtocolListId, Kind::ProtocolList, "", 54, 62, 44, 48},
-    {-1, Kind::Label, "Protocol", 15, 64, 27, 8},
+    {-1, Kind::GroupBox, "Ethernet the general", 7, 94, 99, 74},
+    {kIPMaskId, Kind::Address, "", 13, 115, 89, 12},
+    {-1, Kind::Label, "Mask", 45, 106, 17, 8},
+    {kIPPortId, Kind::Field, "", 62, 140, 40, 14},
+    {-1, Kind::Label, "IP -Port", 13, 142, 26, 8},
+    {kProtocolListId, Kind::ProtocolList, "", 54, 70, 44, 48},
+    {-1, Kind::Label, "Protocol", 15, 72, 27, 8},
     {kListIds[0], Kind::Field, "", 218, 26, 143, 12},
     {kListIds[1], Kind::Field, "", 218, 42, 143, 12},
     {kListIds[2], Kind::Field, "", 218, 58, 143, 12},
@@ -151,9 +154,12 @@ QWidget* MakeControl(const TemplateControl<Kind>& entry, QRect& geometry, QWidge
             for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
                 list->addItem(port.systemLocation());
             }
-            list->lineEdit()->setPlaceholderText(QStringLiteral("numbered port"));
+            list->lineEdit()->setPlaceholderText(QStringLiteral("COM number"));
             list->setToolTip(QStringLiteral(
                 "Serial device such as /dev/ttyUSB0; empty to use the COM port number"));
+            // Device paths run long; the open list shows them whole.
+            list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0));
+            geometry.setHeight(list->sizeHint().height());
             return list;
         }
         case Kind::Address:
@@ -172,7 +178,7 @@ config::config(Station& station, SettingsStore& store, const WindowPositionSourc
       m_station(station),
       m_store(store),
       m_main_window(main_window),
-      m_exchange(station.messages) {
+      m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -196,14 +202,6 @@ void config::BuildControls() {
             }
         }
     }
-    for (int id : kListIds) {
-        ControlById<QLineEdit>(id)->setMaxLength(kListTextLimit);
-    }
-    // The device choice fills the gap between the closed rate and protocol lists.
-    auto* device = findChild<QComboBox*>(kComDeviceName);
-    const int device_top = ControlById<QComboBox>(kRateListId)->geometry().bottom() + 2;
-    const int device_bottom = ControlById<QComboBox>(kProtocolListId)->geometry().top() - 2;
-    device->setGeometry(device->x(), device_top, device->width(), device_bottom - device_top + 1);
 
     connect(ControlById<QPushButton>(kSaveId), &QPushButton::clicked, this, &config::OnSave);
     connect(ControlById<QPushButton>(kCancelId), &QPushButton::clicked, this, &QDialog::reject);
@@ -233,7 +231,15 @@ void config::BindControls() {
                         settings.ComDevice = device->currentText().trimmed();
                         return true;
                     });
-    m_exchange.BindListIndex(ControlById<QComboBox>(kProtocolListId), settings.Protocol);
+    // A stored protocol the list does not offer shows no entry and is kept as it is.
+    auto* protocol = ControlById<QComboBox>(kProtocolListId);
+    m_exchange.Bind([protocol, &settings] { protocol->setCurrentIndex(settings.Protocol); },
+                    [protocol, &settings] {
+                        if (protocol->currentIndex() >= 0) {
+                            settings.Protocol = protocol->currentIndex();
+                        }
+                        return true;
+                    });
     m_exchange.BindNumber(ControlById<QLineEdit>(kIPPortId), settings.DialogIPPort);
     bind_address(kIPMaskId, settings.HostIPMask);
     bind_address(kAddressIds[0], settings.HostIPAddress[0]);
@@ -243,8 +249,18 @@ void config::BindControls() {
         bind_address(kAddressIds[row], settings.HostIPAddress[static_cast<std::size_t>(row)]);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
-        m_exchange.BindText(ControlById<QLineEdit>(kListIds[row]),
-                            settings.StringNum[static_cast<std::size_t>(row)]);
+        auto* field = ControlById<QLineEdit>(kListIds[row]);
+        QString& list = settings.StringNum[static_cast<std::size_t>(row)];
+        // The limit is for typing: a longer stored list is shown and saved whole.
+        m_exchange.Bind(
+            [field, &list] {
+                field->setMaxLength(std::max<int>(kListTextLimit, int(list.size())));
+                field->setText(list);
+            },
+            [field, &list] {
+                list = field->text();
+                return true;
+            });
     }
 }
 
@@ -266,8 +282,8 @@ void config::OnSave() {
 
 bool config::CheckStorable() {
     const Settings& settings = m_station.settings;
-    const auto refuse = [this](QWidget* control, const QString& text) {
-        m_station.messages.ShowWindowError(text);
+    const auto refuse = [this](QWidget* control, Message message, const QString& argument = {}) {
+        m_station.messages.Show(message, argument, this);
         control->setFocus();
         if (auto* field = qobject_cast<QLineEdit*>(control)) {
             field->selectAll();
@@ -275,18 +291,15 @@ bool config::CheckStorable() {
         return false;
     };
     if (settings.ComPort < 1) {
-        return refuse(ControlById<QLineEdit>(kComPortId),
-                      QStringLiteral("Enter a COM port number of 1 or more"));
+        return refuse(ControlById<QLineEdit>(kComPortId), Message::ComPortBelowOne);
     }
     if (settings.DialogIPPort < 1 || settings.DialogIPPort > 65535) {
-        return refuse(ControlById<QLineEdit>(kIPPortId),
-                      QStringLiteral("Enter IP port from 1 to 65535"));
+        return refuse(ControlById<QLineEdit>(kIPPortId), Message::IpPortOutOfRange);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
         if (settings.StringNum[static_cast<std::size_t>(row)] == QLatin1String("m")) {
-            return refuse(
-                ControlById<QLineEdit>(kListIds[row]),
-                QStringLiteral("Row %1: \"m\" is not a list of device numbers").arg(row + 1));
+            return refuse(ControlById<QLineEdit>(kListIds[row]), Message::ListIsMissingMarker,
+                          QString::number(row + 1));
         }
     }
     return true;
@@ -315,7 +328,7 @@ void config::OnReset() {
     // otherwise be dropped without a word.
     if (!serial.OpenSerialPort()) {
         serial.CloseSerialPort();
-        m_station.messages.ShowWindowError(QStringLiteral("It is impossible to initialize port"));
+        m_station.messages.Show(Message::PortCannotOpen, {}, this);
         return;
     }
     m_station.senders.SendReset();

@@ -177,11 +177,10 @@ void SettingsStore::Sync() {
     m_store.sync();
 }
 
-QString ResetNotice(const std::vector<ResetValue>& reset) {
-    QString text =
-        QStringLiteral("Some stored settings could not be read and were reset to their defaults:");
+QString ResetList(const std::vector<ResetValue>& reset) {
+    QStringList lines;
     for (const ResetValue& value : reset) {
-        text += QStringLiteral("\n%1 = %2").arg(value.name, value.default_text);
+        lines << QStringLiteral("%1 = %2").arg(value.name, value.default_text);
     }
-    return text;
+    return lines.join(QLatin1Char('\n'));
 }

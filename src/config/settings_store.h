@@ -66,5 +66,5 @@ private:
     QSettings m_store;
 };
 
-// The operator's notice for values that were reset, naming each with its default.
-QString ResetNotice(const std::vector<ResetValue>& reset);
+// Values that were reset, one "name = default" line each, for the operator's notice.
+QString ResetList(const std::vector<ResetValue>& reset);

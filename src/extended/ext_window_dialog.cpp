@@ -79,7 +79,9 @@ constexpr IconPair kIcons[] = {{kGoToId, 188}, {kSetId, 187}, {kClearId, 186}};
 }  // namespace
 
 ExtWindowDlg::ExtWindowDlg(Station& station, QWidget* parent)
-    : CTranslucent(station.settings.Hue, parent), m_station(station), m_exchange(station.messages) {
+    : CTranslucent(station.settings.Hue, parent),
+      m_station(station),
+      m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Дополнительно"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
@@ -212,7 +214,7 @@ void ExtWindowDlg::OnNumberEdited() {
     if (m_exchange.Save()) {
         const int number = m_station.keypad.preset_number;
         if (number < kLowestPreset || number > kHighestPreset) {
-            m_station.messages.ShowWindowError(QStringLiteral("Enter address from 1 to 255"));
+            m_station.messages.Show(Message::PresetOutOfRange, {}, this);
             m_station.keypad.preset_number = previous;
         }
     }

@@ -44,7 +44,7 @@ void DataExchange::BindNumber(QLineEdit* field, std::int32_t& member) {
         [this, field, &member] {
             const std::optional<int> value = ParseWholeNumber(field->text());
             if (!value) {
-                m_messages.ShowNotice(QStringLiteral("Введите целое число."));
+                m_messages.Show(Message::WholeNumberExpected, {}, m_window);
                 field->setFocus();
                 field->selectAll();
                 return false;

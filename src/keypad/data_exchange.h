@@ -25,7 +25,9 @@ std::optional<int> ParseWholeNumber(const QString& text);
 // members of that field and of every later binding keep their values.
 class DataExchange {
 public:
-    explicit DataExchange(OperatorMessages& messages) : m_messages(messages) {}
+    // The window owns the warning's box.
+    DataExchange(OperatorMessages& messages, QWidget* window)
+        : m_messages(messages), m_window(window) {}
 
     void BindNumber(QLineEdit* field, std::int32_t& member);
     void BindSlider(QSlider* slider, std::int32_t& member);
@@ -47,5 +49,6 @@ private:
         std::function<bool()> save;
     };
     OperatorMessages& m_messages;
+    QWidget* m_window;
     std::vector<Binding> m_bindings;
 };

@@ -162,7 +162,7 @@ CHelvaneDlg::CHelvaneDlg(Station& station, SettingsStore& store, std::uint8_t& h
       m_store(store),
       m_hue_to_save(hue_to_save),
       m_motion(station.keypad, station.router),
-      m_exchange(station.messages) {
+      m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Talvero"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
@@ -304,7 +304,7 @@ void CHelvaneDlg::OnDeviceNumberEdited() {
     if (m_device_number >= 1 && m_device_number <= kHighestDeviceAddress) {
         m_station.keypad.current_address = static_cast<std::uint8_t>(m_device_number);
     } else {
-        m_station.messages.ShowWindowError(QStringLiteral("Enter address from 1 to 64"));
+        m_station.messages.Show(Message::DeviceOutOfRange, {}, this);
         m_device_number = m_station.keypad.current_address;
     }
     m_station.PointAtCurrentAddress();

@@ -30,7 +30,7 @@ quint16 NetworkLink::Port() const {
 
 void NetworkLink::RestartNetwork() {
     if (!StartSockets()) {
-        m_messages.ShowNotice(QStringLiteral("Ошибка инициализации WinSock"));
+        m_messages.Show(Message::SocketsNotStarted);
     }
     RestartSendSocket();
     RestartReceiver();
@@ -45,7 +45,7 @@ void NetworkLink::RestartSendSocket() {
     // A mistyped endpoint reads as 255.255.255.255; camera commands must then fail, not reach
     // every host on the LAN.
     if (!socket->bind(QHostAddress::AnyIPv4, 0) || !DisableBroadcast(socket->socketDescriptor())) {
-        m_messages.ShowError(QStringLiteral("Settings connect error (1)"));
+        m_messages.Show(Message::SendSocketFailed);
         return;
     }
     m_send_socket = std::move(socket);
@@ -62,9 +62,9 @@ void NetworkLink::RestartReceiver() {
         if (error == QAbstractSocket::SocketResourceError ||
             error == QAbstractSocket::UnsupportedSocketOperationError) {
             // The socket itself could not be made, so there was nothing to bind either.
-            m_messages.ShowError(QStringLiteral("Settings connect error (3)"));
+            m_messages.Show(Message::ReceiveSocketFailed);
         }
-        m_messages.ShowError(QStringLiteral("Settings connect error (4)"));
+        m_messages.Show(Message::ReceivePortTaken);
         return;
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::NetworkReceiver);
@@ -85,7 +85,7 @@ void NetworkLink::SendNetworkFrame(const CommandFrame& frame) {
                                                      qint64(frame.size()), destination, Port())
                       : -1;
     if (sent != qint64(frame.size())) {
-        m_messages.ShowNotice(QStringLiteral("Server not respond."));
+        m_messages.Show(Message::ServerNotRespond);
     }
 }
 

@@ -11,13 +11,13 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrame
                Pause& pause, OperatorMessages& messages) {
     if (settings.FlagCom != 0) {
         if (settings.ComPort == 0 || settings.BaudRate == 0) {
-            messages.ShowWindowError(QStringLiteral("Uncorrect settings COM port"));
+            messages.Show(Message::ComSettingsWrong);
             return;
         }
         serial.CloseSerialPort();
         pause.Wait(kReopenPause);
         if (!serial.OpenSerialPort()) {
-            messages.ShowWindowError(QStringLiteral("It is impossible to initialize port"));
+            messages.Show(Message::PortCannotOpen);
             return;
         }
         serial.StartSerialReader();

@@ -1,17 +1,46 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-// How the links and routing tell the operator about a failure. The core never opens a window;
-// the window layer shows these boxes synchronously, so the order of messages and the flow after
-// them stay as they are.
+// Everything the operator is told, by kind. The texts, their look and who owns their box live in
+// one catalogue (operator_messages.cpp).
+enum class Message {
+    ServerNotRespond,     // a datagram could not be sent
+    SocketsNotStarted,    // the system's sockets library would not start
+    SendSocketFailed,     // "Settings connect error (1)"
+    ReceiveSocketFailed,  // "Settings connect error (3)"
+    ReceivePortTaken,     // "Settings connect error (4)"
+    ComSettingsWrong,     // COM port or rate is 0
+    PortCannotOpen,       // the serial device would not open or take its settings
+    DeviceOutOfRange,     // the device number is not 1..64
+    PresetOutOfRange,     // the preset number is not 1..255
+    WholeNumberExpected,  // a number field holds no whole number
+    ComPortBelowOne,      // Save: the store would read it as missing
+    IpPortOutOfRange,     // Save: the store would read it as missing, or the port cannot exist
+    ListIsMissingMarker,  // Save: a device list that is just "m"; the argument is the row
+    SettingsReset,        // stored values that could not be read; the argument lists them
+};
+
+// How a message box looks: an "Error" box with the error icon, a warning, or the application's
+// plain box with an OK button.
+enum class MessageLook { Error, Warning, Notice };
+
+// The message's text, with its argument where it takes one.
+QString MessageText(Message message, const QString& argument = {});
+MessageLook LookOf(Message message);
+// True when the keypad window owns the message's box; false for boxes owned by no window.
+// A window that raises a message itself owns its box.
+bool MainWindowOwns(Message message);
+
+// How the core and the windows tell the operator. The core never opens a window; the window
+// layer shows each message as a modal box, synchronously, so the order of messages and the flow
+// after them stay as they are.
 class OperatorMessages {
 public:
     virtual ~OperatorMessages() = default;
-    // Caption "Error", error icon, owned by no window.
-    virtual void ShowError(const QString& text) = 0;
-    // Caption "Error", error icon, owned by the main window.
-    virtual void ShowWindowError(const QString& text) = 0;
-    // The application's plain message box with an OK button only.
-    virtual void ShowNotice(const QString& text) = 0;
+    // raised_by is the window that raises the message, which then owns the box; nullptr lets the
+    // catalogue decide (the keypad window, or no window).
+    virtual void Show(Message message, const QString& argument = {},
+                      QObject* raised_by = nullptr) = 0;
 };

@@ -256,7 +256,7 @@ private slots:
 
         com_port->selectAll();
         QTest::keyClick(com_port, Qt::Key_Backspace);
-        QCOMPARE(desk.log.events, QStringList{"notice: Введите целое число."});
+        QCOMPARE(desk.log.events, QStringList{"warning: Введите целое число."});
         QCOMPARE(desk.station.settings.ComPort, 12);
         QCOMPARE(dialog->focusWidget(), com_port);
     }
@@ -360,6 +360,30 @@ private slots:
         QCOMPARE(desk.StoreFile(), stored);
         QCOMPARE(desk.station.settings.IPPort, int(desk.port));
         QVERIFY(desk.station.routing.endpoint_table == routing.endpoint_table);
+    }
+
+    // Opening and saving changes nothing the operator did not edit: a list longer than the 32
+    // characters one may type, and a protocol the list does not offer, are saved as they were.
+    void save_keeps_what_the_operator_did_not_edit() {
+        const QString long_list = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,1-45");
+        Desk desk([&](Settings& s) {
+            s.StringNum[0] = long_list;
+            s.Protocol = 7;
+        });
+        auto dialog = desk.Dialog();
+        auto* list = dialog->ControlById<QLineEdit>(kListIds[0]);
+        QCOMPARE(list->text(), long_list);
+        QTest::mouseClick(dialog->ControlById<QPushButton>(kSave), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(desk.Stored("StringNum"), long_list);
+        QCOMPARE(desk.Stored("Protocol"), QStringLiteral("7"));
+        QCOMPARE(desk.station.settings.StringNum[0], long_list);
+
+        // Typing is still held to 32 characters in a field that held less.
+        auto again = desk.Dialog();
+        auto* short_list = again->ControlById<QLineEdit>(kListIds[1]);
+        QTest::keyClicks(short_list, QString(40, u'1'));
+        QCOMPARE(short_list->text().size(), 32);
     }
 
     void rate_outside_the_list_shows_2400_and_is_saved_as_loaded() {

@@ -6,6 +6,7 @@
 
 #include "config/settings_store.h"
 #include "config/stored_values.h"
+#include "links/operator_messages.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ private slots:
         Settings settings;
         const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
         QCOMPARE(load.reset, (std::vector<ResetValue>{{"IPPort", "6000"}, {"Top", "1"}}));
-        QCOMPARE(ResetNotice(load.reset),
+        QCOMPARE(MessageText(Message::SettingsReset, ResetList(load.reset)),
                  QStringLiteral("Some stored settings could not be read and were reset to their "
                                 "defaults:\nIPPort = 6000\nTop = 1"));
     }

@@ -1,14 +1,18 @@
 // The extended functions window opened from the keypad: placement, fade, presets, scans, limits.
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/application.h"
 #include "extended/ext_window_dialog.h"
 #include "keypad/icon_button.h"
 #include "keypad/keypad_window.h"
+#include "keypad/message_boxes.h"
 #include "support/keypad_desk.h"
 
 namespace {
@@ -167,7 +171,7 @@ private slots:
         QTest::newRow("255") << "255"
                              << "255" << QStringList{} << "FF 01 00 07 00 FF 07";
         QTest::newRow("emptied") << "\b"
-                                 << "16" << QStringList{"notice: Введите целое число."}
+                                 << "16" << QStringList{"warning: Введите целое число."}
                                  << "FF 01 00 07 00 10 18";
     }
 
@@ -190,6 +194,46 @@ private slots:
 
         desk.Click(kGoTo);
         QCOMPARE(desk.Frames(), QStringList{go_to_frame});
+    }
+
+    // Its own messages are boxes it owns, centred over it; once one is closed, the operator's
+    // keys go back to the extended window, not to the keypad.
+    void its_message_boxes_belong_to_it() {
+        Desk desk;
+        QVERIFY(desk.LinksOpen());
+        desk.log.events.clear();
+        MessageBoxes boxes;
+        boxes.SetMainWindow(desk.keypad.get());
+        desk.messages.forward = &boxes;
+        desk.keypad->move(100, 100);
+        desk.Open();
+        QVERIFY(QTest::qWaitForWindowActive(desk.extended));
+        desk.NumberBox()->setFocus();
+
+        QWidget* owner = nullptr;
+        QPoint box_centre;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->isVisible()) {
+                owner = box->parentWidget();
+                box_centre = box->frameGeometry().center();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        for (const QString& keys : {QStringLiteral("300"), QStringLiteral("\b")}) {
+            owner = nullptr;
+            desk.NumberBox()->selectAll();
+            QTest::keyClicks(desk.NumberBox(), keys);
+            QCOMPARE(owner, desk.extended);
+            QVERIFY2((box_centre - desk.extended->frameGeometry().center()).manhattanLength() < 8,
+                     qPrintable(QStringLiteral("%1,%2").arg(box_centre.x()).arg(box_centre.y())));
+            QTRY_COMPARE(QApplication::activeWindow(), desk.extended);
+            QCOMPARE(QApplication::focusWidget(), desk.NumberBox());
+        }
+        QCOMPARE(desk.log.events, QStringList({"window error: Enter address from 1 to 255",
+                                               "warning: Введите целое число."}));
     }
 
     void enter_and_escape_close_it_data() {

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(k.LinksOpen());
         k.DeviceField()->selectAll();
         QTest::keyClick(k.DeviceField(), Qt::Key_Backspace);
-        QVERIFY(k.log.events.contains("notice: Введите целое число."));
+        QVERIFY(k.log.events.contains("warning: Введите целое число."));
         QCOMPARE(k.DeviceField()->text(), QStringLiteral("1"));
         QCOMPARE(int(k.station.keypad.current_address), 1);
     }

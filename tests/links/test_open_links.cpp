@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "links/open_links.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_links.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMes
     void StartSerialReader() override { log.events << "start reader"; }
     void RestartNetwork() override { log.events << "restart network"; }
     void SendNetworkFrame(const CommandFrame&) override { log.events << "send"; }
-    void ShowError(const QString& text) override { log.events << "error: " + text; }
-    void ShowWindowError(const QString& text) override { log.events << "window error: " + text; }
-    void ShowNotice(const QString& text) override { log.events << "notice: " + text; }
+    void Show(Message message, const QString& argument, QObject* raised_by) override {
+        log.events << DescribeMessage(message, argument, raised_by);
+    }
     EventLog& log;
     bool open_succeeds = true;
 };

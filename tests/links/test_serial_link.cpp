@@ -92,19 +92,16 @@ QByteArray Burst(QStringList& frames) {
 class BoxMessages final : public OperatorMessages {
 public:
     explicit BoxMessages(EventLog& log) : m_log(log) {}
-    void ShowError(const QString& text) override { Show("error: " + text); }
-    void ShowWindowError(const QString& text) override { Show("window error: " + text); }
-    void ShowNotice(const QString& text) override { Show("notice: " + text); }
-
-    std::function<void()> while_first_box_open;
-
-private:
-    void Show(const QString& entry) {
-        m_log.events << entry;
+    void Show(Message message, const QString& argument, QObject* raised_by) override {
+        m_log.events << DescribeMessage(message, argument, raised_by);
         if (const std::function<void()> action = std::exchange(while_first_box_open, {})) {
             action();
         }
     }
+
+    std::function<void()> while_first_box_open;
+
+private:
     EventLog& m_log;
 };
 

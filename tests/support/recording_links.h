@@ -12,13 +12,38 @@
 #include "protocol/frame_hand_over.h"
 #include "support/recording_dispatcher.h"
 
+// A message as the tests log it: its look, whether a window owns its box, and its text:
+// "error: ...", "window error: ...", "warning: ...", "notice: ...".
+inline QString DescribeMessage(Message message, const QString& argument, QObject* raised_by) {
+    QString look;
+    switch (LookOf(message)) {
+        case MessageLook::Error:
+            look = raised_by != nullptr || MainWindowOwns(message) ? QStringLiteral("window error")
+                                                                   : QStringLiteral("error");
+            break;
+        case MessageLook::Warning:
+            look = QStringLiteral("warning");
+            break;
+        case MessageLook::Notice:
+            look = QStringLiteral("notice");
+            break;
+    }
+    return look + QStringLiteral(": ") + MessageText(message, argument);
+}
+
 // Operator messages go into the same log as pauses, so their order against the pauses shows.
+// With a presenter to forward to, each is shown for real as well.
 class RecordingMessages final : public OperatorMessages {
 public:
     explicit RecordingMessages(EventLog& log) : m_log(log) {}
-    void ShowError(const QString& text) override { m_log.events << "error: " + text; }
-    void ShowWindowError(const QString& text) override { m_log.events << "window error: " + text; }
-    void ShowNotice(const QString& text) override { m_log.events << "notice: " + text; }
+    void Show(Message message, const QString& argument, QObject* raised_by) override {
+        m_log.events << DescribeMessage(message, argument, raised_by);
+        if (forward != nullptr) {
+            forward->Show(message, argument, raised_by);
+        }
+    }
+
+    OperatorMessages* forward = nullptr;
 
 private:
     EventLog& m_log;

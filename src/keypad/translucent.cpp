@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QTimerEvent>
 
+#include "keypad/x11_display.h"
+
 namespace {
 
 constexpr int kFadeIntervalMs = 5;
@@ -62,6 +64,7 @@ void CTranslucent::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         m_fade_timer.start(kFadeIntervalMs, Qt::PreciseTimer, this);
         FadeInStep();
+        AskForCaptionOnly(*this);
     }
 }
 
@@ -124,6 +127,8 @@ void CTranslucent::FadeInStep() {
 
 void CTranslucent::ApplyAlpha(std::uint8_t alpha) {
     setWindowOpacity(alpha / 255.0);
+    // Each step must reach the display now, not when the pointer next moves over the window.
+    FlushDisplay();
 }
 
 void CTranslucent::Slide() {

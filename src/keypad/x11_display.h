@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+// The few things Qt leaves undone on an X11 display. Each does nothing on any other platform.
+
+// Asks the window manager for a caption bar with no buttons and no system menu, through the
+// decoration hints as well as the function hints (Qt sets only the latter, and several window
+// managers draw buttons from the former). Call after the window has been shown.
+void AskForCaptionOnly(QWidget& window);
+
+// Sends the requests waiting for the display server now. Qt sends them when input arrives, so a
+// change made from a timer alone (an opacity step) would otherwise wait for the next event.
+void FlushDisplay();

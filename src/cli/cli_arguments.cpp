@@ -45,15 +45,19 @@ int ParseBoundedInteger(const QString& option, const QString& text, int low, int
 NetworkAddress ParseDottedQuad(const QString& option, const QString& text) {
     const QStringList parts = text.split(QLatin1Char('.'));
     bool valid = parts.size() == 4;
+    HostAddress host = 0;
     for (const QString& part : parts) {
         bool ok = false;
         const int value = part.toInt(&ok, 10);
         valid = valid && ok && !part.isEmpty() && part.size() <= 3 && part.front().isDigit() &&
                 value <= 255;
+        // Each part is the decimal number it looks like, "010" included: the settings' octal and
+        // hex forms are not read here.
+        host = (host << 8) | static_cast<HostAddress>(value & 0xFF);
     }
     if (!valid) {
         throw UsageError(
             QStringLiteral("%1 takes an IPv4 address A.B.C.D, not \"%2\"").arg(option, text));
     }
-    return InetAddr(text);
+    return SwapAddressBytes(host);
 }

@@ -31,5 +31,6 @@ SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList&
 // otherwise.
 int ParseBoundedInteger(const QString& option, const QString& text, int low, int high);
 
-// A strict dotted quad A.B.C.D, each part 0..255; throws UsageError naming the option otherwise.
+// A strict dotted quad A.B.C.D, each part a decimal number 0..255 (a leading zero changes
+// nothing); throws UsageError naming the option otherwise.
 NetworkAddress ParseDottedQuad(const QString& option, const QString& text);

@@ -52,10 +52,12 @@ public:
     void WriteSerialFrame(const CommandFrame&) override {}
 };
 
-// Which link a command runs on, and its settings.
+// Which link a command runs on, and its settings, as the options gave them.
 struct LinkChoice {
     Settings settings = DefaultSettings();
     bool udp = false;
+    int links_given = 0;
+    bool baud_given = false;
 };
 
 quint16 ParsePort(const QString& option, const QString& text) {
@@ -63,15 +65,8 @@ quint16 ParsePort(const QString& option, const QString& text) {
 }
 
 // Applies --udp/--udp-listen/--serial/--baud; returns false for an option it does not know.
-bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& value,
-                     bool& link_given) {
+bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& value) {
     Settings& s = choice.settings;
-    if (name == kUdp || name == kUdpListen || name == kSerial) {
-        if (link_given) {
-            throw UsageError(QStringLiteral("give one link only"));
-        }
-        link_given = true;
-    }
     if (name == kUdp) {
         const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
         if (colon < 0) {
@@ -91,12 +86,28 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
         s.ComDevice = value;
     } else if (name == kBaud) {
         s.BaudRate = ParseBoundedInteger(name, value, 50, 4000000);
+        choice.baud_given = true;
+        return true;
     } else {
         return false;
     }
-    s.FlagLan = choice.udp ? 1 : 0;
-    s.FlagCom = choice.udp ? 0 : 1;
+    ++choice.links_given;
     return true;
+}
+
+// Checks the links given once all options are read, so that their order does not matter.
+void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
+    if (choice.links_given == 0) {
+        throw UsageError(missing_link);
+    }
+    if (choice.links_given > 1) {
+        throw UsageError(QStringLiteral("give one link only"));
+    }
+    if (choice.baud_given && choice.udp) {
+        throw UsageError(QStringLiteral("--baud goes with --serial"));
+    }
+    choice.settings.FlagLan = choice.udp ? 1 : 0;
+    choice.settings.FlagCom = choice.udp ? 0 : 1;
 }
 
 // Prints every whole frame handed over and stops the loop once the count is reached.
@@ -138,18 +149,12 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     const SplitArguments split = SplitCommandLine(arguments, options);
     LinkChoice choice;
     FrameOptions frame_options;
-    bool link_given = false;
     for (const auto& [name, value] : split.options) {
-        if (name == kBaud && choice.udp) {
-            throw UsageError(QStringLiteral("--baud goes with --serial"));
-        }
-        if (!ApplyLinkOption(choice, name, value, link_given)) {
+        if (!ApplyLinkOption(choice, name, value)) {
             ApplyFrameOption(frame_options, name, value);
         }
     }
-    if (!link_given) {
-        throw UsageError(QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
-    }
+    CheckLinkChoice(choice, QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
     if (split.words.size() != 1) {
         throw UsageError(split.words.isEmpty()
                              ? QStringLiteral("missing COMMAND")
@@ -196,21 +201,16 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     LinkChoice choice;
     std::optional<int> count;
     std::optional<int> timeout_seconds;
-    bool link_given = false;
     for (const auto& [name, value] : split.options) {
         if (name == kCount) {
             count = ParseBoundedInteger(name, value, 1, 1000000000);
         } else if (name == kTimeout) {
             timeout_seconds = ParseBoundedInteger(name, value, 1, 86400);
-        } else if (name == kBaud && choice.udp) {
-            throw UsageError(QStringLiteral("--baud goes with --serial"));
         } else {
-            ApplyLinkOption(choice, name, value, link_given);
+            ApplyLinkOption(choice, name, value);
         }
     }
-    if (!link_given) {
-        throw UsageError(QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
-    }
+    CheckLinkChoice(choice, QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
 
     const Settings& settings = choice.settings;
     PrintedMessages messages(err);
@@ -220,11 +220,18 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     SerialLink serial(settings, pause);
     QEventLoop loop;
     FramePrinter printer(choice.udp ? network.Buffer() : serial.Buffer(), out, count, loop);
+    // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
+    bool device_lost = false;
     if (choice.udp) {
         network.SetHandOver(&printer);
         network.RestartNetwork();
     } else {
         serial.SetHandOver(&printer);
+        QObject::connect(&serial, &SerialLink::deviceLost, &loop, [&](const QString& device) {
+            messages.Show(Message::SerialDeviceLost, device);
+            device_lost = true;
+            loop.quit();
+        });
         if (serial.OpenSerialPort()) {
             serial.StartSerialReader();
         } else {
@@ -238,5 +245,5 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         QTimer::singleShot(*timeout_seconds * 1000, &loop, &QEventLoop::quit);
     }
     loop.exec();
-    return count && !printer.CountReached() ? 1 : 0;
+    return device_lost || (count && !printer.CountReached()) ? 1 : 0;
 }

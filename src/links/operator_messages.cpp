@@ -27,6 +27,7 @@ constexpr Entry kCatalogue[] = {
     {Message::SettingsReset,
      "Some stored settings could not be read and were reset to their defaults:\n%1",
      MessageLook::Notice, true},
+    {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true},
 };
 
 const Entry& EntryOf(Message message) {

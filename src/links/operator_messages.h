@@ -20,6 +20,7 @@ enum class Message {
     IpPortOutOfRange,     // Save: the store would read it as missing, or the port cannot exist
     ListIsMissingMarker,  // Save: a device list that is just "m"; the argument is the row
     SettingsReset,        // stored values that could not be read; the argument lists them
+    SerialDeviceLost,     // the serial device went away; the argument is its path
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

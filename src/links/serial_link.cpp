@@ -60,10 +60,12 @@ QString SerialLink::PortNameFor(const Settings& settings) {
     if (!settings.ComDevice.isEmpty()) {
         return settings.ComDevice;
     }
+    // Widened first: a hand-edited port number may be any 32-bit value.
+    const qint64 number = settings.ComPort;
 #ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(settings.ComPort);
+    return QStringLiteral("COM%1").arg(number);
 #else
-    return QStringLiteral("/dev/ttyS%1").arg(settings.ComPort - 1);
+    return QStringLiteral("/dev/ttyS%1").arg(number - 1);
 #endif
 }
 
@@ -114,7 +116,9 @@ void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
     // Qt reports that as a resource error or, when the line reads as ended, as a read error it
     // repeats for as long as the port stays open. Either way reading stops here; a later write
     // then fails at once, without a message, until the port is opened again.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
+        m_port.isOpen()) {
         CloseSerialPort();
+        emit deviceLost(PortNameFor(m_settings));
     }
 }

@@ -54,6 +54,10 @@ public:
     // elsewhere.
     static QString PortNameFor(const Settings& settings);
 
+signals:
+    // The open device went away (an adapter unplugged); the port has been closed.
+    void deviceLost(const QString& device);
+
 private slots:
     void SerialReader();
     void OnPortError(QSerialPort::SerialPortError error);

@@ -1,10 +1,12 @@
-// talvero-cli's frame, routes and decode commands and its handling of bad arguments.
+// talvero-cli: frame, routes and decode, sending and monitoring on real links, bad arguments.
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include "cli/cli.h"
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ private slots:
         QCOMPARE(lines[10], QStringLiteral("10 127.0.0.1"));
         QCOMPARE(lines[11], QStringLiteral("11 192.168.0.93"));
         QCOMPARE(lines[64], QStringLiteral("64 192.168.0.93"));
+    }
+
+    // The CLI reads each part as the decimal it looks like; the settings' octal and hex forms
+    // would make 127.0.0.010 into 127.0.0.8, and 10.0.0.09 into 255.255.255.255.
+    void routes_read_addresses_as_decimal() {
+        const CliRun run =
+            Run({"routes", "--ip", "1=127.0.0.010", "--ip", "2=010.0.0.09", "--list", "2=2"});
+        QCOMPARE(run.exit_code, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines[1], QStringLiteral("1 127.0.0.10"));
+        QCOMPARE(lines[2], QStringLiteral("2 10.0.0.9"));
     }
 
     void routes_take_the_defaults() {
@@ -161,6 +174,14 @@ private slots:
         QTest::newRow("rate with udp")
             << QStringList{"monitor", "--udp-listen", "6000", "--baud", "9600"}
             << "--baud goes with --serial";
+        QTest::newRow("rate before udp")
+            << QStringList{"monitor", "--baud", "9600", "--udp-listen", "6000"}
+            << "--baud goes with --serial";
+        QTest::newRow("rate before udp, send")
+            << QStringList{"send", "--baud", "9600", "--udp", "127.0.0.1:6000", "left"}
+            << "--baud goes with --serial";
+        QTest::newRow("rate without a link") << QStringList{"send", "--baud", "9600", "left"}
+                                             << "send needs --udp HOST:PORT or --serial DEVICE";
         QTest::newRow("send unknown command")
             << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
         QTest::newRow("monitor count 0")
@@ -217,6 +238,19 @@ private slots:
         QCOMPARE(run.out, QStringLiteral("FF 01 00 04 00 00 25  address 1: pan left, pan speed 0  "
                                          "[bad checksum, expected 05]\n"
                                          "FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
+    }
+
+    // A socat pair stands for an adapter; killing socat takes the device away.
+    void monitor_ends_with_1_when_its_serial_device_goes_away() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        QTimer::singleShot(300, [&] { pty.KillFromAnyThread(); });
+        QElapsedTimer timer;
+        timer.start();
+        const CliRun run = Run({"monitor", "--serial", pty.LinkEnd(), "--timeout", "20"});
+        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.err, "talvero-cli: Serial device lost: " + pty.LinkEnd() + "\n");
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void link_errors_exit_1() {

@@ -1,7 +1,10 @@
-// Which links OpenLinks opens, in what order, and what it reports.
+// Which links OpenLinks opens, in what order, and what it reports; the port it names.
 #include <QTest>
 
+#include <limits>
+
 #include "links/open_links.h"
+#include "links/serial_link.h"
 #include "support/recording_links.h"
 
 namespace {
@@ -76,6 +79,39 @@ private slots:
         OpenLinks(settings, links, links, pause, links);
 
         QCOMPARE(log.events, expected);
+    }
+
+    // Any number the store can hold names a port (one that will not open, for the odd ones).
+    void port_name_for_the_settings_data() {
+        QTest::addColumn<int>("com_port");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("name");
+#ifdef Q_OS_WIN
+        QTest::newRow("COM1") << 1 << ""
+                              << "COM1";
+        QTest::newRow("lowest") << std::numeric_limits<int>::min() << ""
+                                << "COM-2147483648";
+#else
+        QTest::newRow("COM1 is the first port") << 1 << ""
+                                                << "/dev/ttyS0";
+        QTest::newRow("COM4") << 4 << ""
+                              << "/dev/ttyS3";
+        QTest::newRow("lowest number") << std::numeric_limits<int>::min() << ""
+                                       << "/dev/ttyS-2147483649";
+        QTest::newRow("highest number") << std::numeric_limits<int>::max() << ""
+                                        << "/dev/ttyS2147483646";
+#endif
+        QTest::newRow("a device path wins") << 3 << "/dev/ttyUSB0"
+                                            << "/dev/ttyUSB0";
+    }
+    void port_name_for_the_settings() {
+        QFETCH(int, com_port);
+        QFETCH(QString, device);
+        QFETCH(QString, name);
+        Settings settings = DefaultSettings();
+        settings.ComPort = com_port;
+        settings.ComDevice = device;
+        QCOMPARE(SerialLink::PortNameFor(settings), name);
     }
 };
 

@@ -42,6 +42,8 @@ private slots:
             "Some stored settings could not be read and were reset to their defaults:\n"
             "IPPort = 6000",
             L::Notice, true, "IPPort = 6000");
+        row("device lost", Message::SerialDeviceLost, "Serial device lost: /dev/ttyUSB0", L::Error,
+            true, "/dev/ttyUSB0");
     }
     void catalogue() {
         QFETCH(Message, message);

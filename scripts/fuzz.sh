@@ -16,7 +16,8 @@ for target in address_lists frame_assembly load_settings cli_decode; do
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: $seconds s"
     "$top/scripts/in-private-network.sh" "build-fuzz/tests/fuzz/fuzz_$target" \
-        -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$scratch/" \
+        -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$scratch/" \
         "$scratch/$target" "tests/fuzz/corpus/$target" 2>&1 |
         grep -E '^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)' || true
     if ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/oom-* "$scratch"/timeout-* >/dev/null 2>&1; then

@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/station.h"
+#include "station.h"
 #include "bench_stats.h"
 #include "bench_support.h"
-#include "config/settings_store.h"
-#include "keypad/icon_button.h"
+#include "settings/settings_store.h"
+#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
 
 namespace {

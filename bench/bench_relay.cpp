@@ -24,7 +24,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/station.h"
+#include "station.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "protocol/motion_frames.h"

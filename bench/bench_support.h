@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "links/operator_messages.h"
+#include "operator_messages.h"
 
 // The port-taken message is expected (the bench's listener holds the link's port); anything
 // else is printed.

@@ -1,7 +1,7 @@
-#include "app/application.h"
+#include "application.h"
 
 #include "config/config_dialog.h"
-#include "extended/ext_window_dialog.h"
+#include "extended/extended_window.h"
 #include "keypad/keypad_window.h"
 
 CHelvaneApp::CHelvaneApp(SettingsStore& store)

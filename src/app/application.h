@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/station.h"
-#include "config/settings_store.h"
-#include "keypad/message_boxes.h"
+#include "station.h"
+#include "settings/settings_store.h"
+#include "widgets/message_boxes.h"
 #include "protocol/pause.h"
 
 class CHelvaneDlg;

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "app/application.h"
-#include "config/settings_store.h"
+#include "application.h"
+#include "settings/settings_store.h"
 
 namespace {
 

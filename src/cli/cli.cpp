@@ -1,11 +1,11 @@
-#include "cli/cli.h"
+#include "cli.h"
 
 #include <vector>
 
-#include "cli/cli_arguments.h"
-#include "cli/frame_commands.h"
-#include "cli/link_commands.h"
-#include "config/settings.h"
+#include "cli_arguments.h"
+#include "frame_commands.h"
+#include "link_commands.h"
+#include "settings/settings.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
 

@@ -1,4 +1,4 @@
-#include "cli/cli_arguments.h"
+#include "cli_arguments.h"
 
 SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options) {
     SplitArguments split;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "config/inet_address.h"
+#include "settings/inet_address.h"
 
 // A command line split into positional words and "--name value" options, in the order given.
 // Options may stand before or after the words; "--name=value" works as well.

@@ -1,4 +1,4 @@
-#include "cli/frame_commands.h"
+#include "frame_commands.h"
 
 #include <functional>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli/cli_arguments.h"
+#include "cli_arguments.h"
 #include "protocol/frame_dispatcher.h"
 #include "protocol/pause.h"
 

@@ -1,4 +1,4 @@
-#include "cli/link_commands.h"
+#include "link_commands.h"
 
 #include <optional>
 
@@ -6,8 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "cli/cli_arguments.h"
-#include "cli/frame_commands.h"
+#include "cli_arguments.h"
+#include "frame_commands.h"
 #include "links/network_link.h"
 #include "links/router.h"
 #include "links/serial_link.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "cli/cli.h"
+#include "cli.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/application.h"
-#include "keypad/icon_button.h"
+#include "application.h"
+#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
 #include "support/loopback_udp.h"
 

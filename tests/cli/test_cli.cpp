@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include "cli/cli.h"
+#include "cli.h"
 #include "support/pty_pair.h"
 
 namespace {

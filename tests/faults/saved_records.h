@@ -5,8 +5,8 @@
 
 #include <QPoint>
 
-#include "config/settings.h"
-#include "config/window_position_source.h"
+#include "settings/settings.h"
+#include "settings/window_position_source.h"
 
 // Both records share the opacity: a save of the other values leaves "Hue" as the first write put
 // it, so the file holds one record or the other and never a mix of the two.

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "config/settings_store.h"
+#include "settings/settings_store.h"
 #include "faults/saved_records.h"
 
 int main(int argc, char** argv) {

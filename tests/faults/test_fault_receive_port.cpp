@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "app/station.h"
+#include "station.h"
 #include "protocol/motion_frames.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"

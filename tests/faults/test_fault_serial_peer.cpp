@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/station.h"
+#include "station.h"
 #include "protocol/command_frame.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/application.h"
-#include "config/stored_values.h"
+#include "application.h"
+#include "settings/stored_values.h"
 #include "keypad/keypad_window.h"
 #include "support/recording_links.h"
 

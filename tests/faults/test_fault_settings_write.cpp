@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "config/settings_store.h"
+#include "settings/settings_store.h"
 #include "faults/saved_records.h"
 
 namespace {

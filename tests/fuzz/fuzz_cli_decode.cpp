@@ -5,7 +5,7 @@
 
 #include <QTextStream>
 
-#include "cli/cli.h"
+#include "cli.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text =

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "config/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/application.h"
+#include "application.h"
 #include "keypad/keypad_window.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"

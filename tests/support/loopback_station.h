@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/station.h"
+#include "station.h"
 
 // Sends every device address to 127.0.0.1 at the given port, with the table built and the
 // network pointed at address 1: no test frame can leave the machine.

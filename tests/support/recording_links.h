@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "links/operator_messages.h"
+#include "operator_messages.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
 #include "support/recording_dispatcher.h"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QUdpSocket>
+
+#include "settings/settings.h"
+#include "links/link_interfaces.h"
+#include "operator_messages.h"
+#include "links/routing_state.h"
+#include "protocol/frame_assembly.h"
+#include "protocol/frame_hand_over.h"
+#include "protocol/pause.h"
+
+// The network link: each frame goes out as one 7-byte UDP datagram to the current destination
+// at the IP port, and datagrams arriving on that port of every local address are collected and
+// handed over to the main window.
+class NetworkLink final : public QObject, public NetworkFrameSender {
+    Q_OBJECT
+
+public:
+    NetworkLink(const Settings& settings, const RoutingState& routing, OperatorMessages& messages,
+                Pause& pause);
+    ~NetworkLink() override;
+
+    // Replaces the send socket and then the receive socket, each after a 200 ms pause, and
+    // reports what fails: "Settings connect error (1)" for the send socket, "(3)" and "(4)"
+    // for the receive socket.
+    void RestartNetwork() override;
+    // The send half of a restart alone, for a tool that only sends.
+    void RestartSendSocket();
+    // Sends the frame as one datagram; "Server not respond." when that fails or there is no
+    // send socket.
+    void SendNetworkFrame(const CommandFrame& frame) override;
+
+    void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
+    AssemblyBuffer& Buffer() { return m_buffer; }
+    bool IsReceiving() const { return m_receive_socket != nullptr; }
+
+private slots:
+    void NetworkReceiver();
+
+private:
+    void RestartReceiver();
+    void DropReceiveSocket();
+    quint16 Port() const;
+
+    const Settings& m_settings;
+    const RoutingState& m_routing;
+    OperatorMessages& m_messages;
+    Pause& m_pause;
+    std::unique_ptr<QUdpSocket> m_send_socket;
+    std::unique_ptr<QUdpSocket> m_receive_socket;
+    AssemblyBuffer m_buffer;
+    FrameHandOver* m_hand_over = nullptr;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "settings/settings.h"
+#include "links/link_interfaces.h"
+#include "operator_messages.h"
+#include "protocol/pause.h"
+
+// The serial port as OpenLinks handles it.
+class SerialPortControl {
+public:
+    virtual ~SerialPortControl() = default;
+    virtual void CloseSerialPort() = 0;
+    virtual bool OpenSerialPort() = 0;
+    virtual void StartSerialReader() = 0;
+};
+
+// Opens the links the settings enable: the serial port (closed first, then reopened after a
+// 100 ms pause) and then the network. A serial failure is shown, owned by the main window, and
+// leaves the network untouched.
+void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
+               Pause& pause, OperatorMessages& messages);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "settings/settings.h"
+#include "links/link_interfaces.h"
+#include "links/routing_state.h"
+#include "protocol/frame_dispatcher.h"
+
+// Picks the link for every frame. The serial link alone is used only when it is enabled and the
+// network is not; otherwise the network link carries the frame, moved first to the endpoint of
+// the frame's device address when that differs from where it sends now.
+class Router final : public FrameDispatcher {
+public:
+    Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
+           NetworkFrameSender& network);
+
+    void DispatchFrame(const CommandFrame& frame) override;
+
+    // Rebuilds the endpoint table from the settings' lists; the destination stays as it is.
+    void BuildAddressTable();
+    // Points the network link at the endpoint of a device address (0..64) without restarting
+    // it.
+    void PointAt(std::uint8_t device_address);
+
+private:
+    const Settings& m_settings;
+    RoutingState& m_routing;
+    SerialFrameWriter& m_serial;
+    NetworkFrameSender& m_network;
+};

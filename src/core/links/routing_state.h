@@ -1,0 +1,11 @@
+#pragma once
+
+#include "settings/inet_address.h"
+#include "links/address_list.h"
+
+// Where frames go on the network: the endpoint of every device address, and the endpoint the
+// network link sends to now. Every destination value comes from the table.
+struct RoutingState {
+    EndpointTable endpoint_table{};
+    NetworkAddress current_destination = 0;
+};

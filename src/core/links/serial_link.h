@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+
+#include <QObject>
+#include <QSerialPort>
+
+#include "settings/settings.h"
+#include "links/link_interfaces.h"
+#include "links/open_links.h"
+#include "links/serial_line.h"
+#include "protocol/frame_assembly.h"
+#include "protocol/frame_hand_over.h"
+#include "protocol/pause.h"
+
+// SerialLine over a QSerialPort. "Written" means the bytes have left the port, not only Qt's
+// buffer, so that RTS rises after the last bit.
+class SerialPortLine final : public SerialLine {
+public:
+    explicit SerialPortLine(QSerialPort& port) : m_port(port) {}
+    void SetRts(bool high) override;
+    WriteStart StartWrite(const CommandFrame& frame) override;
+    bool WaitUntilWritten() override;
+
+private:
+    QSerialPort& m_port;
+};
+
+// The serial link: writes frames to the configured port and collects what arrives on it.
+// Reading is event-driven on the window's thread; received bytes go to the assembly buffer and
+// whole frames are handed over to the main window.
+class SerialLink final : public QObject, public SerialFrameWriter, public SerialPortControl {
+    Q_OBJECT
+
+public:
+    SerialLink(const Settings& settings, Pause& pause);
+
+    // Opens the port named by the settings at their bit rate, 8 data bits, no parity, one stop
+    // bit, RTS cleared. A port that opened but refused its settings stays open until the next
+    // CloseSerialPort, and the call returns false.
+    bool OpenSerialPort() override;
+    // Closes the port; reading stops at once. The assembly buffer keeps its bytes.
+    void CloseSerialPort() override;
+    // Received bytes are collected and handed over from now on, until the port is closed.
+    void StartSerialReader() override;
+    void WriteSerialFrame(const CommandFrame& frame) override;
+
+    // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
+    void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
+    AssemblyBuffer& Buffer() { return m_buffer; }
+    bool IsOpen() const { return m_port.isOpen(); }
+
+    // "ComDevice" when set; otherwise the numbered port: COM<n> on Windows, /dev/ttyS<n-1>
+    // elsewhere.
+    static QString PortNameFor(const Settings& settings);
+
+signals:
+    // The open device went away (an adapter unplugged); the port has been closed.
+    void deviceLost(const QString& device);
+
+private slots:
+    void SerialReader();
+    void OnPortError(QSerialPort::SerialPortError error);
+
+private:
+    const Settings& m_settings;
+    Pause& m_pause;
+    QSerialPort m_port;
+    SerialPortLine m_line{m_port};
+    std::chrono::milliseconds m_settle_pause{30};
+    bool m_reading = false;
+    AssemblyBuffer m_buffer;
+    FrameHandOver* m_hand_over = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "operator_messages.h"
+
+namespace {
+
+struct Entry {
+    Message message;
+    const char* text;  // "%1" stands for the argument
+    MessageLook look;
+    bool main_window_owns;
+};
+
+constexpr Entry kCatalogue[] = {
+    {Message::ServerNotRespond, "Server not respond.", MessageLook::Notice, true},
+    {Message::SocketsNotStarted, "Ошибка инициализации WinSock", MessageLook::Notice, true},
+    {Message::SendSocketFailed, "Settings connect error (1)", MessageLook::Error, false},
+    {Message::ReceiveSocketFailed, "Settings connect error (3)", MessageLook::Error, false},
+    {Message::ReceivePortTaken, "Settings connect error (4)", MessageLook::Error, false},
+    {Message::ComSettingsWrong, "Uncorrect settings COM port", MessageLook::Error, true},
+    {Message::PortCannotOpen, "It is impossible to initialize port", MessageLook::Error, true},
+    {Message::DeviceOutOfRange, "Enter address from 1 to 64", MessageLook::Error, true},
+    {Message::PresetOutOfRange, "Enter address from 1 to 255", MessageLook::Error, true},
+    {Message::WholeNumberExpected, "Введите целое число.", MessageLook::Warning, true},
+    {Message::ComPortBelowOne, "Enter a COM port number of 1 or more", MessageLook::Error, true},
+    {Message::IpPortOutOfRange, "Enter IP port from 1 to 65535", MessageLook::Error, true},
+    {Message::ListIsMissingMarker, "Row %1: \"m\" is not a list of device numbers",
+     MessageLook::Error, true},
+    {Message::SettingsReset,
+     "Some stored settings could not be read and were reset to their defaults:\n%1",
+     MessageLook::Notice, true},
+    {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true},
+};
+
+const Entry& EntryOf(Message message) {
+    for (const Entry& entry : kCatalogue) {
+        if (entry.message == message) {
+            return entry;
+        }
+    }
+    return kCatalogue[0];
+}
+
+}  // namespace
+
+QString MessageText(Message message, const QString& argument) {
+    const QString text = QString::fromUtf8(EntryOf(message).text);
+    return text.contains(QLatin1String("%1")) ? text.arg(argument) : text;
+}
+
+MessageLook LookOf(Message message) {
+    return EntryOf(message).look;
+}
+
+bool MainWindowOwns(Message message) {
+    return EntryOf(message).main_window_owns;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "settings/settings.h"
+#include "protocol/frame_assembly.h"
+#include "protocol/frame_dispatcher.h"
+#include "protocol/frame_hand_over.h"
+
+// What the main window does with received bytes: it takes whole frames off the front of the
+// buffers, each starting at a sync byte. Frames heard on the serial line are relayed unchanged to
+// the network when the network is the active link; all others are consumed. Frames are not
+// checked: a camera judges its own frames, and a damaged one is removed like any other.
+class IncomingFrames final : public FrameHandOver {
+public:
+    IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
+                   AssemblyBuffer& network_buffer, FrameDispatcher& dispatcher,
+                   std::function<void()> refresh_window);
+
+    void SerialFramesArrived() override;
+    void NetFramesArrived() override;
+
+private:
+    const Settings& m_settings;
+    AssemblyBuffer& m_serial_buffer;
+    AssemblyBuffer& m_network_buffer;
+    FrameDispatcher& m_dispatcher;
+    std::function<void()> m_refresh_window;
+};

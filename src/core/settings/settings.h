@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "settings/inet_address.h"
+
+inline constexpr int kEndpointCount = 8;
+
+// Everything the operator configures. Fields named like the stored values hold what is stored;
+// the host forms, DialogIPPort and BaudIndex are the configuration dialog's working copies.
+// Index 0 of the arrays is "IPAddress"/"StringNum", index 7 is "IPAddress8"/"StringNum8".
+struct Settings {
+    NetworkAddress IPMask = 0;
+    std::int32_t IPPort = 0;  // the UDP port is its low 16 bits
+    std::array<NetworkAddress, kEndpointCount> IPAddress{};
+    std::array<QString, kEndpointCount> StringNum{};  // device-address lists such as "3,5,7-10"
+    std::int32_t BaudRate = 0;
+    std::int32_t Protocol = 0;  // 0 = "Pelco D", the only protocol
+    std::int32_t ComPort = 0;   // 1 opens the first serial port
+    std::int32_t FlagCom = 0;
+    std::int32_t FlagLan = 0;
+    std::uint8_t Hue = 0;  // opacity 0 (transparent) .. 255 (opaque)
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+
+    HostAddress HostIPMask = 0;
+    std::array<HostAddress, kEndpointCount> HostIPAddress{};
+    std::int32_t DialogIPPort = 0;
+    std::int32_t BaudIndex = 0;  // 0 = 2400, 1 = 4800, 2 = 9600, 3 = 57600
+
+    // Optional serial device path (such as /dev/ttyUSB0) that replaces the numbered port when
+    // set. Not one of the checked values: a store without it loads normally.
+    QString ComDevice;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The rates the configuration offers, by BaudIndex.
+inline constexpr std::array<std::int32_t, 4> kBaudRates{2400, 4800, 9600, 57600};
+
+// BaudIndex of a rate: its place in kBaudRates, and 0 for any rate not listed.
+std::int32_t BaudIndexOf(std::int32_t baud_rate);
+
+// The record as a first start leaves it.
+Settings DefaultSettings();
+
+struct StoredValue;
+// Puts one stored value's default into the record (the working copies are not derived).
+void SetToDefault(Settings& settings, const StoredValue& value);
+
+// Recomputes the host forms and DialogIPPort from the stored network forms and IPPort, and
+// BaudIndex from BaudRate.
+void DeriveWorkingCopies(Settings& settings);

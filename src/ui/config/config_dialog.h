@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+#include "station.h"
+#include "settings/settings_store.h"
+#include "settings/window_position_source.h"
+#include "widgets/data_exchange.h"
+#include "widgets/template_builder.h"
+
+// The configuration dialog, captioned "Configuration": the serial port and its rate, the IP
+// mask and port, the eight network endpoints with the device addresses each serves, and which
+// links are enabled. Every control edits the settings record in place; only Save writes the
+// store and rebuilds the endpoint table. The dialog opens and closes no link of its own, except
+// the serial port for Reset's one frame when that port is the only link.
+class config final : public QDialog {
+    Q_OBJECT
+
+public:
+    // main_window gives Save the keypad's position to store with the settings.
+    config(Station& station, SettingsStore& store, const WindowPositionSource& main_window,
+           QWidget* parent = nullptr);
+
+    // Every control is found by its name "control_<id>", the id of the dialog's template; the
+    // serial device choice is "control_com_device".
+    template <typename Control>
+    Control* ControlById(int id) const {
+        return FindControl<Control>(*this, id);
+    }
+
+private:
+    void BuildControls();
+    void BindControls();
+
+    void OnSave();
+    void OnRatePicked();
+    void OnComPortEdited();
+    void OnReset();
+    // A value that the store would read back as missing would reset every setting at the next
+    // start: false, after telling the operator, when the record holds one.
+    bool CheckStorable();
+
+    Station& m_station;
+    SettingsStore& m_store;
+    const WindowPositionSource& m_main_window;
+    DataExchange m_exchange;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "station.h"
+#include "widgets/data_exchange.h"
+#include "widgets/template_builder.h"
+#include "widgets/translucent_dialog.h"
+
+// The extended functions window, captioned "Дополнительно": presets (go to, store, erase) with
+// a preset-number keypad, auto scan and auto pan at three speeds or off, and the two pan limits,
+// each sent to the current address. One window object serves every opening; it docks at the
+// keypad's right edge when it opens and stays where it is afterwards.
+class ExtWindowDlg final : public CTranslucent {
+    Q_OBJECT
+
+public:
+    explicit ExtWindowDlg(Station& station, QWidget* parent = nullptr);
+
+    // Every control is found by its name "control_<id>", the id of the window's template.
+    template <typename Control>
+    Control* ControlById(int id) const {
+        return FindControl<Control>(*this, id);
+    }
+
+    // Set while the window is open; every way of closing it clears it.
+    bool ExtWindowOpen() const { return m_open; }
+
+    // The keypad's ">" button: unless the window is open already, it opens at the main window's
+    // right edge and top, fading in from 50 to the main window's opacity of the moment.
+    void OpenBeside(const CTranslucent& main_window);
+
+    // "<<" and Enter: the number box is read back, then the window closes.
+    void accept() override;
+    // Escape.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void OnPresetKey(int number);
+    void OnNumberEdited();
+
+    Station& m_station;
+    DataExchange m_exchange;
+    bool m_open = false;
+};

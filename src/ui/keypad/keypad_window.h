@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "station.h"
+#include "settings/settings_store.h"
+#include "settings/window_position_source.h"
+#include "widgets/data_exchange.h"
+#include "widgets/template_builder.h"
+#include "motion_control.h"
+#include "widgets/translucent_dialog.h"
+
+class CButtonST;
+class QComboBox;
+class QLineEdit;
+class QSlider;
+
+// The keypad: the main window, always on top, captioned "Talvero". Its keys drive the camera at
+// the current address; it also holds the speed slider, the device number, the AUX and menu
+// commands, and the buttons for the configuration and the extended functions.
+class CHelvaneDlg final : public CTranslucent, public WindowPositionSource {
+    Q_OBJECT
+
+public:
+    CHelvaneDlg(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
+                QWidget* parent = nullptr);
+    ~CHelvaneDlg() override;
+
+    std::optional<QPoint> MainWindowPosition() const override;
+
+    // Every control is found by its name "control_<id>", the id of the keypad's template.
+    template <typename Control>
+    Control* ControlById(int id) const {
+        return FindControl<Control>(*this, id);
+    }
+
+    // Escape or the window manager: the operator's opacity is kept for the next start.
+    void reject() override;
+
+signals:
+    // The Configure and ">" buttons; the application connects the dialogs it has.
+    void configureRequested();
+    void extendedRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void BindControls();
+    void GiveIcons();
+    void PlaceAtSavedPosition();
+
+    void OnMotionPressed(int code);
+    void OnMotionReleased();
+    void OnSpeedChanged();
+    void OnDeviceNumberEdited();
+    void OnAuxListChanged();
+    void OnExit();
+
+    Station& m_station;
+    SettingsStore& m_store;
+    std::uint8_t& m_hue_to_save;
+    MotionControl m_motion;
+    DataExchange m_exchange;
+    std::int32_t m_trackbar_position = 51;
+    std::int32_t m_device_number = 1;
+    bool m_links_opened = false;
+};

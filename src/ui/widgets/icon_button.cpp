@@ -1,0 +1,266 @@
+#include "widgets/icon_button.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "widgets/icon_loader.h"
+#include "motion_control.h"
+
+namespace {
+
+// Fills the pixels from (x1, y1) to (x2, y2), both ends included. (QRect::normalized() would
+// treat the far corner as exclusive when the points come in reverse.)
+void FillSpan(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& colour) {
+    painter.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                           QPoint(std::max(x1, x2), std::max(y1, y2))),
+                     colour);
+}
+
+void DrawRaisedEdges(QPainter& painter, const QRect& work, const QPalette& palette) {
+    // Win32 rectangles: right and bottom lie just outside.
+    const int l = work.left();
+    const int t = work.top();
+    const int r = work.left() + work.width();
+    const int b = work.top() + work.height();
+    const QColor highlight = palette.color(QPalette::Light);
+    const QColor light_3d = palette.color(QPalette::Midlight);
+    const QColor dark_shadow = palette.color(QPalette::Shadow);
+    const QColor shadow = palette.color(QPalette::Dark);
+    // (l, b-1) -> (l, t) -> (r, t)
+    FillSpan(painter, l, b - 1, l, t, highlight);
+    FillSpan(painter, l, t, r - 1, t, highlight);
+    // (l+1, b-1) -> (l+1, t+1) -> (r, t+1)
+    FillSpan(painter, l + 1, b - 1, l + 1, t + 1, light_3d);
+    FillSpan(painter, l + 1, t + 1, r - 1, t + 1, light_3d);
+    // (l, b-1) -> (r-1, b-1) -> (r-1, t-1)
+    FillSpan(painter, l, b - 1, r - 2, b - 1, dark_shadow);
+    FillSpan(painter, r - 1, b - 1, r - 1, t, dark_shadow);
+    // (l+1, b-2) -> (r-2, b-2) -> (r-2, t)
+    FillSpan(painter, l + 1, b - 2, r - 3, b - 2, shadow);
+    FillSpan(painter, r - 2, b - 2, r - 2, t + 1, shadow);
+}
+
+void DrawFrame(QPainter& painter, const QRect& work, const QColor& colour) {
+    FillSpan(painter, work.left(), work.top(), work.right(), work.top(), colour);
+    FillSpan(painter, work.left(), work.bottom(), work.right(), work.bottom(), colour);
+    FillSpan(painter, work.left(), work.top(), work.left(), work.bottom(), colour);
+    FillSpan(painter, work.right(), work.top(), work.right(), work.bottom(), colour);
+}
+
+// The parent's own background under the button, as it is now. Only the parent itself is
+// rendered, never its children, so the button and its neighbours do not end up in the copy.
+QPixmap ParentPixelsUnder(const QWidget& button) {
+    const qreal ratio = button.devicePixelRatioF();
+    QPixmap pixmap(button.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    QWidget* parent = button.parentWidget();
+    if (parent == nullptr) {
+        pixmap.fill(button.palette().color(button.backgroundRole()));
+        return pixmap;
+    }
+    pixmap.fill(Qt::transparent);
+    parent->render(&pixmap, QPoint(), QRegion(button.geometry()), QWidget::DrawWindowBackground);
+    return pixmap;
+}
+
+bool IsPressKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Space || event.key() == Qt::Key_Select;
+}
+
+bool IsEnterKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+CButtonST::CButtonST(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    // A motion key never becomes the dialog's default button: Enter on it is its own press, and
+    // the dialog's default (Exit) keeps its look while a motion key has the focus.
+    if (IsMotionKey()) {
+        setAutoDefault(false);
+    }
+    // QAbstractButton emits pressed() on every transition into the pressed state: the press
+    // itself and the pointer coming back onto a held button.
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        // A press whose end was already reported (the focus went away) is held again.
+        if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && isDown()) {
+            m_press_held = true;
+        }
+        emit pressReported(MotionCodeForCaption(text()));
+    });
+    // Pressed with the pointer away, the button shows its normal icon.
+    connect(this, &QAbstractButton::released, this, [this] {
+        if (m_pointer_over) {
+            m_pointer_over = false;
+            update();
+        }
+    });
+}
+
+void CButtonST::SetIcons(int hot_icon_id, int normal_icon_id) {
+    m_hot_icon = LoadIcon(hot_icon_id);
+    m_normal_icon = LoadIcon(normal_icon_id);
+    update();
+}
+
+void CButtonST::SetFlatStyle(bool flat) {
+    m_flat = flat;
+    if (!m_flat) {
+        m_pointer_over = false;
+    }
+    update();
+}
+
+void CButtonST::paintEvent(QPaintEvent* /*event*/) {
+    if (m_background.isNull()) {
+        m_background = ParentPixelsUnder(*this);
+    }
+    QPainter painter(this);
+    const bool pressed = isDown();
+    QRect work = rect();
+    if (!m_flat && (hasFocus() || isDefault())) {
+        work.adjust(1, 1, -1, -1);
+    }
+    painter.drawPixmap(0, 0, m_background);
+
+    if (!m_flat) {
+        if (pressed) {
+            DrawFrame(painter, work, palette().color(QPalette::Dark));
+        } else {
+            DrawRaisedEdges(painter, work, palette());
+        }
+    }
+
+    if (!m_hot_icon.isNull()) {
+        const QPixmap& icon = (m_pointer_over || pressed) ? m_hot_icon : m_normal_icon;
+        const QSize icon_size = m_hot_icon.deviceIndependentSize().toSize();
+        // Integer division truncates toward zero, so an icon larger than the button is
+        // centred by a negative offset.
+        int x = (width() - icon_size.width()) / 2;
+        int y = (height() - icon_size.height()) / 2;
+        if (pressed) {
+            ++x;
+            ++y;
+        }
+        if (!icon.isNull()) {
+            if (isEnabled()) {
+                painter.drawPixmap(x, y, icon);
+            } else {
+                QStyleOption option;
+                option.initFrom(this);
+                painter.drawPixmap(x, y,
+                                   style()->generatedIconPixmap(QIcon::Disabled, icon, &option));
+            }
+        }
+    }
+
+    // A flat key shows the focus too, so that the operator sees which key Space or Enter works.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        // Drawn whenever the key has the focus, not only after keyboard navigation.
+        option.state |= QStyle::State_KeyboardFocusChange;
+        option.rect = work.adjusted(3, 3, -3, -3);
+        option.backgroundColor = palette().color(QPalette::Button);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void CButtonST::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    // Dragging onto the button with the left button held does not light it.
+    if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && !m_pointer_over) {
+        return;
+    }
+    if (!m_flat || m_pointer_over || QApplication::activeWindow() == nullptr) {
+        return;
+    }
+    m_pointer_over = true;
+    update();
+}
+
+void CButtonST::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    if (m_pointer_over) {
+        m_pointer_over = false;
+        update();
+    }
+}
+
+void CButtonST::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    if (m_flat && m_pointer_over) {
+        m_pointer_over = false;
+        update();
+    }
+    // A camera must not keep moving because a dialog or another window took the focus.
+    if (m_press_held) {
+        EndPress();
+    }
+}
+
+void CButtonST::mousePressEvent(QMouseEvent* event) {
+    // Marked before the press is reported: whatever the report starts may end the press.
+    if (event->button() == Qt::LeftButton && hitButton(event->position().toPoint())) {
+        m_press_held = true;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void CButtonST::mouseReleaseEvent(QMouseEvent* event) {
+    const bool ends_press = event->button() == Qt::LeftButton && m_press_held;
+    QPushButton::mouseReleaseEvent(event);
+    if (ends_press) {
+        EndPress();
+    }
+    // Released over the button: it is hovered again, as the next pointer move would show.
+    if (event->button() == Qt::LeftButton && m_flat && !m_pointer_over &&
+        rect().contains(event->position().toPoint()) && QApplication::activeWindow() != nullptr) {
+        m_pointer_over = true;
+        update();
+    }
+}
+
+void CButtonST::keyPressEvent(QKeyEvent* event) {
+    // Enter on a motion key is one whole press: the motion and its stop. A press reported any
+    // other way from Enter would have no release to end it.
+    if (IsEnterKey(*event) && IsMotionKey()) {
+        if (!event->isAutoRepeat()) {
+            emit pressReported(MotionCodeForCaption(text()));
+            emit pressEnded();
+        }
+        event->accept();
+        return;
+    }
+    if (IsPressKey(*event) && !event->isAutoRepeat()) {
+        m_press_held = true;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void CButtonST::keyReleaseEvent(QKeyEvent* event) {
+    const bool ends_press = IsPressKey(*event) && !event->isAutoRepeat() && m_press_held;
+    QPushButton::keyReleaseEvent(event);
+    if (ends_press) {
+        EndPress();
+    }
+}
+
+bool CButtonST::IsMotionKey() const {
+    return MotionCodeForCaption(text()) != kNoMotion;
+}
+
+void CButtonST::EndPress() {
+    // Cleared before the signal, so that a slot that moves the focus does not end it twice.
+    if (!m_press_held) {
+        return;
+    }
+    m_press_held = false;
+    emit pressEnded();
+}

@@ -1,0 +1,37 @@
+#include "widgets/icon_loader.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "widgets/icon_catalog.h"
+
+namespace {
+
+constexpr int kIconSize = 32;
+
+}  // namespace
+
+// The icons are compiled into a static library, whose resources must be registered by hand.
+static void RegisterIcons() {
+    Q_INIT_RESOURCE(icons);
+}
+
+QPixmap LoadIcon(int resource_id) {
+    static const bool registered = (RegisterIcons(), true);
+    Q_UNUSED(registered);
+    for (const IconEntry& entry : kIconCatalog) {
+        if (entry.resource_id != resource_id) {
+            continue;
+        }
+        QSvgRenderer renderer(QString::fromLatin1(entry.path));
+        if (!renderer.isValid()) {
+            return {};
+        }
+        QPixmap pixmap(kIconSize, kIconSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        return pixmap;
+    }
+    return {};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "operator_messages.h"
+
+// Shows the operator's messages as modal message boxes, synchronously, so that the flow after a
+// message goes on only once it has been read. A box is centred over the window that owns it, and
+// that window has the focus again once the box is closed.
+class MessageBoxes final : public OperatorMessages {
+public:
+    // The main window owns the boxes that the catalogue gives it; none until it exists.
+    void SetMainWindow(QWidget* window) { m_main_window = window; }
+
+    void Show(Message message, const QString& argument = {}, QObject* raised_by = nullptr) override;
+
+private:
+    QPointer<QWidget> m_main_window;
+};

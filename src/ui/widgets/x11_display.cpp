@@ -1,0 +1,69 @@
+#include "widgets/x11_display.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#if __has_include(<xcb/xcb.h>) && defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The Motif window-manager hints, as window managers read them: flags, functions, decorations,
+// input mode, status.
+constexpr std::uint32_t kHintFunctions = 1u << 0;
+constexpr std::uint32_t kHintDecorations = 1u << 1;
+constexpr std::uint32_t kFunctionMove = 1u << 2;
+constexpr std::uint32_t kDecorationBorder = 1u << 1;
+constexpr std::uint32_t kDecorationTitle = 1u << 3;
+
+}  // namespace
+
+void AskForCaptionOnly(QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window.windowHandle() == nullptr) {
+        return;
+    }
+    const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
+    if (hints == XCB_ATOM_NONE) {
+        return;
+    }
+    const std::array<std::uint32_t, 5> value{kHintFunctions | kHintDecorations, kFunctionMove,
+                                             kDecorationBorder | kDecorationTitle, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window.windowHandle()->winId()), hints, hints, 32,
+                        static_cast<std::uint32_t>(value.size()), value.data());
+    xcb_flush(connection);
+}
+
+void FlushDisplay() {
+    if (xcb_connection_t* connection = Connection()) {
+        xcb_flush(connection);
+    }
+}
+
+#else
+
+void AskForCaptionOnly(QWidget&) {}
+void FlushDisplay() {}
+
+#endif

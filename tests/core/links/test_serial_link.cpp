@@ -1,0 +1,405 @@
+// The serial link through a socat pseudo-terminal pair: writing, frame assembly, relaying, loss.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "station.h"
+#include "links/serial_link.h"
+#include "protocol/incoming_frames.h"
+#include "protocol/motion_frames.h"
+#include "support/loopback_station.h"
+#include "support/loopback_udp.h"
+#include "support/pty_pair.h"
+#include "support/recording_links.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// The pair and the far device on it. The device closes before socat stops.
+struct Line {
+    bool Start() {
+        if (!pty.Start()) {
+            return false;
+        }
+        peer.setPortName(pty.PeerEnd());
+        return peer.open(QIODevice::ReadWrite);
+    }
+    bool Send(const QByteArray& bytes) {
+        return peer.write(bytes) == bytes.size() && peer.waitForBytesWritten(kWaitMs);
+    }
+    const QByteArray& Received() {
+        received += peer.readAll();
+        return received;
+    }
+
+    PtyPair pty;
+    QSerialPort peer;
+    QByteArray received;
+};
+
+// A serial-only setup on the link end of the pair, at 9600 bit/s.
+Settings SerialSettings(const Line& line) {
+    Settings settings = DefaultSettings();
+    settings.FlagCom = 1;
+    settings.FlagLan = 0;
+    settings.ComPort = 1;
+    settings.BaudRate = 9600;
+    settings.ComDevice = line.pty.LinkEnd();
+    return settings;
+}
+
+// Serial and network both on, every endpoint on loopback, address 1 served at 127.0.0.1.
+void ConfigureStation(Station& station, const Line& line, int flag_lan, quint16 port) {
+    station.settings = SerialSettings(line);
+    station.settings.FlagLan = flag_lan;
+    RouteToLoopback(station, port);
+}
+
+// "handed over 1, held 7: FF ...": what the link has done with the bytes so far.
+QString State(SerialLink& link, const HandOverLog& log) {
+    return QStringLiteral("handed over %1, held %2")
+        .arg(log.entries.size())
+        .arg(DescribeBuffer(link.Buffer()));
+}
+
+// 42 whole frames for addresses 1..42, none holding FF past its sync byte, then the first 6 bytes
+// of a 43rd: 300 bytes.
+QByteArray Burst(QStringList& frames) {
+    QByteArray burst;
+    for (std::uint8_t address = 1; address <= 42; ++address) {
+        const CommandFrame frame = BuildCommandFrame(address, 0x00, 0x07, 0x00, address);
+        burst += FrameBytes(frame);
+        frames << FrameToHex(frame);
+    }
+    return burst + QByteArray::fromHex("FF2B00070000");
+}
+
+// Operator messages logged in order. The first one shown holds the caller, as an open message
+// box does, while the given action runs.
+class BoxMessages final : public OperatorMessages {
+public:
+    explicit BoxMessages(EventLog& log) : m_log(log) {}
+    void Show(Message message, const QString& argument, QObject* raised_by) override {
+        m_log.events << DescribeMessage(message, argument, raised_by);
+        if (const std::function<void()> action = std::exchange(while_first_box_open, {})) {
+            action();
+        }
+    }
+
+    std::function<void()> while_first_box_open;
+
+private:
+    EventLog& m_log;
+};
+
+// Resident memory of this process, in bytes.
+qint64 ResidentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// Writes stop frames into the device end of the pair as fast as the pair takes them, on a thread
+// of its own, until stopped.
+class LineFeeder {
+public:
+    explicit LineFeeder(const QString& device) {
+        m_fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        if (m_fd >= 0) {
+            m_thread = std::thread([this] { Feed(); });
+        }
+    }
+    ~LineFeeder() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool ok() const { return m_fd >= 0; }
+    qint64 Written() const { return m_written; }
+
+private:
+    void Feed() {
+        QByteArray chunk;
+        while (chunk.size() < 4096) {
+            chunk += QByteArray::fromHex("FF010000000001");
+        }
+        while (!m_stop) {
+            const ssize_t n = ::write(m_fd, chunk.constData(), size_t(chunk.size()));
+            if (n > 0) {
+                m_written += n;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+class TestSerialLink : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Line> m_line;
+    EventLog m_log;
+    RecordingPause m_pause{m_log};
+
+private slots:
+    void init() {
+        m_log.events.clear();
+        m_line = std::make_unique<Line>();
+        QVERIFY2(m_line->Start(), "socat pseudo-terminal pair did not come up");
+    }
+
+    void cleanup() { m_line.reset(); }
+
+    void frames_arrive_byte_exact_at_the_peer() {
+        const Settings settings = SerialSettings(*m_line);
+        SerialLink link(settings, m_pause);
+        QVERIFY(link.OpenSerialPort());
+        link.StartSerialReader();
+
+        QByteArray expected;
+        for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
+                                          BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
+            link.WriteSerialFrame(frame);
+            expected += FrameBytes(frame);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
+        // Each write was seen to leave the port, so each got its settle pause.
+        QCOMPARE(m_log.events, QStringList({"pause 10", "pause 10", "pause 10"}));
+        QVERIFY(link.IsOpen());
+    }
+
+    void received_bytes_resynchronise_data() {
+        QTest::addColumn<QByteArrayList>("writes");
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QStringList>("hand_overs");
+        QTest::newRow("a stray byte before a frame")
+            << QByteArrayList{"00FF0100611234A8"}
+            << QStringList{"handed over 1, held 7: FF 01 00 61 12 34 A8"}
+            << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
+        QTest::newRow("a trailing FF waits for the rest of its frame")
+            << QByteArrayList{"112233445566FF", "0100611234A8"}
+            << QStringList{"handed over 0, held 1: FF",
+                           "handed over 1, held 7: FF 01 00 61 12 34 A8"}
+            << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
+        // The first state holds before the bytes arrive as well; the FF written after them shows
+        // that the seven were dropped, not kept.
+        QTest::newRow("seven bytes without FF are dropped")
+            << QByteArrayList{"11223344556677", "FF"}
+            << QStringList{"handed over 0, held 0:", "handed over 0, held 1: FF"} << QStringList{};
+        QTest::newRow("six stray bytes stay untouched")
+            << QByteArrayList{"112233445566"}
+            << QStringList{"handed over 0, held 6: 11 22 33 44 55 66"} << QStringList{};
+    }
+
+    void received_bytes_resynchronise() {
+        QFETCH(QByteArrayList, writes);
+        QFETCH(QStringList, states);
+        QFETCH(QStringList, hand_overs);
+        const Settings settings = SerialSettings(*m_line);
+        SerialLink link(settings, m_pause);
+        HandOverLog log(link.Buffer());
+        link.SetHandOver(&log);
+        QVERIFY(link.OpenSerialPort());
+        link.StartSerialReader();
+
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            QVERIFY(m_line->Send(QByteArray::fromHex(writes[i])));
+            QTRY_COMPARE_WITH_TIMEOUT(State(link, log), states[i], kWaitMs);
+        }
+        QCOMPARE(log.entries, hand_overs);
+    }
+
+    void a_burst_is_taken_whole_while_the_window_drains() {
+        const Settings settings = SerialSettings(*m_line);
+        SerialLink link(settings, m_pause);
+        // With the network active the window hands every frame it takes to the dispatcher, which
+        // shows each one.
+        Settings window_settings = settings;
+        window_settings.FlagLan = 1;
+        AssemblyBuffer network_buffer;
+        EventLog taken;
+        RecordingDispatcher dispatcher(taken);
+        IncomingFrames window(window_settings, link.Buffer(), network_buffer, dispatcher, {});
+        link.SetHandOver(&window);
+        QVERIFY(link.OpenSerialPort());
+        link.StartSerialReader();
+
+        QStringList frames;
+        const QByteArray burst = Burst(frames);
+        QCOMPARE(burst.size(), 300);
+        QVERIFY(m_line->Send(burst));
+        QTRY_COMPARE_WITH_TIMEOUT(taken.events.size(), frames.size(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(DescribeBuffer(link.Buffer()),
+                                  QStringLiteral("6: FF 2B 00 07 00 00"), kWaitMs);
+        QCOMPARE(taken.events, frames);
+    }
+
+    void without_a_window_the_buffer_stops_at_255() {
+        const Settings settings = SerialSettings(*m_line);
+        SerialLink link(settings, m_pause);
+        QVERIFY(link.OpenSerialPort());
+        link.StartSerialReader();
+
+        QStringList frames;
+        const QByteArray burst = Burst(frames);
+        QVERIFY(m_line->Send(burst));
+        QTRY_COMPARE_WITH_TIMEOUT(link.Buffer().Count(), AssemblyBuffer::kCapacity, kWaitMs);
+        QCOMPARE(BufferBytes(link.Buffer()), burst.left(255));
+    }
+
+    void station_relays_serial_frames_to_the_network_unchanged() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        UdpListener listener;
+        QVERIFY(listener.Bind(QStringLiteral("127.0.0.1"), port));
+        RecordingMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 1, port);
+        QCOMPARE(InetNtoa(station.routing.current_destination), QStringLiteral("127.0.0.1"));
+        station.OpenLinks();
+        station.AttachWindow({});
+        QVERIFY(station.serial.IsOpen());
+
+        // Relayed frames are not checked: a wrong checksum (24 is right) goes on as it came.
+        const QByteArray damaged = QByteArray::fromHex("FF0100041F00FF");
+        QVERIFY(m_line->Send(damaged));
+        QTRY_COMPARE_WITH_TIMEOUT(listener.Received(), QByteArrayList{damaged}, kWaitMs);
+        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+        QCOMPARE(m_log.events, QStringList({"pause 100", "pause 200", "pause 200",
+                                            "error: Settings connect error (4)"}));
+    }
+
+    void station_keeps_serial_frames_while_the_serial_link_is_active() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        UdpListener listener;
+        QVERIFY(listener.Bind(QStringLiteral("127.0.0.1"), port));
+        RecordingMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 0, port);
+        station.OpenLinks();
+        int refreshes = 0;
+        station.AttachWindow([&] { ++refreshes; });
+        QVERIFY(station.serial.IsOpen());
+
+        QVERIFY(m_line->Send(QByteArray::fromHex("FF0100041F00FF")));
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, kWaitMs);
+        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+        // The network was never started, so any send would have shown "Server not respond.".
+        QVERIFY(listener.Received().isEmpty());
+        QCOMPARE(m_log.events, QStringList{"pause 100"});
+
+        // A frame sent now is the first thing the device hears: nothing was echoed back to it.
+        const CommandFrame marker = BuildStopFrame(1);
+        station.router.DispatchFrame(marker);
+        QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), FrameBytes(marker), kWaitMs);
+    }
+
+    // Both links on, and every relayed frame fails to go out (IP port 0), so the first one opens
+    // "Server not respond." inside the reader's hand-over. A frame that arrives while that box
+    // is open is relayed as soon as it closes, with no further byte needed to wake the reader.
+    void a_frame_heard_during_a_message_box_is_relayed_when_it_closes() {
+        BoxMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 1, 0);
+        station.OpenLinks();
+        station.AttachWindow({});
+        QVERIFY(station.serial.IsOpen());
+        m_log.events.clear();
+
+        messages.while_first_box_open = [this] {
+            QVERIFY(m_line->Send(QByteArray::fromHex("FF020000000002")));
+            QTest::qWait(300);
+        };
+        QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_log.events.count("notice: Server not respond."), 2, kWaitMs);
+        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+    }
+
+    // A hand-over that holds the reader (as an open message box does) while the line sends at
+    // full speed: the bytes wait in the driver's queue, not in memory without limit.
+    void memory_stays_bounded_while_a_hand_over_holds_the_reader() {
+        RecordingMessages messages(m_log);
+        Station station(messages, m_pause);
+        ConfigureStation(station, *m_line, 0, 0);
+        station.OpenLinks();
+        qint64 growth = -1;
+        qint64 fed = 0;
+        station.AttachWindow([&] {
+            if (growth >= 0) {
+                return;
+            }
+            growth = 0;
+            LineFeeder feeder(m_line->pty.PeerEnd());
+            QVERIFY(feeder.ok());
+            QTest::qWait(200);
+            const qint64 before = ResidentBytes();
+            QTest::qWait(2000);
+            growth = ResidentBytes() - before;
+            fed = feeder.Written();
+        });
+        QVERIFY(station.serial.IsOpen());
+        QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
+        QTRY_VERIFY_WITH_TIMEOUT(fed > 0, kWaitMs);
+        qInfo("the line took %lld bytes; resident memory grew by %lld bytes", fed, growth);
+        QVERIFY2(growth < 4 * 1024 * 1024, qPrintable(QString::number(growth)));
+    }
+
+    void a_vanishing_peer_closes_the_link() {
+        const Settings settings = SerialSettings(*m_line);
+        SerialLink link(settings, m_pause);
+        HandOverLog log(link.Buffer());
+        link.SetHandOver(&log);
+        QVERIFY(link.OpenSerialPort());
+        link.StartSerialReader();
+
+        m_line->pty.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!link.IsOpen(), kWaitMs);
+
+        QElapsedTimer timer;
+        timer.start();
+        link.WriteSerialFrame(BuildStopFrame(1));
+        // Well under the 3 s a stuck write is given.
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // Failed at once: no settle pause, and nothing was handed over.
+        QVERIFY(m_log.events.isEmpty());
+        QVERIFY(log.entries.isEmpty());
+    }
+
+    void opening_a_missing_device_fails() {
+        Settings settings = SerialSettings(*m_line);
+        settings.ComDevice = m_line->pty.Missing();
+        SerialLink link(settings, m_pause);
+        QVERIFY(!link.OpenSerialPort());
+        QVERIFY(!link.IsOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "test_serial_link.moc"

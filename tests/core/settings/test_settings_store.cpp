@@ -1,0 +1,322 @@
+// The settings store over a real settings file in a temporary folder.
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "settings/settings_store.h"
+#include "settings/stored_values.h"
+#include "operator_messages.h"
+
+namespace {
+
+class FixedPosition final : public WindowPositionSource {
+public:
+    explicit FixedPosition(std::optional<QPoint> position) : m_position(position) {}
+    std::optional<QPoint> MainWindowPosition() const override { return m_position; }
+
+private:
+    std::optional<QPoint> m_position;
+};
+
+const QStringList kStoredNames{"IPMask",     "IPPort",     "IPAddress",  "IPAddress2", "IPAddress3",
+                               "IPAddress4", "IPAddress5", "IPAddress6", "IPAddress7", "IPAddress8",
+                               "StringNum",  "StringNum2", "StringNum3", "StringNum4", "StringNum5",
+                               "StringNum6", "StringNum7", "StringNum8", "BaudRate",   "Protocol",
+                               "ComPort",    "FlagCom",    "FlagLan",    "Hue",        "Left",
+                               "Top"};
+
+}  // namespace
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    // Writes raw values straight into the file, as another program or a hand edit would.
+    void Put(const QString& name, const QVariant& value) {
+        QSettings raw(m_path, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("Settings/") + name, value);
+    }
+    void Remove(const QString& name) {
+        QSettings raw(m_path, QSettings::IniFormat);
+        raw.remove(QStringLiteral("Settings/") + name);
+    }
+    QVariant Stored(const QString& name) {
+        QSettings raw(m_path, QSettings::IniFormat);
+        return raw.value(QStringLiteral("Settings/") + name);
+    }
+    // A complete store holding the defaults.
+    void SeedDefaults() {
+        SettingsStore store(m_path);
+        Settings settings;
+        store.WriteDefaultSettings(settings);
+    }
+
+private slots:
+    void init() {
+        QFile::remove(m_dir.filePath("Talvero.conf"));
+        m_path = m_dir.filePath("Talvero.conf");
+    }
+
+    void first_start_writes_the_26_defaults() {
+        SettingsStore store(m_path);
+        Settings settings;
+        const SettingsLoad load = store.LoadSettings(settings);
+        QVERIFY(load.first_start);
+        QVERIFY(load.reset.empty());
+
+        QCOMPARE(settings, DefaultSettings());
+        QSettings raw(m_path, QSettings::IniFormat);
+        raw.beginGroup("Settings");
+        QStringList stored = raw.childKeys();
+        stored.sort();
+        QStringList expected = kStoredNames;
+        expected.sort();
+        QCOMPARE(stored, expected);
+        QCOMPARE(raw.value("IPMask").toString(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(raw.value("IPPort").toString(), QStringLiteral("6000"));
+        QCOMPARE(raw.value("IPAddress").toString(), QStringLiteral("192.168.0.93"));
+        QCOMPARE(raw.value("IPAddress8").toString(), QStringLiteral("192.168.0.100"));
+        QCOMPARE(raw.value("StringNum").toString(), QStringLiteral("1-64"));
+        QCOMPARE(raw.value("StringNum8").toString(), QString());
+        QCOMPARE(raw.value("BaudRate").toString(), QStringLiteral("2400"));
+        QCOMPARE(raw.value("Protocol").toString(), QStringLiteral("0"));
+        QCOMPARE(raw.value("ComPort").toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value("FlagCom").toString(), QStringLiteral("0"));
+        QCOMPARE(raw.value("FlagLan").toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value("Hue").toString(), QStringLiteral("220"));
+        QCOMPARE(raw.value("Left").toString(), QStringLiteral("1"));
+        QCOMPARE(raw.value("Top").toString(), QStringLiteral("1"));
+
+        // The defaults load back whole, with nothing to report.
+        Settings reloaded;
+        const SettingsLoad again = SettingsStore(m_path).LoadSettings(reloaded);
+        QVERIFY(!again.first_start);
+        QVERIFY(again.reset.empty());
+        QCOMPARE(reloaded, settings);
+    }
+
+    // A file that holds none of the values is a first start too: no notice.
+    void a_store_with_none_of_the_values_is_a_first_start() {
+        Put("ComDevice", "/dev/ttyUSB0");
+        Put("Unrelated", "1");
+        Settings settings;
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QVERIFY(load.first_start);
+        QVERIFY(load.reset.empty());
+        Settings expected = DefaultSettings();
+        expected.ComDevice = QStringLiteral("/dev/ttyUSB0");
+        QCOMPARE(settings, expected);
+        QCOMPARE(Stored("IPPort").toString(), QStringLiteral("6000"));
+    }
+
+    void byte_orders_and_derived_fields() {
+        const Settings settings = DefaultSettings();
+        QCOMPARE(settings.HostIPAddress[0] >> 24, 192u);
+        QCOMPARE(settings.HostIPAddress[0] & 0xFF, 93u);
+        QCOMPARE(settings.IPAddress[0] >> 24, 93u);
+        QCOMPARE(settings.IPAddress[0] & 0xFF, 192u);
+        QCOMPARE(settings.HostIPMask, 0xFFFFFF00u);
+        QCOMPARE(settings.DialogIPPort, 6000);
+        QCOMPARE(settings.BaudIndex, 0);
+    }
+
+    void an_unreadable_value_takes_its_own_default_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");  // invalid: the value is absent
+        QTest::addColumn<QString>("default_text");
+        QTest::newRow("IPMask empty") << "IPMask" << QVariant(QString()) << "255.255.255.0";
+        QTest::newRow("IPPort 0") << "IPPort" << QVariant(0) << "6000";
+        QTest::newRow("IPAddress5 empty") << "IPAddress5" << QVariant(QString()) << "192.168.0.97";
+        QTest::newRow("StringNum m") << "StringNum" << QVariant("m") << "1-64";
+        QTest::newRow("StringNum8 m") << "StringNum8" << QVariant("m") << "";
+        QTest::newRow("BaudRate 0") << "BaudRate" << QVariant(0) << "2400";
+        QTest::newRow("Protocol 65535") << "Protocol" << QVariant(65535) << "0";
+        QTest::newRow("ComPort 0") << "ComPort" << QVariant(0) << "1";
+        QTest::newRow("FlagCom 65535") << "FlagCom" << QVariant(65535) << "0";
+        QTest::newRow("FlagLan 65535") << "FlagLan" << QVariant(65535) << "1";
+        QTest::newRow("Hue 65535") << "Hue" << QVariant(65535) << "220";
+        QTest::newRow("Left 65535") << "Left" << QVariant(65535) << "1";
+        QTest::newRow("Top 65535") << "Top" << QVariant(65535) << "1";
+        QTest::newRow("Top absent") << "Top" << QVariant() << "1";
+        QTest::newRow("IPPort not a whole number") << "IPPort" << QVariant("abc") << "6000";
+        QTest::newRow("Hue a fraction") << "Hue" << QVariant("2.5") << "220";
+        QTest::newRow("ComPort empty") << "ComPort" << QVariant(QString()) << "1";
+    }
+
+    // One value that cannot be read costs that value alone: the others are kept, it takes its
+    // default in the record and in the store, and the load names it for the operator.
+    void an_unreadable_value_takes_its_own_default() {
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        QFETCH(QString, default_text);
+        SeedDefaults();
+        Put("IPAddress3", "127.0.0.3");
+        Put("StringNum3", "20-30");
+        Put("Left", 300);
+        Put("FlagCom", 1);
+        if (value.isValid()) {
+            Put(name, value);
+        } else {
+            Remove(name);
+        }
+
+        Settings settings;
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QVERIFY(!load.first_start);
+        QCOMPARE(load.reset, (std::vector<ResetValue>{{name, default_text}}));
+
+        Settings expected = DefaultSettings();
+        expected.IPAddress[2] = InetAddr(QStringLiteral("127.0.0.3"));
+        expected.StringNum[2] = QStringLiteral("20-30");
+        expected.Left = 300;
+        expected.FlagCom = 1;
+        for (const StoredValue& stored : StoredValues()) {
+            if (name == QLatin1String(stored.name)) {
+                SetToDefault(expected, stored);
+            }
+        }
+        DeriveWorkingCopies(expected);
+        QCOMPARE(settings, expected);
+        QCOMPARE(Stored(name).toString(), default_text);
+
+        // Written back: the next start finds nothing to report.
+        Settings again;
+        QVERIFY(SettingsStore(m_path).LoadSettings(again).reset.empty());
+        QCOMPARE(again, expected);
+    }
+
+    void several_unreadable_values_are_named_in_one_notice() {
+        SeedDefaults();
+        Put("IPPort", "abc");
+        Remove("Top");
+        Settings settings;
+        const SettingsLoad load = SettingsStore(m_path).LoadSettings(settings);
+        QCOMPARE(load.reset, (std::vector<ResetValue>{{"IPPort", "6000"}, {"Top", "1"}}));
+        QCOMPARE(MessageText(Message::SettingsReset, ResetList(load.reset)),
+                 QStringLiteral("Some stored settings could not be read and were reset to their "
+                                "defaults:\nIPPort = 6000\nTop = 1"));
+    }
+
+    void values_load_as_stored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qlonglong>("expected");
+        QTest::newRow("Hue keeps its low byte") << "Hue" << QVariant(300) << "Hue" << 44LL;
+        QTest::newRow("Left on a monitor to the left")
+            << "Left" << QVariant(-1200) << "Left" << -1200LL;
+        QTest::newRow("unknown rate kept, index 0")
+            << "BaudRate" << QVariant(19200) << "BaudRate" << 19200LL;
+        QTest::newRow("unknown rate gives index 0")
+            << "BaudRate" << QVariant(19200) << "BaudIndex" << 0LL;
+        QTest::newRow("4800 gives index 1") << "BaudRate" << QVariant(4800) << "BaudIndex" << 1LL;
+        QTest::newRow("9600 gives index 2") << "BaudRate" << QVariant(9600) << "BaudIndex" << 2LL;
+        QTest::newRow("57600 gives index 3") << "BaudRate" << QVariant(57600) << "BaudIndex" << 3LL;
+        QTest::newRow("number with blanks") << "ComPort" << QVariant(" 4 ") << "ComPort" << 4LL;
+        QTest::newRow("DWORD above the signed range")
+            << "Top" << QVariant("4294967295") << "Top" << -1LL;
+        QTest::newRow("port above 65535 kept whole")
+            << "IPPort" << QVariant(70000) << "DialogIPPort" << 70000LL;
+    }
+
+    void values_load_as_stored() {
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QFETCH(qlonglong, expected);
+        SeedDefaults();
+        Put(name, value);
+        Settings settings;
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        const std::map<QString, qlonglong> fields{{"Hue", settings.Hue},
+                                                  {"Left", settings.Left},
+                                                  {"Top", settings.Top},
+                                                  {"BaudRate", settings.BaudRate},
+                                                  {"BaudIndex", settings.BaudIndex},
+                                                  {"ComPort", settings.ComPort},
+                                                  {"DialogIPPort", settings.DialogIPPort}};
+        QCOMPARE(fields.at(field), expected);
+    }
+
+    void texts_load_as_stored() {
+        SeedDefaults();
+        Put("StringNum2", "");
+        Put("IPAddress3", "not an address");
+        Put("IPMask", "255.255.0.0");
+        // A hand-edited list line with commas and no quotes.
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
+        file.write("StringNum4=3,5,7-10\n");
+        file.close();
+
+        Settings settings;
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        QCOMPARE(settings.StringNum[1], QString());
+        QCOMPARE(settings.IPAddress[2], kInvalidInetAddress);
+        QCOMPARE(settings.HostIPMask, 0xFFFF0000u);
+        QCOMPARE(settings.StringNum[3], QStringLiteral("3,5,7-10"));
+    }
+
+    void save_writes_all_but_hue_and_takes_the_window_position() {
+        SeedDefaults();
+        Put("Hue", 123);
+        Settings settings;
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        settings.IPAddress[1] = InetAddr(QStringLiteral("127.0.0.2"));
+        settings.StringNum[1] = QStringLiteral("3,5,7-10");
+        settings.IPMask = InetAddr(QStringLiteral("255.0.0.0"));
+        settings.IPPort = 7000;
+        settings.BaudRate = 9600;
+        settings.ComPort = 3;
+        settings.FlagCom = 1;
+        settings.FlagLan = 0;
+        settings.Hue = 10;
+
+        SettingsStore(m_path).SaveSettings(settings, FixedPosition(QPoint(-1200, 40)));
+
+        Settings reloaded;
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
+        QCOMPARE(reloaded.IPAddress[1], settings.IPAddress[1]);
+        QCOMPARE(reloaded.StringNum[1], settings.StringNum[1]);
+        QCOMPARE(reloaded.IPMask, settings.IPMask);
+        QCOMPARE(reloaded.IPPort, 7000);
+        QCOMPARE(reloaded.BaudRate, 9600);
+        QCOMPARE(reloaded.ComPort, 3);
+        QCOMPARE(reloaded.FlagCom, 1);
+        QCOMPARE(reloaded.FlagLan, 0);
+        QCOMPARE(reloaded.Left, -1200);
+        QCOMPARE(reloaded.Top, 40);
+        QCOMPARE(reloaded.Hue, std::uint8_t{123});
+        QCOMPARE(Stored("StringNum2").toString(), QStringLiteral("3,5,7-10"));
+    }
+
+    void position_is_written_only_with_a_main_window() {
+        SeedDefaults();
+        SettingsStore store(m_path);
+        store.SaveWindowPosition(FixedPosition(std::nullopt));
+        QCOMPARE(Stored("Left").toString(), QStringLiteral("1"));
+        store.SaveWindowPosition(FixedPosition(QPoint(300, 200)));
+        QCOMPARE(Stored("Left").toString(), QStringLiteral("300"));
+        QCOMPARE(Stored("Top").toString(), QStringLiteral("200"));
+        store.WriteHue(77);
+        QCOMPARE(Stored("Hue").toString(), QStringLiteral("77"));
+    }
+
+    void serial_device_is_optional() {
+        SeedDefaults();
+        Settings settings;
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        QCOMPARE(settings.ComDevice, QString());
+        settings.ComDevice = QStringLiteral("/dev/ttyUSB0");
+        SettingsStore(m_path).SaveSettings(settings, FixedPosition(std::nullopt));
+        Settings reloaded;
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
+        QCOMPARE(reloaded.ComDevice, QStringLiteral("/dev/ttyUSB0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "test_settings_store.moc"

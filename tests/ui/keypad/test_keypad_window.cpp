@@ -1,0 +1,228 @@
+// The keypad window on the offscreen platform: keys, speed, device number, commands, exit.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "widgets/icon_button.h"
+#include "keypad/keypad_window.h"
+#include "support/keypad_desk.h"
+
+namespace {
+
+// The keypad alone, as the tests drive it.
+struct Keypad : KeypadDesk {
+    Keypad() { OpenKeypad(false); }
+    CButtonST* Key(int id) { return keypad->ControlById<CButtonST>(id); }
+    QLineEdit* DeviceField() { return keypad->ControlById<QLineEdit>(1044); }
+    void TypeDevice(const QString& text) { QTest::keyClicks(DeviceField(), text); }
+};
+
+constexpr int kLeft = 1033;
+constexpr int kRight = 1032;
+
+}  // namespace
+
+class TestKeypadWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void press_and_release_send_motion_then_stop() {
+        Keypad k;
+        QVERIFY(k.listener_bound);
+        QVERIFY(k.LinksOpen());
+        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
+    void held_key_sends_once_and_another_key_then_one_stop() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
+        for (int report = 0; report < 5; ++report) {
+            emit k.Key(kLeft)->pressReported(kLeftCode);
+        }
+        emit k.Key(kRight)->pressReported(kRightCode);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 02 1F 00 22",
+                                          "FF 01 00 00 00 00 01"}));
+    }
+
+    // A camera must not keep moving because the pointer slipped off the key.
+    void release_away_from_the_key_stops() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton, {}, QPoint(-20, -20));
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
+    // Exit has the focus at start; Tab reaches Up. Enter there moves the camera and stops it,
+    // and leaves Exit the default button, so a second Enter is the same whole press again.
+    void enter_on_a_focused_motion_key_sends_motion_then_stop() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        k.Key(1)->setFocus();
+        QTest::keyClick(k.keypad.get(), Qt::Key_Tab);
+        QVERIFY(k.Key(1029)->hasFocus());
+        QTest::keyClick(k.Key(1029), Qt::Key_Return);
+        QTest::keyClick(k.Key(1029), Qt::Key_Enter);
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01",
+                                          "FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01"}));
+        QVERIFY(k.keypad->isVisible());
+        QVERIFY(k.Key(1)->isDefault());
+
+        // A clicked key keeps the focus; Enter on it is again a whole press.
+        QTest::mouseClick(k.Key(kLeft), Qt::LeftButton);
+        QTest::keyClick(k.Key(kLeft), Qt::Key_Return);
+        QCOMPARE(k.Frames().mid(4), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01",
+                                                 "FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
+    void speed_follows_the_slider_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("left_frame");
+        QTest::newRow("top") << 0 << "100"
+                             << "FF 01 00 04 40 00 45";
+        QTest::newRow("one above the bottom") << 99 << "1"
+                                              << "FF 01 00 04 01 00 06";
+        QTest::newRow("bottom") << 100 << "1"
+                                << "FF 01 00 04 01 00 06";
+        QTest::newRow("start") << 51 << "49"
+                               << "FF 01 00 04 1F 00 24";
+    }
+
+    void speed_follows_the_slider() {
+        QFETCH(int, position);
+        QFETCH(QString, speed);
+        QFETCH(QString, left_frame);
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        auto* slider = k.keypad->ControlById<QSlider>(1038);
+        slider->setValue(50);
+        slider->setValue(position);
+        QCOMPARE(k.keypad->ControlById<QLineEdit>(1039)->text(), speed);
+        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
+        QCOMPARE(k.Frames().value(0), left_frame);
+    }
+
+    void typing_a_device_number() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        k.DeviceField()->selectAll();
+        k.log.events.clear();
+        k.TypeDevice("1");
+        QCOMPARE(int(k.station.keypad.current_address), 1);
+        k.TypeDevice("2");
+        QCOMPARE(int(k.station.keypad.current_address), 12);
+        // Each change restarts the network side: two pauses each time.
+        QCOMPARE(k.log.events.count(QStringLiteral("pause 200")), 4);
+
+        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
+        QCOMPARE(k.Frames(), QStringList({"FF 0C 00 04 1F 00 2F", "FF 0C 00 00 00 00 0C"}));
+    }
+
+    void device_number_out_of_range_comes_back() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        k.DeviceField()->selectAll();
+        k.TypeDevice("6");
+        k.log.events.clear();
+        k.TypeDevice("5");
+        QVERIFY(k.log.events.contains("window error: Enter address from 1 to 64"));
+        QCOMPARE(k.DeviceField()->text(), QStringLiteral("6"));
+        QCOMPARE(int(k.station.keypad.current_address), 6);
+    }
+
+    void emptied_device_field_warns_and_keeps_the_number() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        k.DeviceField()->selectAll();
+        QTest::keyClick(k.DeviceField(), Qt::Key_Backspace);
+        QVERIFY(k.log.events.contains("warning: Введите целое число."));
+        QCOMPARE(k.DeviceField()->text(), QStringLiteral("1"));
+        QCOMPARE(int(k.station.keypad.current_address), 1);
+    }
+
+    void aux_and_menu_commands() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        auto* list = k.keypad->ControlById<QComboBox>(1082);
+        list->setCurrentIndex(2);
+        emit list->activated(2);
+        k.log.events.clear();
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1005), Qt::LeftButton);
+        QCOMPARE(k.log.events, QStringList{"pause 200"});
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1084), Qt::LeftButton);
+        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1085), Qt::LeftButton);
+        QCOMPARE(k.Frames(), QStringList({"FF 01 00 09 00 03 0D", "FF 01 00 07 00 5A 62",
+                                          "FF 01 00 07 00 5F 67", "FF 01 00 07 00 5F 67"}));
+    }
+
+    void about_exit_and_configure_presses_send_nothing() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        QTest::mouseClick(k.Key(1045), Qt::LeftButton);
+        QTest::mousePress(k.Key(1), Qt::LeftButton);
+        QTest::mousePress(k.Key(1103), Qt::LeftButton);
+        QCOMPARE(k.Frames(), QStringList{});
+    }
+
+    void fades_in_to_the_stored_opacity() {
+        Keypad k;
+        QCOMPARE(int(k.keypad->TargetAlpha()), 220);
+        QTRY_COMPARE(int(k.keypad->CurrentAlpha()), 220);
+        QVERIFY(!k.keypad->IsFadingIn());
+        QCOMPARE(qRound(k.keypad->windowOpacity() * 255), 220);
+    }
+
+    void exit_stores_position_and_opacity() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
+        k.keypad->move(120, 90);
+        k.keypad->StepAlphaDown();
+        k.keypad->StepAlphaDown();
+        QTest::mouseClick(k.Key(1), Qt::LeftButton);
+        QVERIFY(!k.keypad->isVisible());
+        QCOMPARE(int(k.hue_to_save), 210);
+        QCOMPARE(k.Stored("Left"), QStringLiteral("120"));
+        QCOMPARE(k.Stored("Top"), QStringLiteral("90"));
+    }
+
+    // Escape or the window manager keeps the opacity the operator set for the next start.
+    void escape_keeps_the_opacity() {
+        Keypad k;
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
+        k.keypad->StepAlphaUp();
+        QTest::keyClick(k.keypad.get(), Qt::Key_Escape);
+        QVERIFY(!k.keypad->isVisible());
+        QCOMPARE(int(k.hue_to_save), 225);
+    }
+
+    void position_on_no_screen_opens_on_the_primary_screen() {
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath("Talvero.conf"));
+        EventLog log;
+        RecordingMessages messages(log);
+        RecordingPause pause(log);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagLan = 0;
+        station.settings.Left = -30000;
+        station.settings.Top = 40;
+        std::uint8_t hue = 0;
+        CHelvaneDlg window(station, store, hue);
+        QCOMPARE(window.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        QCOMPARE(station.settings.Left, -30000);
+    }
+};
+
+QTEST_MAIN(TestKeypadWindow)
+#include "test_keypad_window.moc"

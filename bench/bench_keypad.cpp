@@ -16,12 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "station.h"
 #include "bench_stats.h"
 #include "bench_support.h"
-#include "settings/settings_store.h"
-#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
+#include "settings/settings_store.h"
+#include "station.h"
+#include "widgets/icon_button.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.router.BuildAddressTable();
     std::uint8_t hue = 0;
-    CHelvaneDlg keypad(station, store, hue);
+    KeypadWindow keypad(station, store, hue);
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad)) {
         std::fprintf(stderr, "the keypad was not shown\n");
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
     // Let the links open (the listener holds the port, so the link's own receiver is refused).
     QTest::qWait(1000);
 
-    auto* left = keypad.ControlById<CButtonST>(1033);
+    auto* left = keypad.ControlById<IconButton>(1033);
     std::uint8_t datagram[64];
     std::vector<std::chrono::nanoseconds> press_samples;
     const int presses = 2000;

@@ -24,10 +24,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "station.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "protocol/motion_frames.h"
+#include "station.h"
 
 namespace {
 

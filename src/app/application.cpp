@@ -4,18 +4,18 @@
 #include "extended/extended_window.h"
 #include "keypad/keypad_window.h"
 
-CHelvaneApp::CHelvaneApp(SettingsStore& store)
+Application::Application(SettingsStore& store)
     : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
     m_station.router.BuildAddressTable();
 }
 
-int CHelvaneApp::Run() {
+int Application::Run() {
     // Once, before the keypad: which stored values could not be read and what they are now.
     if (!m_settings_reset.empty()) {
         m_messages.Show(Message::SettingsReset, ResetList(m_settings_reset));
     }
     {
-        CHelvaneDlg keypad(m_station, m_store, m_hue_to_save);
+        KeypadWindow keypad(m_station, m_store, m_hue_to_save);
         ConnectDialogs(keypad, m_station, m_store);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
@@ -25,16 +25,16 @@ int CHelvaneApp::Run() {
     return 0;
 }
 
-ExtWindowDlg& ConnectDialogs(CHelvaneDlg& keypad, Station& station, SettingsStore& store) {
+ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {
     // The keypad closes the serial port before this runs and reopens the links after it,
     // whatever the dialog's result.
-    QObject::connect(&keypad, &CHelvaneDlg::configureRequested, &keypad,
+    QObject::connect(&keypad, &KeypadWindow::configureRequested, &keypad,
                      [&keypad, &station, &store] {
-                         config dialog(station, store, keypad, &keypad);
+                         ConfigDialog dialog(station, store, keypad, &keypad);
                          dialog.exec();
                      });
-    auto* extended = new ExtWindowDlg(station, &keypad);
-    QObject::connect(&keypad, &CHelvaneDlg::extendedRequested, extended,
+    auto* extended = new ExtendedWindow(station, &keypad);
+    QObject::connect(&keypad, &KeypadWindow::extendedRequested, extended,
                      [&keypad, extended] { extended->OpenBeside(keypad); });
     return *extended;
 }

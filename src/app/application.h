@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "station.h"
-#include "settings/settings_store.h"
-#include "widgets/message_boxes.h"
 #include "protocol/pause.h"
+#include "settings/settings_store.h"
+#include "station.h"
+#include "widgets/message_boxes.h"
 
-class CHelvaneDlg;
-class ExtWindowDlg;
+class KeypadWindow;
+class ExtendedWindow;
 
 // Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
 // the operator is told), the endpoint table built, the keypad run until it closes, and its
 // opacity stored for the next start.
-class CHelvaneApp {
+class Application {
 public:
-    explicit CHelvaneApp(SettingsStore& store);
+    explicit Application(SettingsStore& store);
 
     // Runs the keypad; returns when it has closed and "Hue" is written.
     int Run();
@@ -36,4 +36,4 @@ private:
 
 // Runs the configuration dialog from the keypad's Configure button and opens the extended
 // window from its ">" button. The one extended window is the keypad's child from here on.
-ExtWindowDlg& ConnectDialogs(CHelvaneDlg& keypad, Station& station, SettingsStore& store);
+ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store);

@@ -39,6 +39,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Talvero"));
     QApplication::setApplicationVersion(QStringLiteral(TALVERO_VERSION));
     SettingsStore store;
-    CHelvaneApp talvero(store);
+    Application talvero(store);
     return talvero.Run();
 }

@@ -5,9 +5,9 @@
 #include "cli_arguments.h"
 #include "frame_commands.h"
 #include "link_commands.h"
-#include "settings/settings.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "protocol/frame_dispatcher.h"
 #include "keypad_state.h"
+#include "protocol/frame_dispatcher.h"
 #include "protocol/motion_frames.h"
 
 // What a keypad key reports when pressed: one bit per motion, 0 for keys that move nothing.

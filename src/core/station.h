@@ -2,16 +2,16 @@
 
 #include <functional>
 
-#include "settings/settings.h"
+#include "keypad_state.h"
 #include "links/network_link.h"
-#include "operator_messages.h"
 #include "links/router.h"
 #include "links/routing_state.h"
 #include "links/serial_link.h"
+#include "operator_messages.h"
 #include "protocol/command_senders.h"
 #include "protocol/incoming_frames.h"
-#include "keypad_state.h"
 #include "protocol/pause.h"
+#include "settings/settings.h"
 
 // The one owner of the program's shared state: the settings record, the endpoint table and the
 // current destination, what the keypad has picked, both links, and the routing and senders over

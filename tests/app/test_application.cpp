@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "application.h"
-#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
 #include "support/loopback_udp.h"
+#include "widgets/icon_button.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct DrivenRun {
     bool driven = false;
     bool timed_out = false;
 
-    void Run(CHelvaneApp& app, const std::function<void(CHelvaneDlg&)>& drive) {
+    void Run(Application& app, const std::function<void(KeypadWindow&)>& drive) {
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -48,7 +48,7 @@ struct DrivenRun {
                     box->accept();
                     return;
                 }
-                auto* keypad = qobject_cast<CHelvaneDlg*>(widget);
+                auto* keypad = qobject_cast<KeypadWindow*>(widget);
                 if (keypad != nullptr && keypad->isVisible() && !driven) {
                     driven = true;
                     drive(*keypad);
@@ -84,7 +84,7 @@ private slots:
     void first_start_writes_the_defaults() {
         QTemporaryDir dir;
         SettingsStore store(dir.filePath("Talvero.conf"));
-        CHelvaneApp app(store);
+        Application app(store);
         QCOMPARE(app.GetStation().settings, DefaultSettings());
         QVERIFY(app.SettingsReset().empty());
         QCOMPARE(QSettings(dir.filePath("Talvero.conf"), QSettings::IniFormat)
@@ -107,9 +107,9 @@ private slots:
             raw.remove("Settings/Hue");
         }
         SettingsStore store(path);
-        CHelvaneApp app(store);
+        Application app(store);
         DrivenRun run;
-        run.Run(app, [](CHelvaneDlg&) {});
+        run.Run(app, [](KeypadWindow&) {});
         QVERIFY(!run.timed_out);
         QVERIFY(run.driven);
         QCOMPARE(run.boxes, QStringList{"Some stored settings could not be read and were reset "
@@ -128,23 +128,23 @@ private slots:
         WriteLoopbackStore(path);
         SettingsStore store(path);
         {
-            CHelvaneApp app(store);
+            Application app(store);
             DrivenRun run;
-            run.Run(app, [](CHelvaneDlg& keypad) {
+            run.Run(app, [](KeypadWindow& keypad) {
                 QTRY_VERIFY(!keypad.IsFadingIn());
                 keypad.StepAlphaDown();
                 keypad.StepAlphaDown();
-                QTest::mouseClick(keypad.ControlById<CButtonST>(1), Qt::LeftButton);
+                QTest::mouseClick(keypad.ControlById<IconButton>(1), Qt::LeftButton);
             });
             QVERIFY(run.driven && !run.timed_out);
             QCOMPARE(int(app.HueToSave()), 210);
         }
         QCOMPARE(QSettings(path, QSettings::IniFormat).value("Settings/Hue").toInt(), 210);
 
-        CHelvaneApp next(store);
+        Application next(store);
         QCOMPARE(int(next.GetStation().settings.Hue), 210);
         DrivenRun run;
-        run.Run(next, [](CHelvaneDlg& keypad) {
+        run.Run(next, [](KeypadWindow& keypad) {
             QCOMPARE(int(keypad.TargetAlpha()), 210);
             QTRY_COMPARE(int(keypad.CurrentAlpha()), 210);
         });

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "settings/settings_store.h"
 #include "faults/saved_records.h"
+#include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

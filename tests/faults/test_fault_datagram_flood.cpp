@@ -130,7 +130,7 @@ private slots:
         station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
         station.router.BuildAddressTable();
         std::uint8_t hue_to_save = 0;
-        CHelvaneDlg keypad(station, store, hue_to_save);
+        KeypadWindow keypad(station, store, hue_to_save);
         keypad.show();
         QTRY_VERIFY_WITH_TIMEOUT(station.network.IsReceiving(), kWaitMs);
         const int receiver = DatagramSocketBoundTo(port);

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "station.h"
 #include "protocol/motion_frames.h"
+#include "station.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"

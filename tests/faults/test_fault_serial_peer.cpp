@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "station.h"
 #include "protocol/command_frame.h"
+#include "station.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
 

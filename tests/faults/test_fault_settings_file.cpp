@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "application.h"
-#include "settings/stored_values.h"
 #include "keypad/keypad_window.h"
+#include "settings/stored_values.h"
 #include "support/recording_links.h"
 
 Q_DECLARE_METATYPE(Settings)
@@ -160,7 +160,7 @@ private slots:
         }
 
         SettingsStore store(path);
-        CHelvaneApp app(store);
+        Application app(store);
         QCOMPARE(app.GetStation().settings, expected);
 
         // Nothing a failed save tried is left beside the settings.
@@ -177,7 +177,7 @@ private slots:
         station.settings = app.GetStation().settings;
         station.router.BuildAddressTable();
         std::uint8_t hue_to_save = 0;
-        CHelvaneDlg keypad(station, store, hue_to_save);
+        KeypadWindow keypad(station, store, hue_to_save);
         QCOMPARE(int(keypad.TargetAlpha()), int(expected.Hue));
         QCOMPARE(keypad.pos(), QPoint(expected.Left, expected.Top));
         // With the defaults this binds the network link's sockets; nothing here presses a key, so

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "settings/settings_store.h"
 #include "faults/saved_records.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ struct KeypadDesk {
     // The keypad as the application runs it; with the dialogs, its Configure and ">" buttons
     // open them.
     void OpenKeypad(bool with_dialogs) {
-        keypad = std::make_unique<CHelvaneDlg>(station, store, hue_to_save);
+        keypad = std::make_unique<KeypadWindow>(station, store, hue_to_save);
         if (with_dialogs) {
             extended = &ConnectDialogs(*keypad, station, store);
         }
@@ -69,6 +69,6 @@ struct KeypadDesk {
     UdpListener listener;
     bool listener_bound = false;
     std::uint8_t hue_to_save = 0;
-    std::unique_ptr<CHelvaneDlg> keypad;
-    ExtWindowDlg* extended = nullptr;
+    std::unique_ptr<KeypadWindow> keypad;
+    ExtendedWindow* extended = nullptr;
 };

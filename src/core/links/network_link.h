@@ -5,13 +5,13 @@
 #include <QObject>
 #include <QUdpSocket>
 
-#include "settings/settings.h"
 #include "links/link_interfaces.h"
-#include "operator_messages.h"
 #include "links/routing_state.h"
+#include "operator_messages.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
 #include "protocol/pause.h"
+#include "settings/settings.h"
 
 // The network link: each frame goes out as one 7-byte UDP datagram to the current destination
 // at the IP port, and datagrams arriving on that port of every local address are collected and

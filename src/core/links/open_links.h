@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settings/settings.h"
 #include "links/link_interfaces.h"
 #include "operator_messages.h"
 #include "protocol/pause.h"
+#include "settings/settings.h"
 
 // The serial port as OpenLinks handles it.
 class SerialPortControl {

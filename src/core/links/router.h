@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "settings/settings.h"
 #include "links/link_interfaces.h"
 #include "links/routing_state.h"
 #include "protocol/frame_dispatcher.h"
+#include "settings/settings.h"
 
 // Picks the link for every frame. The serial link alone is used only when it is enabled and the
 // network is not; otherwise the network link carries the frame, moved first to the endpoint of

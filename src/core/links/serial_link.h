@@ -5,13 +5,13 @@
 #include <QObject>
 #include <QSerialPort>
 
-#include "settings/settings.h"
 #include "links/link_interfaces.h"
 #include "links/open_links.h"
 #include "links/serial_line.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
 #include "protocol/pause.h"
+#include "settings/settings.h"
 
 // SerialLine over a QSerialPort. "Written" means the bytes have left the port, not only Qt's
 // buffer, so that RTS rises after the last bit.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/frame_dispatcher.h"
 #include "keypad_state.h"
+#include "protocol/frame_dispatcher.h"
 #include "protocol/pause.h"
 
 // The buttons' commands. Each builds its frame or frames from the keypad state as it stands at

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "settings/settings.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_dispatcher.h"
 #include "protocol/frame_hand_over.h"
+#include "settings/settings.h"
 
 // What the main window does with received bytes: it takes whole frames off the front of the
 // buffers, each starting at a sync byte. Frames heard on the serial line are relayed unchanged to

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 
+#include "widgets/dialog_units.h"
 #include "widgets/ip_address_edit.h"
 #include "widgets/template_builder.h"
-#include "widgets/dialog_units.h"
 
 namespace {
 
@@ -172,8 +172,8 @@ QWidget* MakeControl(const TemplateControl<Kind>& entry, QRect& geometry, QWidge
 
 }  // namespace
 
-config::config(Station& station, SettingsStore& store, const WindowPositionSource& main_window,
-               QWidget* parent)
+ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
+                           const WindowPositionSource& main_window, QWidget* parent)
     : QDialog(parent),
       m_station(station),
       m_store(store),
@@ -190,7 +190,7 @@ config::config(Station& station, SettingsStore& store, const WindowPositionSourc
     m_exchange.Load();
 }
 
-void config::BuildControls() {
+void ConfigDialog::BuildControls() {
     {
         TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
         for (const TemplateControl<Kind>& entry : kTemplate) {
@@ -203,17 +203,18 @@ void config::BuildControls() {
         }
     }
 
-    connect(ControlById<QPushButton>(kSaveId), &QPushButton::clicked, this, &config::OnSave);
+    connect(ControlById<QPushButton>(kSaveId), &QPushButton::clicked, this, &ConfigDialog::OnSave);
     connect(ControlById<QPushButton>(kCancelId), &QPushButton::clicked, this, &QDialog::reject);
-    connect(ControlById<QPushButton>(kResetId), &QPushButton::clicked, this, &config::OnReset);
+    connect(ControlById<QPushButton>(kResetId), &QPushButton::clicked, this,
+            &ConfigDialog::OnReset);
     // Only the operator's own picks and typing count; filling the controls emits neither.
     connect(ControlById<QComboBox>(kRateListId), &QComboBox::activated, this,
-            &config::OnRatePicked);
+            &ConfigDialog::OnRatePicked);
     connect(ControlById<QLineEdit>(kComPortId), &QLineEdit::textEdited, this,
-            &config::OnComPortEdited);
+            &ConfigDialog::OnComPortEdited);
 }
 
-void config::BindControls() {
+void ConfigDialog::BindControls() {
     Settings& settings = m_station.settings;
     const auto bind_address = [this](int id, HostAddress& member) {
         auto* edit = ControlById<IpAddressEdit>(id);
@@ -264,7 +265,7 @@ void config::BindControls() {
     }
 }
 
-void config::OnSave() {
+void ConfigDialog::OnSave() {
     if (!m_exchange.Save() || !CheckStorable()) {
         return;
     }
@@ -280,7 +281,7 @@ void config::OnSave() {
     accept();
 }
 
-bool config::CheckStorable() {
+bool ConfigDialog::CheckStorable() {
     const Settings& settings = m_station.settings;
     const auto refuse = [this](QWidget* control, Message message, const QString& argument = {}) {
         m_station.messages.Show(message, argument, this);
@@ -305,18 +306,18 @@ bool config::CheckStorable() {
     return true;
 }
 
-void config::OnRatePicked() {
+void ConfigDialog::OnRatePicked() {
     // The rate list is the first control read, so its index is taken even when a later box
     // stops the copy.
     m_exchange.Save();
     m_station.settings.BaudRate = RateForIndex(m_station.settings.BaudIndex);
 }
 
-void config::OnComPortEdited() {
+void ConfigDialog::OnComPortEdited() {
     m_exchange.Save();
 }
 
-void config::OnReset() {
+void ConfigDialog::OnReset() {
     const Settings& settings = m_station.settings;
     SerialLink& serial = m_station.serial;
     const bool serial_alone = settings.FlagCom != 0 && settings.FlagLan == 0;

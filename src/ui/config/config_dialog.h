@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-#include "station.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
+#include "station.h"
 #include "widgets/data_exchange.h"
 #include "widgets/template_builder.h"
 
@@ -13,13 +13,13 @@
 // links are enabled. Every control edits the settings record in place; only Save writes the
 // store and rebuilds the endpoint table. The dialog opens and closes no link of its own, except
 // the serial port for Reset's one frame when that port is the only link.
-class config final : public QDialog {
+class ConfigDialog final : public QDialog {
     Q_OBJECT
 
 public:
     // main_window gives Save the keypad's position to store with the settings.
-    config(Station& station, SettingsStore& store, const WindowPositionSource& main_window,
-           QWidget* parent = nullptr);
+    ConfigDialog(Station& station, SettingsStore& store, const WindowPositionSource& main_window,
+                 QWidget* parent = nullptr);
 
     // Every control is found by its name "control_<id>", the id of the dialog's template; the
     // serial device choice is "control_com_device".

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "widgets/template_builder.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
+#include "widgets/template_builder.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ constexpr IconPair kIcons[] = {{kGoToId, 188}, {kSetId, 187}, {kClearId, 186}};
 
 }  // namespace
 
-ExtWindowDlg::ExtWindowDlg(Station& station, QWidget* parent)
-    : CTranslucent(station.settings.Hue, parent),
+ExtendedWindow::ExtendedWindow(Station& station, QWidget* parent)
+    : TranslucentDialog(station.settings.Hue, parent),
       m_station(station),
       m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Дополнительно"));
@@ -89,12 +89,12 @@ ExtWindowDlg::ExtWindowDlg(Station& station, QWidget* parent)
     BuildControls();
     m_exchange.BindNumber(ControlById<QLineEdit>(kNumberBoxId), m_station.keypad.preset_number);
     for (const IconPair& icon : kIcons) {
-        ControlById<CButtonST>(icon.id)->SetIcons(icon.icon, icon.icon);
+        ControlById<IconButton>(icon.id)->SetIcons(icon.icon, icon.icon);
     }
     m_exchange.Load();
 }
 
-void ExtWindowDlg::BuildControls() {
+void ExtendedWindow::BuildControls() {
     {
         TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
         for (const TemplateControl<Kind>& entry : kTemplate) {
@@ -105,7 +105,7 @@ void ExtWindowDlg::BuildControls() {
                     builder.Place(new QPushButton(caption, this), entry.id, geometry);
                     break;
                 case Kind::IconButton:
-                    builder.Place(new CButtonST(caption, this), entry.id, geometry);
+                    builder.Place(new IconButton(caption, this), entry.id, geometry);
                     break;
                 case Kind::GroupBox:
                     builder.Place(new QGroupBox(caption, this), entry.id, geometry);
@@ -159,10 +159,10 @@ void ExtWindowDlg::BuildControls() {
     on_click(kCloseId, [this] { accept(); });
     // Only the operator's typing counts; the window rewriting the box is no edit.
     connect(ControlById<QLineEdit>(kNumberBoxId), &QLineEdit::textEdited, this,
-            &ExtWindowDlg::OnNumberEdited);
+            &ExtendedWindow::OnNumberEdited);
 }
 
-void ExtWindowDlg::OpenBeside(const CTranslucent& main_window) {
+void ExtendedWindow::OpenBeside(const TranslucentDialog& main_window) {
     if (m_open) {
         return;
     }
@@ -177,18 +177,18 @@ void ExtWindowDlg::OpenBeside(const CTranslucent& main_window) {
     activateWindow();
 }
 
-void ExtWindowDlg::accept() {
+void ExtendedWindow::accept() {
     m_open = false;
     m_exchange.Save();
-    CTranslucent::accept();
+    TranslucentDialog::accept();
 }
 
-void ExtWindowDlg::reject() {
+void ExtendedWindow::reject() {
     m_open = false;
-    CTranslucent::reject();
+    TranslucentDialog::reject();
 }
 
-void ExtWindowDlg::keyPressEvent(QKeyEvent* event) {
+void ExtendedWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // The window has no default button: Enter clicks the push button that has the focus
@@ -201,15 +201,15 @@ void ExtWindowDlg::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    CTranslucent::keyPressEvent(event);
+    TranslucentDialog::keyPressEvent(event);
 }
 
-void ExtWindowDlg::OnPresetKey(int number) {
+void ExtendedWindow::OnPresetKey(int number) {
     m_station.keypad.preset_number = number;
     m_exchange.Load();
 }
 
-void ExtWindowDlg::OnNumberEdited() {
+void ExtendedWindow::OnNumberEdited() {
     const int previous = m_station.keypad.preset_number;
     if (m_exchange.Save()) {
         const int number = m_station.keypad.preset_number;

@@ -9,11 +9,11 @@
 // a preset-number keypad, auto scan and auto pan at three speeds or off, and the two pan limits,
 // each sent to the current address. One window object serves every opening; it docks at the
 // keypad's right edge when it opens and stays where it is afterwards.
-class ExtWindowDlg final : public CTranslucent {
+class ExtendedWindow final : public TranslucentDialog {
     Q_OBJECT
 
 public:
-    explicit ExtWindowDlg(Station& station, QWidget* parent = nullptr);
+    explicit ExtendedWindow(Station& station, QWidget* parent = nullptr);
 
     // Every control is found by its name "control_<id>", the id of the window's template.
     template <typename Control>
@@ -22,11 +22,11 @@ public:
     }
 
     // Set while the window is open; every way of closing it clears it.
-    bool ExtWindowOpen() const { return m_open; }
+    bool IsOpen() const { return m_open; }
 
     // The keypad's ">" button: unless the window is open already, it opens at the main window's
     // right edge and top, fading in from 50 to the main window's opacity of the moment.
-    void OpenBeside(const CTranslucent& main_window);
+    void OpenBeside(const TranslucentDialog& main_window);
 
     // "<<" and Enter: the number box is read back, then the window closes.
     void accept() override;

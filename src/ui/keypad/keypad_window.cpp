@@ -11,9 +11,9 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "widgets/template_builder.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
+#include "widgets/template_builder.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ QWidget* MakeControl(const TemplateControl<Kind>& entry, QWidget* parent) {
     const QString caption = QString::fromUtf8(entry.caption);
     switch (entry.kind) {
         case Kind::IconButton:
-            return new CButtonST(caption, parent);
+            return new IconButton(caption, parent);
         case Kind::Button:
             return new QPushButton(caption, parent);
         case Kind::GroupBox:
@@ -155,9 +155,9 @@ QWidget* MakeControl(const TemplateControl<Kind>& entry, QWidget* parent) {
 
 }  // namespace
 
-CHelvaneDlg::CHelvaneDlg(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
-                         QWidget* parent)
-    : CTranslucent(station.settings.Hue, parent),
+KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
+                           QWidget* parent)
+    : TranslucentDialog(station.settings.Hue, parent),
       m_station(station),
       m_store(store),
       m_hue_to_save(hue_to_save),
@@ -179,11 +179,11 @@ CHelvaneDlg::CHelvaneDlg(Station& station, SettingsStore& store, std::uint8_t& h
     m_station.AttachWindow([this] { m_exchange.Load(); });
 }
 
-CHelvaneDlg::~CHelvaneDlg() {
+KeypadWindow::~KeypadWindow() {
     m_station.DetachWindow();
 }
 
-void CHelvaneDlg::BuildControls() {
+void KeypadWindow::BuildControls() {
     {
         TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
         for (const TemplateControl<Kind>& entry : kTemplate) {
@@ -195,25 +195,25 @@ void CHelvaneDlg::BuildControls() {
     auto* aux_list = ControlById<QComboBox>(kAuxListId);
     aux_list->resize(aux_list->width(), aux_list->sizeHint().height());
 
-    auto* exit_button = ControlById<CButtonST>(kExitId);
+    auto* exit_button = ControlById<IconButton>(kExitId);
     exit_button->setDefault(true);
-    connect(exit_button, &QPushButton::clicked, this, &CHelvaneDlg::OnExit);
+    connect(exit_button, &QPushButton::clicked, this, &KeypadWindow::OnExit);
     for (int id : {kExitId, kConfigureId, kAboutId}) {
         // These report a press like every icon button; their captions name no motion.
-        connect(ControlById<CButtonST>(id), &CButtonST::pressReported, this,
-                &CHelvaneDlg::OnMotionPressed);
+        connect(ControlById<IconButton>(id), &IconButton::pressReported, this,
+                &KeypadWindow::OnMotionPressed);
     }
     for (int id : kMotionKeyIds) {
-        auto* key = ControlById<CButtonST>(id);
-        connect(key, &CButtonST::pressReported, this, &CHelvaneDlg::OnMotionPressed);
-        connect(key, &CButtonST::pressEnded, this, &CHelvaneDlg::OnMotionReleased);
+        auto* key = ControlById<IconButton>(id);
+        connect(key, &IconButton::pressReported, this, &KeypadWindow::OnMotionPressed);
+        connect(key, &IconButton::pressEnded, this, &KeypadWindow::OnMotionReleased);
     }
     connect(ControlById<QSlider>(kSpeedSliderId), &QSlider::valueChanged, this,
-            &CHelvaneDlg::OnSpeedChanged);
+            &KeypadWindow::OnSpeedChanged);
     connect(ControlById<QLineEdit>(kDeviceNumberId), &QLineEdit::textEdited, this,
-            &CHelvaneDlg::OnDeviceNumberEdited);
+            &KeypadWindow::OnDeviceNumberEdited);
     connect(ControlById<QComboBox>(kAuxListId), &QComboBox::activated, this,
-            &CHelvaneDlg::OnAuxListChanged);
+            &KeypadWindow::OnAuxListChanged);
     CommandSenders& senders = m_station.senders;
     connect(ControlById<QPushButton>(kAuxOnId), &QPushButton::clicked, this,
             [&senders] { senders.SendAuxOn(); });
@@ -224,19 +224,19 @@ void CHelvaneDlg::BuildControls() {
         connect(ControlById<QPushButton>(id), &QPushButton::clicked, this,
                 [&senders] { senders.SendMenu(); });
     }
-    connect(ControlById<CButtonST>(kConfigureId), &QPushButton::clicked, this, [this] {
+    connect(ControlById<IconButton>(kConfigureId), &QPushButton::clicked, this, [this] {
         m_station.serial.CloseSerialPort();
         emit configureRequested();
         m_station.PointAtCurrentAddress();
         m_station.OpenLinks();
     });
     connect(ControlById<QPushButton>(kExtendedId), &QPushButton::clicked, this,
-            &CHelvaneDlg::extendedRequested);
+            &KeypadWindow::extendedRequested);
     connect(ControlById<QPushButton>(kMinimizeId), &QPushButton::clicked, this,
             &QWidget::showMinimized);
 }
 
-void CHelvaneDlg::BindControls() {
+void KeypadWindow::BindControls() {
     m_exchange.BindNumber(ControlById<QLineEdit>(kSpeedFieldId), m_station.keypad.keypad_speed);
     m_exchange.BindNumber(ControlById<QLineEdit>(kDeviceNumberId), m_device_number);
     m_exchange.BindSlider(ControlById<QSlider>(kSpeedSliderId), m_trackbar_position);
@@ -244,9 +244,9 @@ void CHelvaneDlg::BindControls() {
                              m_station.keypad.aux_selection_index);
 }
 
-void CHelvaneDlg::GiveIcons() {
+void KeypadWindow::GiveIcons() {
     for (const IconPair& icons : kIcons) {
-        auto* button = ControlById<CButtonST>(icons.id);
+        auto* button = ControlById<IconButton>(icons.id);
         button->SetIcons(icons.hot, icons.normal);
         if (icons.id == kConfigureId || icons.id == kExitId) {
             button->SetFlatStyle(false);
@@ -254,7 +254,7 @@ void CHelvaneDlg::GiveIcons() {
     }
 }
 
-void CHelvaneDlg::PlaceAtSavedPosition() {
+void KeypadWindow::PlaceAtSavedPosition() {
     QPoint position(m_station.settings.Left, m_station.settings.Top);
     // A position left behind by a monitor that is gone would put the keypad out of reach; the
     // stored value is kept for when that monitor returns.
@@ -264,8 +264,8 @@ void CHelvaneDlg::PlaceAtSavedPosition() {
     move(position);
 }
 
-void CHelvaneDlg::showEvent(QShowEvent* event) {
-    CTranslucent::showEvent(event);
+void KeypadWindow::showEvent(QShowEvent* event) {
+    TranslucentDialog::showEvent(event);
     if (!m_links_opened && !event->spontaneous()) {
         m_links_opened = true;
         // Opening the links can take a moment (a port reopened, sockets replaced); the window
@@ -277,21 +277,21 @@ void CHelvaneDlg::showEvent(QShowEvent* event) {
     }
 }
 
-std::optional<QPoint> CHelvaneDlg::MainWindowPosition() const {
+std::optional<QPoint> KeypadWindow::MainWindowPosition() const {
     return pos();
 }
 
-void CHelvaneDlg::OnMotionPressed(int code) {
+void KeypadWindow::OnMotionPressed(int code) {
     m_motion.MotionPressed(code);
     m_exchange.Load();
 }
 
-void CHelvaneDlg::OnMotionReleased() {
+void KeypadWindow::OnMotionReleased() {
     m_exchange.Load();
     m_motion.SendStop();
 }
 
-void CHelvaneDlg::OnSpeedChanged() {
+void KeypadWindow::OnSpeedChanged() {
     // With a field that holds no number the slider is not read, and the speed stays that of
     // the position read before.
     m_exchange.Save();
@@ -299,7 +299,7 @@ void CHelvaneDlg::OnSpeedChanged() {
     m_exchange.Load();
 }
 
-void CHelvaneDlg::OnDeviceNumberEdited() {
+void KeypadWindow::OnDeviceNumberEdited() {
     m_exchange.Save();
     if (m_device_number >= 1 && m_device_number <= kHighestDeviceAddress) {
         m_station.keypad.current_address = static_cast<std::uint8_t>(m_device_number);
@@ -312,11 +312,11 @@ void CHelvaneDlg::OnDeviceNumberEdited() {
     m_exchange.Load();
 }
 
-void CHelvaneDlg::OnAuxListChanged() {
+void KeypadWindow::OnAuxListChanged() {
     m_exchange.Save();
 }
 
-void CHelvaneDlg::OnExit() {
+void KeypadWindow::OnExit() {
     m_store.SaveWindowPosition(*this);
     m_hue_to_save = CurrentAlpha();
     if (m_exchange.Save()) {
@@ -324,7 +324,7 @@ void CHelvaneDlg::OnExit() {
     }
 }
 
-void CHelvaneDlg::reject() {
+void KeypadWindow::reject() {
     m_hue_to_save = CurrentAlpha();
-    CTranslucent::reject();
+    TranslucentDialog::reject();
 }

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "station.h"
+#include "motion_control.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
+#include "station.h"
 #include "widgets/data_exchange.h"
 #include "widgets/template_builder.h"
-#include "motion_control.h"
 #include "widgets/translucent_dialog.h"
 
-class CButtonST;
+class IconButton;
 class QComboBox;
 class QLineEdit;
 class QSlider;
@@ -19,13 +19,13 @@ class QSlider;
 // The keypad: the main window, always on top, captioned "Talvero". Its keys drive the camera at
 // the current address; it also holds the speed slider, the device number, the AUX and menu
 // commands, and the buttons for the configuration and the extended functions.
-class CHelvaneDlg final : public CTranslucent, public WindowPositionSource {
+class KeypadWindow final : public TranslucentDialog, public WindowPositionSource {
     Q_OBJECT
 
 public:
-    CHelvaneDlg(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
-                QWidget* parent = nullptr);
-    ~CHelvaneDlg() override;
+    KeypadWindow(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
+                 QWidget* parent = nullptr);
+    ~KeypadWindow() override;
 
     std::optional<QPoint> MainWindowPosition() const override;
 

@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "widgets/icon_loader.h"
 #include "motion_control.h"
+#include "widgets/icon_loader.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool IsEnterKey(const QKeyEvent& event) {
 
 }  // namespace
 
-CButtonST::CButtonST(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     // A motion key never becomes the dialog's default button: Enter on it is its own press, and
     // the dialog's default (Exit) keeps its look while a motion key has the focus.
     if (IsMotionKey()) {
@@ -103,13 +103,13 @@ CButtonST::CButtonST(const QString& caption, QWidget* parent) : QPushButton(capt
     });
 }
 
-void CButtonST::SetIcons(int hot_icon_id, int normal_icon_id) {
+void IconButton::SetIcons(int hot_icon_id, int normal_icon_id) {
     m_hot_icon = LoadIcon(hot_icon_id);
     m_normal_icon = LoadIcon(normal_icon_id);
     update();
 }
 
-void CButtonST::SetFlatStyle(bool flat) {
+void IconButton::SetFlatStyle(bool flat) {
     m_flat = flat;
     if (!m_flat) {
         m_pointer_over = false;
@@ -117,7 +117,7 @@ void CButtonST::SetFlatStyle(bool flat) {
     update();
 }
 
-void CButtonST::paintEvent(QPaintEvent* /*event*/) {
+void IconButton::paintEvent(QPaintEvent* /*event*/) {
     if (m_background.isNull()) {
         m_background = ParentPixelsUnder(*this);
     }
@@ -172,7 +172,7 @@ void CButtonST::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
-void CButtonST::enterEvent(QEnterEvent* event) {
+void IconButton::enterEvent(QEnterEvent* event) {
     QPushButton::enterEvent(event);
     // Dragging onto the button with the left button held does not light it.
     if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && !m_pointer_over) {
@@ -185,7 +185,7 @@ void CButtonST::enterEvent(QEnterEvent* event) {
     update();
 }
 
-void CButtonST::leaveEvent(QEvent* event) {
+void IconButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
     if (m_pointer_over) {
         m_pointer_over = false;
@@ -193,7 +193,7 @@ void CButtonST::leaveEvent(QEvent* event) {
     }
 }
 
-void CButtonST::focusOutEvent(QFocusEvent* event) {
+void IconButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
     if (m_flat && m_pointer_over) {
         m_pointer_over = false;
@@ -205,7 +205,7 @@ void CButtonST::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-void CButtonST::mousePressEvent(QMouseEvent* event) {
+void IconButton::mousePressEvent(QMouseEvent* event) {
     // Marked before the press is reported: whatever the report starts may end the press.
     if (event->button() == Qt::LeftButton && hitButton(event->position().toPoint())) {
         m_press_held = true;
@@ -213,7 +213,7 @@ void CButtonST::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
-void CButtonST::mouseReleaseEvent(QMouseEvent* event) {
+void IconButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool ends_press = event->button() == Qt::LeftButton && m_press_held;
     QPushButton::mouseReleaseEvent(event);
     if (ends_press) {
@@ -227,7 +227,7 @@ void CButtonST::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void CButtonST::keyPressEvent(QKeyEvent* event) {
+void IconButton::keyPressEvent(QKeyEvent* event) {
     // Enter on a motion key is one whole press: the motion and its stop. A press reported any
     // other way from Enter would have no release to end it.
     if (IsEnterKey(*event) && IsMotionKey()) {
@@ -244,7 +244,7 @@ void CButtonST::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
-void CButtonST::keyReleaseEvent(QKeyEvent* event) {
+void IconButton::keyReleaseEvent(QKeyEvent* event) {
     const bool ends_press = IsPressKey(*event) && !event->isAutoRepeat() && m_press_held;
     QPushButton::keyReleaseEvent(event);
     if (ends_press) {
@@ -252,11 +252,11 @@ void CButtonST::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-bool CButtonST::IsMotionKey() const {
+bool IconButton::IsMotionKey() const {
     return MotionCodeForCaption(text()) != kNoMotion;
 }
 
-void CButtonST::EndPress() {
+void IconButton::EndPress() {
     // Cleared before the signal, so that a slot that moves the focus does not end it twice.
     if (!m_press_held) {
         return;

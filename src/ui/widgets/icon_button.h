@@ -11,11 +11,11 @@
 // It reports each transition into the pressed state (a press, or the pointer coming back onto
 // a held button) with the motion code its caption names, and the end of a press wherever the
 // pointer is, so that the keypad never leaves a camera moving.
-class CButtonST : public QPushButton {
+class IconButton : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit CButtonST(const QString& caption, QWidget* parent = nullptr);
+    explicit IconButton(const QString& caption, QWidget* parent = nullptr);
 
     // Icons by resource id (see icon_catalog.h); one id may serve for both. An id that cannot
     // be loaded leaves that icon unset.

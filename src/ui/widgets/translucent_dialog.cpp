@@ -20,19 +20,19 @@ constexpr std::uint8_t kLowestTarget = 55;
 
 }  // namespace
 
-CTranslucent::CTranslucent(std::uint8_t target_alpha, QWidget* parent)
+TranslucentDialog::TranslucentDialog(std::uint8_t target_alpha, QWidget* parent)
     : QDialog(parent), m_target_alpha(target_alpha) {
     // The keys must be seen whichever control of the window has the focus, before it acts.
     qApp->installEventFilter(this);
 }
 
-CTranslucent::~CTranslucent() {
+TranslucentDialog::~TranslucentDialog() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeEventFilter(this);
     }
 }
 
-void CTranslucent::StepAlphaDown() {
+void TranslucentDialog::StepAlphaDown() {
     if (m_current_alpha <= kStartAlpha) {
         Slide();
         return;
@@ -44,7 +44,7 @@ void CTranslucent::StepAlphaDown() {
     m_step_down_requested = false;
 }
 
-void CTranslucent::StepAlphaUp() {
+void TranslucentDialog::StepAlphaUp() {
     if (m_current_alpha >= kMaxAlpha) {
         Slide();
         return;
@@ -57,7 +57,7 @@ void CTranslucent::StepAlphaUp() {
     m_step_up_requested = false;
 }
 
-void CTranslucent::showEvent(QShowEvent* event) {
+void TranslucentDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A spontaneous show is the window coming back from minimized; only a new showing fades.
     // The platform window is mapped after this event, so the first step is what is first seen.
@@ -68,7 +68,7 @@ void CTranslucent::showEvent(QShowEvent* event) {
     }
 }
 
-void CTranslucent::timerEvent(QTimerEvent* event) {
+void TranslucentDialog::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_fade_timer.timerId()) {
         FadeInStep();
         return;
@@ -76,7 +76,7 @@ void CTranslucent::timerEvent(QTimerEvent* event) {
     QDialog::timerEvent(event);
 }
 
-bool CTranslucent::eventFilter(QObject* watched, QEvent* event) {
+bool TranslucentDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         // Every new key press is preceded by one of these, so a later press that happens to
@@ -112,7 +112,7 @@ bool CTranslucent::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CTranslucent::FadeInStep() {
+void TranslucentDialog::FadeInStep() {
     if (m_target_alpha <= kStartAlpha) {
         m_target_alpha = kLowestTarget;
     }
@@ -125,13 +125,13 @@ void CTranslucent::FadeInStep() {
     ApplyAlpha(m_current_alpha);
 }
 
-void CTranslucent::ApplyAlpha(std::uint8_t alpha) {
+void TranslucentDialog::ApplyAlpha(std::uint8_t alpha) {
     setWindowOpacity(alpha / 255.0);
     // Each step must reach the display now, not when the pointer next moves over the window.
     FlushDisplay();
 }
 
-void CTranslucent::Slide() {
+void TranslucentDialog::Slide() {
     emit slideRequested();
     if (!isVisible()) {
         return;

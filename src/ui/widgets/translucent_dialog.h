@@ -11,7 +11,7 @@ class QPropertyAnimation;
 
 // A dialog that fades in when shown and whose opacity the operator steps by 5 with Shift and
 // "+" or "-". The byte alpha is the source of truth; the window shows alpha / 255.
-class CTranslucent : public QDialog {
+class TranslucentDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -19,8 +19,8 @@ public:
     static constexpr std::uint8_t kAlphaStep = 5;
 
     // Starts at alpha 50 and fades in to the target (a target of 50 or less becomes 55).
-    explicit CTranslucent(std::uint8_t target_alpha, QWidget* parent = nullptr);
-    ~CTranslucent() override;
+    explicit TranslucentDialog(std::uint8_t target_alpha, QWidget* parent = nullptr);
+    ~TranslucentDialog() override;
 
     std::uint8_t CurrentAlpha() const { return m_current_alpha; }
     std::uint8_t TargetAlpha() const { return m_target_alpha; }

@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "station.h"
 #include "links/serial_link.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
+#include "station.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"

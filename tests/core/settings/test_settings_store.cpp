@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "operator_messages.h"
 #include "settings/settings_store.h"
 #include "settings/stored_values.h"
-#include "operator_messages.h"
 
 namespace {
 

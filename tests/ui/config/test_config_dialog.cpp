@@ -21,10 +21,10 @@
 
 #include "application.h"
 #include "config/config_dialog.h"
-#include "widgets/ip_address_edit.h"
-#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
 #include "support/keypad_desk.h"
+#include "widgets/icon_button.h"
+#include "widgets/ip_address_edit.h"
 
 namespace {
 
@@ -116,19 +116,19 @@ struct Desk : KeypadDesk {
     bool NetworkOpen() { return LinksOpen(); }
     // Presses the keypad's Configure button; `drive` acts on the dialog while it runs. A dialog
     // that drive left open is cancelled, so that a failing check cannot hang the test.
-    void Configure(const std::function<void(config&)>& drive) {
+    void Configure(const std::function<void(ConfigDialog&)>& drive) {
         QTimer::singleShot(0, keypad.get(), [this, drive] {
-            auto* dialog = keypad->findChild<config*>();
+            auto* dialog = keypad->findChild<ConfigDialog*>();
             QVERIFY(dialog != nullptr);
             drive(*dialog);
             if (dialog->isVisible()) {
                 dialog->reject();
             }
         });
-        QTest::mouseClick(keypad->ControlById<CButtonST>(kConfigureKey), Qt::LeftButton);
+        QTest::mouseClick(keypad->ControlById<IconButton>(kConfigureKey), Qt::LeftButton);
     }
-    std::unique_ptr<config> Dialog() {
-        auto dialog = std::make_unique<config>(station, store, position);
+    std::unique_ptr<ConfigDialog> Dialog() {
+        auto dialog = std::make_unique<ConfigDialog>(station, store, position);
         dialog->show();
         return dialog;
     }
@@ -221,7 +221,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(desk.station.serial.IsOpen(), kWaitMs);
         QCOMPARE(line.Speed(), speed_t(B9600));
 
-        desk.Configure([](config& dialog) {
+        desk.Configure([](ConfigDialog& dialog) {
             TypeAddress(dialog.ControlById<IpAddressEdit>(kAddressIds[0]), "127.0.0.9");
             auto* rates = dialog.ControlById<QComboBox>(kRateList);
             QCOMPARE(rates->currentText(), QStringLiteral("9600"));
@@ -276,7 +276,7 @@ private slots:
         desk.keypad->move(70, 80);
 
         bool accepted = false;
-        desk.Configure([&](config& dialog) {
+        desk.Configure([&](ConfigDialog& dialog) {
             Retype(dialog.ControlById<QLineEdit>(kComPort), QStringLiteral("3"));
             QTest::keyClick(dialog.ControlById<QComboBox>(kRateList), Qt::Key_Down);
             Retype(dialog.ControlById<QLineEdit>(kIPPort), QString::number(new_port));
@@ -321,7 +321,7 @@ private slots:
                                       "80",          "123",
                                       "/dev/ttyUSB7"}));
 
-        QTest::mouseClick(desk.keypad->ControlById<CButtonST>(kLeftKey), Qt::LeftButton);
+        QTest::mouseClick(desk.keypad->ControlById<IconButton>(kLeftKey), Qt::LeftButton);
         QCOMPARE(Hex(third_endpoint.Received()),
                  QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
         QCOMPARE(first_endpoint.Received().size(), 0);
@@ -419,7 +419,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(desk.station.serial.IsOpen(), kWaitMs);
 
         bool closed_again = false;
-        desk.Configure([&](config& dialog) {
+        desk.Configure([&](ConfigDialog& dialog) {
             QVERIFY(!desk.station.serial.IsOpen());
             QTest::mouseClick(dialog.ControlById<QPushButton>(kReset), Qt::LeftButton);
             closed_again = !desk.station.serial.IsOpen() && dialog.isVisible();

@@ -10,10 +10,10 @@
 
 #include "application.h"
 #include "extended/extended_window.h"
-#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
-#include "widgets/message_boxes.h"
 #include "support/keypad_desk.h"
+#include "widgets/icon_button.h"
+#include "widgets/message_boxes.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Desk : KeypadDesk {
 
 }  // namespace
 
-class TestExtWindowDialog : public QObject {
+class TestExtendedWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,16 +47,16 @@ private slots:
         Desk desk;
         desk.Open();
         desk.Open();
-        QCOMPARE(desk.keypad->findChildren<ExtWindowDlg*>().size(), 1);
+        QCOMPARE(desk.keypad->findChildren<ExtendedWindow*>().size(), 1);
         QVERIFY(desk.extended->isVisible());
-        QVERIFY(desk.extended->ExtWindowOpen());
+        QVERIFY(desk.extended->IsOpen());
         QCOMPARE(desk.extended->windowTitle(), QStringLiteral("Дополнительно"));
         QVERIFY(desk.extended->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
         desk.Click(kPresetKey16);
         desk.Click(kClose);
         QVERIFY(!desk.extended->isVisible());
-        QVERIFY(!desk.extended->ExtWindowOpen());
+        QVERIFY(!desk.extended->IsOpen());
 
         desk.Open();
         QVERIFY(desk.extended->isVisible());
@@ -111,8 +111,8 @@ private slots:
         desk.Click(kPresetKey16);
         QCOMPARE(desk.NumberBox()->text(), QStringLiteral("16"));
 
-        auto* store = desk.extended->ControlById<CButtonST>(kSet);
-        QSignalSpy reports(store, &CButtonST::pressReported);
+        auto* store = desk.extended->ControlById<IconButton>(kSet);
+        QSignalSpy reports(store, &IconButton::pressReported);
         QTest::mousePress(store, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.at(0).at(0).toInt(), 0);
@@ -252,12 +252,12 @@ private slots:
         desk.NumberBox()->setFocus();
         QTest::keyClick(desk.NumberBox(), Qt::Key(key));
         QVERIFY(!desk.extended->isVisible());
-        QVERIFY(!desk.extended->ExtWindowOpen());
+        QVERIFY(!desk.extended->IsOpen());
         QCOMPARE(desk.station.keypad.preset_number, 16);
         desk.Open();
         QVERIFY(desk.extended->isVisible());
     }
 };
 
-QTEST_MAIN(TestExtWindowDialog)
+QTEST_MAIN(TestExtendedWindow)
 #include "test_extended_window.moc"

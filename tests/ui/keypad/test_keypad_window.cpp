@@ -6,16 +6,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "widgets/icon_button.h"
 #include "keypad/keypad_window.h"
 #include "support/keypad_desk.h"
+#include "widgets/icon_button.h"
 
 namespace {
 
 // The keypad alone, as the tests drive it.
 struct Keypad : KeypadDesk {
     Keypad() { OpenKeypad(false); }
-    CButtonST* Key(int id) { return keypad->ControlById<CButtonST>(id); }
+    IconButton* Key(int id) { return keypad->ControlById<IconButton>(id); }
     QLineEdit* DeviceField() { return keypad->ControlById<QLineEdit>(1044); }
     void TypeDevice(const QString& text) { QTest::keyClicks(DeviceField(), text); }
 };
@@ -218,7 +218,7 @@ private slots:
         station.settings.Left = -30000;
         station.settings.Top = 40;
         std::uint8_t hue = 0;
-        CHelvaneDlg window(station, store, hue);
+        KeypadWindow window(station, store, hue);
         QCOMPARE(window.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
         QCOMPARE(station.settings.Left, -30000);
     }

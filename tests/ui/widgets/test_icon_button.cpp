@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include "motion_control.h"
 #include "widgets/icon_button.h"
 #include "widgets/icon_loader.h"
-#include "motion_control.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct KeyWindow {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, kFace);
         window.setPalette(palette);
-        key = new CButtonST(caption, &window);
+        key = new IconButton(caption, &window);
         key->setGeometry(QRect(QPoint(20, 20), key_size));
         key->SetIcons(kHotIcon, kNormalIcon);
         other = new QPushButton(QStringLiteral("Other"), &window);
@@ -67,7 +67,7 @@ struct KeyWindow {
     }
 
     QWidget window;
-    CButtonST* key = nullptr;
+    IconButton* key = nullptr;
     QPushButton* other = nullptr;
     bool held = false;
 };
@@ -113,8 +113,8 @@ private slots:
         QFETCH(int, code);
         KeyWindow fixture(caption);
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());
@@ -140,8 +140,8 @@ private slots:
     void dragging_off_and_back_reports_again_and_release_away_ends_without_click() {
         KeyWindow fixture(QStringLiteral("Right"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.MoveTo(fixture.OnKey());
@@ -168,8 +168,8 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::keyPress(fixture.Handle(), Qt::Key_Space);
@@ -195,8 +195,8 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
 
         QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
         QCOMPARE(Codes(reports), QList<int>{0x004});
@@ -211,8 +211,8 @@ private slots:
     void double_click_gives_two_presses_and_two_clicks() {
         KeyWindow fixture(QStringLiteral("Down"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::mouseDClick(fixture.Handle(), Qt::LeftButton, {}, fixture.OnKey());
@@ -224,8 +224,8 @@ private slots:
     void focus_lost_while_held_ends_the_press() {
         KeyWindow fixture(QStringLiteral("LeftUp"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &CButtonST::pressReported);
-        QSignalSpy ends(fixture.key, &CButtonST::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::pressReported);
+        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());
@@ -467,9 +467,9 @@ private slots:
         };
         Halves parent;
         parent.resize(200, 100);
-        auto* left_key = new CButtonST(QStringLiteral("Left"), &parent);
+        auto* left_key = new IconButton(QStringLiteral("Left"), &parent);
         left_key->setGeometry(20, 20, 40, 40);
-        auto* right_key = new CButtonST(QStringLiteral("Right"), &parent);
+        auto* right_key = new IconButton(QStringLiteral("Right"), &parent);
         right_key->setGeometry(140, 20, 40, 40);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));

@@ -27,9 +27,9 @@ void QuietAboutOffscreenLimits(QtMsgType type, const QMessageLogContext& context
 
 // Records the alpha after the first fade step and after every later tick, with what the window
 // showed at that moment, and every position the window is moved to.
-class RecordingTranslucent : public CTranslucent {
+class RecordingTranslucent : public TranslucentDialog {
 public:
-    using CTranslucent::CTranslucent;
+    using TranslucentDialog::TranslucentDialog;
 
     QList<int> alphas;
     QList<int> shown_alphas;
@@ -39,20 +39,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        CTranslucent::showEvent(event);
+        TranslucentDialog::showEvent(event);
         mapped_at_first_step = windowHandle()->isVisible();
         platform_opacity_at_first_step = windowHandle()->opacity();
         Record();
     }
     void timerEvent(QTimerEvent* event) override {
         const bool fading = IsFadingIn();
-        CTranslucent::timerEvent(event);
+        TranslucentDialog::timerEvent(event);
         if (fading) {
             Record();
         }
     }
     void moveEvent(QMoveEvent* event) override {
-        CTranslucent::moveEvent(event);
+        TranslucentDialog::moveEvent(event);
         moves << pos();
     }
 
@@ -64,7 +64,7 @@ private:
 };
 
 // Waits until the window is on screen and its fade-in has ended.
-bool ShowAndSettle(CTranslucent& dialog) {
+bool ShowAndSettle(TranslucentDialog& dialog) {
     dialog.show();
     return QTest::qWaitForWindowExposed(&dialog) &&
            QTest::qWaitFor([&] { return !dialog.IsFadingIn(); }, kSettleMs);
@@ -81,7 +81,7 @@ void TypeShiftPlus(QWidget& window) {
     Type(window, Qt::Key_Plus, "+", Qt::ShiftModifier);
 }
 
-bool ShowsAlpha(const CTranslucent& dialog, int alpha) {
+bool ShowsAlpha(const TranslucentDialog& dialog, int alpha) {
     return dialog.CurrentAlpha() == alpha && qFuzzyCompare(dialog.windowOpacity(), alpha / 255.0);
 }
 
@@ -130,7 +130,7 @@ struct KeyedDialog {
 
 }  // namespace
 
-class TestTranslucent : public QObject {
+class TestTranslucentDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -274,7 +274,7 @@ private slots:
         dialog.move(300, 200);
         QVERIFY(ShowAndSettle(dialog));
         const auto step = [&] { minus ? TypeShiftMinus(dialog) : TypeShiftPlus(dialog); };
-        QSignalSpy slides(&dialog, &CTranslucent::slideRequested);
+        QSignalSpy slides(&dialog, &TranslucentDialog::slideRequested);
         // At most 41 steps span the range; a stuck alpha fails here instead of looping on.
         for (int steps = 0; steps < 41 && dialog.CurrentAlpha() != end_alpha; ++steps) {
             step();
@@ -299,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTranslucent)
+QTEST_MAIN(TestTranslucentDialog)
 #include "test_translucent_dialog.moc"

@@ -76,7 +76,7 @@ private slots:
     void fade_in_reaches_the_display_without_input() {
         Observer observer;
         QVERIFY(observer.ok());
-        CTranslucent dialog(220);
+        TranslucentDialog dialog(220);
         dialog.resize(120, 80);
         dialog.show();
         const auto window = static_cast<xcb_window_t>(dialog.windowHandle()->winId());
@@ -95,7 +95,7 @@ private slots:
     void asks_for_a_caption_without_buttons() {
         Observer observer;
         QVERIFY(observer.ok());
-        CTranslucent dialog(220);
+        TranslucentDialog dialog(220);
         dialog.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint);
         dialog.show();

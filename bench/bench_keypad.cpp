@@ -86,9 +86,8 @@ int main(int argc, char* argv[]) {
     const int listener = LoopbackListener(port);
     station.settings.IPPort = port;
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-    station.router.BuildAddressTable();
-    std::uint8_t hue = 0;
-    KeypadWindow keypad(station, store, hue);
+    station.ApplySavedSettings();
+    KeypadWindow keypad(station, store);
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad)) {
         std::fprintf(stderr, "the keypad was not shown\n");

@@ -170,13 +170,13 @@ int main(int argc, char* argv[]) {
     station.settings.IPPort = port;
     station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
     station.settings.StringNum[0] = QStringLiteral("0-64");
-    station.router.BuildAddressTable();
+    station.ApplySavedSettings();
     station.PointAtCurrentAddress();
     station.AttachWindow([] {});
     // The listener holds the port, so the link's own receive socket reports it taken; sending
     // is what is measured.
     station.OpenLinks();
-    if (!station.serial.IsOpen()) {
+    if (!station.SerialIsOpen()) {
         std::fprintf(stderr, "serial link did not open\n");
         return 1;
     }

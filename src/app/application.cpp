@@ -6,7 +6,7 @@
 
 Application::Application(SettingsStore& store)
     : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
-    m_station.router.BuildAddressTable();
+    m_station.ApplySavedSettings();
 }
 
 int Application::Run() {
@@ -15,13 +15,13 @@ int Application::Run() {
         m_messages.Show(Message::SettingsReset, ResetList(m_settings_reset));
     }
     {
-        KeypadWindow keypad(m_station, m_store, m_hue_to_save);
+        KeypadWindow keypad(m_station, m_store);
         ConnectDialogs(keypad, m_station, m_store);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
         m_messages.SetMainWindow(nullptr);
     }
-    m_store.WriteHue(m_hue_to_save);
+    m_store.WriteHue(m_station.hue_to_save);
     return 0;
 }
 

@@ -23,7 +23,7 @@ public:
 
     Station& GetStation() { return m_station; }
     const std::vector<ResetValue>& SettingsReset() const { return m_settings_reset; }
-    std::uint8_t HueToSave() const { return m_hue_to_save; }
+    std::uint8_t HueToSave() const { return m_station.hue_to_save; }
 
 private:
     SettingsStore& m_store;
@@ -31,7 +31,6 @@ private:
     ThreadSleepPause m_pause;
     Station m_station{m_messages, m_pause};
     std::vector<ResetValue> m_settings_reset;
-    std::uint8_t m_hue_to_save = 0;
 };
 
 // Runs the configuration dialog from the keypad's Configure button and opens the extended

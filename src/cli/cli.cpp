@@ -11,32 +11,6 @@
 
 namespace {
 
-QString Usage() {
-    return QStringLiteral(
-               "Usage:\n"
-               "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
-               "      Print each Pelco-D frame COMMAND sends, one per line, as hex bytes.\n"
-               "      Defaults: address 1, speed 49, preset 1, aux 1.\n"
-               "      Ranges: address 0..255, speed 1..100, preset 1..255, aux 1..255.\n"
-               "  talvero-cli routes [--list K=TEXT]... [--ip K=A.B.C.D]...\n"
-               "      Print the endpoint of every device address 0..64 (K = endpoint 1..8);\n"
-               "      lists and addresses not given take the defaults.\n"
-               "  talvero-cli decode HEX...\n"
-               "      Find the frames in the bytes and print each in plain words.\n"
-               "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
-               "                   [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
-               "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
-               "      error. The serial rate defaults to 2400 bit/s.\n"
-               "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
-               "                      [--count N] [--timeout SECONDS]\n"
-               "      Print each frame received, decoded, until N frames or the time-out;\n"
-               "      exit 1 on a link error or when the time ran out before N frames.\n"
-               "  talvero-cli --help\n"
-               "\n"
-               "COMMAND is one of:\n  %1\n")
-        .arg(FrameCommandNames().join(QStringLiteral(", ")));
-}
-
 // Collects frames instead of sending them, for printing.
 class CollectingDispatcher final : public FrameDispatcher {
 public:
@@ -158,6 +132,58 @@ int RunDecode(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     return 0;
 }
 
+// Every subcommand: its name, its lines of the usage, and what runs it.
+struct Subcommand {
+    const char* name;
+    const char* usage;
+    int (*run)(const QStringList& arguments, QTextStream& out, QTextStream& err);
+};
+
+const Subcommand kSubcommands[] = {
+    {"frame",
+     "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
+     "      Print each Pelco-D frame COMMAND sends, one per line, as hex bytes.\n"
+     "      Defaults: address 1, speed 49, preset 1, aux 1.\n"
+     "      Ranges: address 0..255, speed 1..100, preset 1..255, aux 1..255.\n",
+     [](const QStringList& arguments, QTextStream& out, QTextStream&) {
+         return RunFrame(arguments, out);
+     }},
+    {"routes",
+     "  talvero-cli routes [--list K=TEXT]... [--ip K=A.B.C.D]...\n"
+     "      Print the endpoint of every device address 0..64 (K = endpoint 1..8);\n"
+     "      lists and addresses not given take the defaults.\n",
+     [](const QStringList& arguments, QTextStream& out, QTextStream&) {
+         return RunRoutes(arguments, out);
+     }},
+    {"decode",
+     "  talvero-cli decode HEX...\n"
+     "      Find the frames in the bytes and print each in plain words.\n",
+     &RunDecode},
+    {"send",
+     "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
+     "                   [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
+     "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
+     "      error. The serial rate defaults to 2400 bit/s.\n",
+     &RunSend},
+    {"monitor",
+     "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
+     "                      [--count N] [--timeout SECONDS]\n"
+     "      Print each frame received, decoded, until N frames or the time-out;\n"
+     "      exit 1 on a link error, when the serial device goes away, or when the\n"
+     "      time ran out before N frames.\n",
+     &RunMonitor},
+};
+
+QString Usage() {
+    QString usage = QStringLiteral("Usage:\n");
+    for (const Subcommand& subcommand : kSubcommands) {
+        usage += QString::fromUtf8(subcommand.usage);
+    }
+    usage += QStringLiteral("  talvero-cli --help\n\nCOMMAND is one of:\n  %1\n")
+                 .arg(FrameCommandNames().join(QStringLiteral(", ")));
+    return usage;
+}
+
 }  // namespace
 
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -170,21 +196,10 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             throw UsageError(QStringLiteral("missing command"));
         }
         const QString command = arguments.first();
-        const QStringList rest = arguments.mid(1);
-        if (command == QLatin1String("frame")) {
-            return RunFrame(rest, out);
-        }
-        if (command == QLatin1String("routes")) {
-            return RunRoutes(rest, out);
-        }
-        if (command == QLatin1String("decode")) {
-            return RunDecode(rest, out, err);
-        }
-        if (command == QLatin1String("send")) {
-            return RunSend(rest, out, err);
-        }
-        if (command == QLatin1String("monitor")) {
-            return RunMonitor(rest, out, err);
+        for (const Subcommand& subcommand : kSubcommands) {
+            if (command == QLatin1String(subcommand.name)) {
+                return subcommand.run(arguments.mid(1), out, err);
+            }
         }
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const UsageError& error) {

@@ -4,13 +4,14 @@
 #include <QStringList>
 
 #include "cli_arguments.h"
+#include "keypad_state.h"
 #include "protocol/frame_dispatcher.h"
 #include "protocol/pause.h"
 
 // The keypad's start values.
 struct FrameOptions {
     int address = 1;
-    int speed = 49;
+    int speed = kStartKeypadSpeed;
     int preset = 1;
     int aux = 1;
 };

@@ -2,16 +2,13 @@
 
 #include <optional>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "cli_arguments.h"
 #include "frame_commands.h"
-#include "links/network_link.h"
-#include "links/router.h"
-#include "links/serial_link.h"
 #include "protocol/frame_description.h"
+#include "station.h"
 
 namespace {
 
@@ -27,29 +24,14 @@ class PrintedMessages final : public OperatorMessages {
 public:
     explicit PrintedMessages(QTextStream& err) : m_err(err) {}
     void Show(Message message, const QString& argument = {}, QObject* = nullptr) override {
-        Print(MessageText(message, argument));
+        m_err << "talvero-cli: " << MessageText(message, argument) << Qt::endl;
+        m_any = true;
     }
     bool Any() const { return m_any; }
 
 private:
-    void Print(const QString& text) {
-        m_err << "talvero-cli: " << text << Qt::endl;
-        m_any = true;
-    }
     QTextStream& m_err;
     bool m_any = false;
-};
-
-// A frame sender that is never asked for: the tool drives one link only.
-class NoNetwork final : public NetworkFrameSender {
-public:
-    void RestartNetwork() override {}
-    void SendNetworkFrame(const CommandFrame&) override {}
-};
-
-class NoSerial final : public SerialFrameWriter {
-public:
-    void WriteSerialFrame(const CommandFrame&) override {}
 };
 
 // Which link a command runs on, and its settings, as the options gave them.
@@ -75,6 +57,10 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
         const NetworkAddress host = ParseDottedQuad(name, value.left(colon));
         s.IPPort = ParsePort(name, value.mid(colon + 1));
         s.IPAddress.fill(host);
+        // Every device address goes to the host given, 0 included: nothing may reach the
+        // fallback endpoint, which lies on somebody's LAN.
+        s.StringNum.fill(QString());
+        s.StringNum[0] = QStringLiteral("0-64");
         choice.udp = true;
     } else if (name == kUdpListen) {
         s.IPPort = ParsePort(name, value);
@@ -110,36 +96,13 @@ void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
     choice.settings.FlagCom = choice.udp ? 0 : 1;
 }
 
-// Prints every whole frame handed over and stops the loop once the count is reached.
-class FramePrinter final : public FrameHandOver {
-public:
-    FramePrinter(AssemblyBuffer& buffer, QTextStream& out, std::optional<int> count,
-                 QEventLoop& loop)
-        : m_buffer(buffer), m_out(out), m_count(count), m_loop(loop) {}
-    void SerialFramesArrived() override { PrintFrames(); }
-    void NetFramesArrived() override { PrintFrames(); }
-    bool CountReached() const { return m_count && m_printed >= *m_count; }
-
-private:
-    void PrintFrames() {
-        while (!CountReached()) {
-            const std::optional<CommandFrame> frame = m_buffer.TakeFrame();
-            if (!frame) {
-                break;
-            }
-            m_out << FrameReport(*frame) << Qt::endl;
-            ++m_printed;
-        }
-        if (CountReached()) {
-            m_loop.quit();
-        }
-    }
-    AssemblyBuffer& m_buffer;
-    QTextStream& m_out;
-    std::optional<int> m_count;
-    QEventLoop& m_loop;
-    int m_printed = 0;
-};
+// The settings the options gave, with the endpoint table built and the network pointed at it.
+void Configure(Station& station, const Settings& settings) {
+    station.settings = settings;
+    DeriveWorkingCopies(station.settings);
+    station.ApplySavedSettings();
+    station.PointAtCurrentAddress();
+}
 
 }  // namespace
 
@@ -165,30 +128,16 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(command));
     }
 
-    const Settings& settings = choice.settings;
     PrintedMessages messages(err);
     ThreadSleepPause pause;
-    RoutingState routing;
-    routing.endpoint_table.fill(settings.IPAddress[0]);
-    routing.current_destination = settings.IPAddress[0];
-    NetworkLink network(settings, routing, messages, pause);
-    SerialLink serial(settings, pause);
-    NoNetwork no_network;
-    NoSerial no_serial;
-    Router router(settings, routing,
-                  choice.udp ? static_cast<SerialFrameWriter&>(no_serial)
-                             : static_cast<SerialFrameWriter&>(serial),
-                  choice.udp ? static_cast<NetworkFrameSender&>(network)
-                             : static_cast<NetworkFrameSender&>(no_network));
-    if (choice.udp) {
-        network.RestartSendSocket();
-    } else if (!serial.OpenSerialPort()) {
-        messages.Show(Message::PortCannotOpen);
-    }
+    Station station(messages, pause);
+    Configure(station, choice.settings);
+    // Sending alone: the ports stay free for whoever listens on them.
+    station.OpenLinks(LinkUse::SendOnly);
     if (messages.Any()) {
         return 1;
     }
-    SendFrameCommand(command, frame_options, router, pause);
+    SendFrameCommand(command, frame_options, station, pause);
     return messages.Any() ? 1 : 0;
 }
 
@@ -212,32 +161,32 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
     CheckLinkChoice(choice, QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
 
-    const Settings& settings = choice.settings;
     PrintedMessages messages(err);
     ThreadSleepPause pause;
-    RoutingState routing;
-    NetworkLink network(settings, routing, messages, pause);
-    SerialLink serial(settings, pause);
+    Station station(messages, pause);
+    Configure(station, choice.settings);
     QEventLoop loop;
-    FramePrinter printer(choice.udp ? network.Buffer() : serial.Buffer(), out, count, loop);
+    int printed = 0;
+    const auto count_reached = [&] { return count && printed >= *count; };
+    station.WatchReceivedFrames([&](const CommandFrame& frame) {
+        if (count_reached()) {
+            return;
+        }
+        out << FrameReport(frame) << Qt::endl;
+        ++printed;
+        if (count_reached()) {
+            loop.quit();
+        }
+    });
+    station.AttachWindow({});
     // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
     bool device_lost = false;
-    if (choice.udp) {
-        network.SetHandOver(&printer);
-        network.RestartNetwork();
-    } else {
-        serial.SetHandOver(&printer);
-        QObject::connect(&serial, &SerialLink::deviceLost, &loop, [&](const QString& device) {
-            messages.Show(Message::SerialDeviceLost, device);
-            device_lost = true;
-            loop.quit();
-        });
-        if (serial.OpenSerialPort()) {
-            serial.StartSerialReader();
-        } else {
-            messages.Show(Message::PortCannotOpen);
-        }
-    }
+    QObject::connect(&station.Serial(), &SerialLink::deviceLost, &loop, [&](const QString& device) {
+        messages.Show(Message::SerialDeviceLost, device);
+        device_lost = true;
+        loop.quit();
+    });
+    station.OpenLinks();
     if (messages.Any()) {
         return 1;
     }
@@ -245,5 +194,5 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         QTimer::singleShot(*timeout_seconds * 1000, &loop, &QEventLoop::quit);
     }
     loop.exec();
-    return device_lost || (count && !printer.CountReached()) ? 1 : 0;
+    return device_lost || (count && !count_reached()) ? 1 : 0;
 }

@@ -2,26 +2,91 @@
 
 #include <utility>
 
-#include "links/open_links.h"
+Station::Station(OperatorMessages& messages, Pause& pause)
+    : messages(messages),
+      m_pause(pause),
+      m_incoming(
+          settings, m_serial.Buffer(), m_network.Buffer(), m_router,
+          [this] {
+              if (m_refresh_window) {
+                  m_refresh_window();
+              }
+          },
+          [this](const CommandFrame& frame) {
+              if (m_frame_watcher) {
+                  m_frame_watcher(frame);
+              }
+          }) {}
 
-Station::Station(OperatorMessages& messages, Pause& pause) : messages(messages), pause(pause) {}
-
-void Station::OpenLinks() {
-    ::OpenLinks(settings, serial, network, pause, messages);
+void Station::OpenLinks(LinkUse use) {
+    ::OpenLinks(settings, m_serial, m_network, m_pause, messages, use);
 }
 
 void Station::PointAtCurrentAddress() {
-    router.PointAt(keypad.current_address);
+    m_router.PointAt(keypad.current_address);
+}
+
+void Station::SelectDevice(std::uint8_t address) {
+    keypad.current_address = address;
+    PointAtCurrentAddress();
+    m_network.RestartNetwork();
+}
+
+void Station::ApplySavedSettings() {
+    m_router.BuildAddressTable();
+}
+
+void Station::BeginConfiguring() {
+    m_serial.CloseSerialPort();
+}
+
+void Station::EndConfiguring() {
+    PointAtCurrentAddress();
+    OpenLinks();
+}
+
+bool Station::ResetCamera() {
+    if (!SerialIsTheOnlyLink(settings) || m_serial.IsOpen()) {
+        m_senders.SendReset();
+        return true;
+    }
+    // Configuring closed the port; the reset frame would otherwise be dropped without a word.
+    if (!m_serial.OpenSerialPort()) {
+        m_serial.CloseSerialPort();
+        return false;
+    }
+    m_senders.SendReset();
+    m_serial.CloseSerialPort();
+    return true;
+}
+
+void Station::PressMotion(int motion_code) {
+    m_motion.MotionPressed(motion_code);
+}
+
+void Station::ReleaseMotion() {
+    m_motion.SendStop();
+}
+
+void Station::DispatchFrame(const CommandFrame& frame) {
+    m_router.DispatchFrame(frame);
 }
 
 void Station::AttachWindow(std::function<void()> refresh_window) {
     m_refresh_window = std::move(refresh_window);
-    serial.SetHandOver(&m_incoming);
-    network.SetHandOver(&m_incoming);
+    AttachHandOver(&m_incoming);
 }
 
 void Station::DetachWindow() {
-    serial.SetHandOver(nullptr);
-    network.SetHandOver(nullptr);
+    AttachHandOver(nullptr);
     m_refresh_window = nullptr;
+}
+
+void Station::AttachHandOver(FrameHandOver* hand_over) {
+    m_serial.SetHandOver(hand_over);
+    m_network.SetHandOver(hand_over);
+}
+
+void Station::WatchReceivedFrames(std::function<void(const CommandFrame&)> watcher) {
+    m_frame_watcher = std::move(watcher);
 }

@@ -1,54 +1,99 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "keypad_state.h"
 #include "links/network_link.h"
+#include "links/open_links.h"
 #include "links/router.h"
 #include "links/routing_state.h"
 #include "links/serial_link.h"
+#include "motion_control.h"
 #include "operator_messages.h"
 #include "protocol/command_senders.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
 
-// The one owner of the program's shared state: the settings record, the endpoint table and the
-// current destination, what the keypad has picked, both links, and the routing and senders over
-// them. Windows get it by reference.
-class Station {
+// The one owner of the program's shared state and the only way to the links. Windows, tools and
+// input sources say what the operator wants (pick a device, move, stop, send a command, configure,
+// reset the camera) and the station does it over the settings, the endpoint table, both links and
+// the routing between them.
+class Station final : public FrameDispatcher {
 public:
     Station(OperatorMessages& messages, Pause& pause);
 
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    // Opens the links the settings enable; messages are owned by the main window.
-    void OpenLinks();
+    // The settings record, edited in place by the configuration dialog.
+    Settings settings;
+    // What the keypad and the extended window have picked.
+    KeypadState keypad;
+    // The opacity the keypad had when it closed, stored for the next start.
+    std::uint8_t hue_to_save = 0;
+    // How the operator is told.
+    OperatorMessages& messages;
+
+    // Opens the links the settings enable (see OpenLinks); a tool that only sends skips the
+    // receiving halves.
+    void OpenLinks(LinkUse use = LinkUse::SendAndReceive);
     // Points the network link at the endpoint of the current address (no restart).
     void PointAtCurrentAddress();
+    // The keypad drives this camera from now on; the network link moves to its endpoint and is
+    // restarted, as for every change of the device number.
+    void SelectDevice(std::uint8_t address);
+    // Rebuilds the endpoint table from the settings, after they were saved.
+    void ApplySavedSettings();
+    // The configuration dialog runs between these: the serial port is closed while it is open,
+    // and the links are opened again from the settings afterwards, whatever its result.
+    void BeginConfiguring();
+    void EndConfiguring();
+    // The camera reset command for the current address. When the serial link is the only one
+    // and closed for configuring, it is opened for the frame and closed again; false when it
+    // would not open.
+    bool ResetCamera();
+
+    // A keypad key reported a press with its motion code; the release of any key.
+    void PressMotion(int motion_code);
+    void ReleaseMotion();
+    // The commands of the keypad's and the extended window's buttons.
+    CommandSenders& Commands() { return m_senders; }
+    // Sends one frame the way every frame goes: the serial link alone, or the network link moved
+    // to the frame's endpoint.
+    void DispatchFrame(const CommandFrame& frame) override;
+
     // Received frames are handed to the main window from now on; refresh_window runs after each
     // hand-over. Without a window they wait in the buffers.
     void AttachWindow(std::function<void()> refresh_window);
     void DetachWindow();
+    // Hands received bytes to something else than the window's handler (which may pass them on to
+    // WindowHandOver()), to measure or watch the hand-over itself.
+    void AttachHandOver(FrameHandOver* hand_over);
+    // Called with every whole frame the window takes off either link, relayed or not.
+    void WatchReceivedFrames(std::function<void(const CommandFrame&)> watcher);
+    // The serial link, for whoever must know when its device goes away.
+    SerialLink& Serial() { return m_serial; }
+
+    // What tests and benchmarks look at.
+    bool SerialIsOpen() const { return m_serial.IsOpen(); }
+    bool NetworkIsReceiving() const { return m_network.IsReceiving(); }
+    const AssemblyBuffer& SerialBuffer() { return m_serial.Buffer(); }
+    const AssemblyBuffer& NetworkBuffer() { return m_network.Buffer(); }
+    const RoutingState& Routing() const { return m_routing; }
     // What the window does with received frames, for whoever needs to watch it.
     FrameHandOver& WindowHandOver() { return m_incoming; }
 
-    Settings settings;
-    RoutingState routing;
-    KeypadState keypad;
-    OperatorMessages& messages;
-    Pause& pause;
-    SerialLink serial{settings, pause};
-    NetworkLink network{settings, routing, messages, pause};
-    Router router{settings, routing, serial, network};
-    CommandSenders senders{keypad, router, pause};
-
 private:
+    Pause& m_pause;
+    RoutingState m_routing;
+    SerialLink m_serial{settings, m_pause};
+    NetworkLink m_network{settings, m_routing, messages, m_pause};
+    Router m_router{settings, m_routing, m_serial, m_network};
+    CommandSenders m_senders{keypad, m_router, m_pause};
+    MotionControl m_motion{keypad, m_router};
     std::function<void()> m_refresh_window;
-    IncomingFrames m_incoming{settings, serial.Buffer(), network.Buffer(), router, [this] {
-                                  if (m_refresh_window) {
-                                      m_refresh_window();
-                                  }
-                              }};
+    std::function<void(const CommandFrame&)> m_frame_watcher;
+    IncomingFrames m_incoming;
 };

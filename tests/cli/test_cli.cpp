@@ -200,20 +200,30 @@ private slots:
         QVERIFY(run.err.contains("Usage:"));
     }
 
-    // Loopback only: the listener and the tool both stay on 127.0.0.1.
+    // Loopback only: the listener and the tool both stay on 127.0.0.1. Address 0, which no
+    // list of the defaults names, must not fall back to the LAN endpoint 192.168.0.93.
+    void send_delivers_the_frames_to_the_endpoint_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::newRow("right at speed 100")
+            << QStringList{"--address", "3", "--speed", "100", "right"}
+            << QByteArray("FF 03 00 02 40 00 45");
+        QTest::newRow("address 0")
+            << QStringList{"--address", "0", "stop"} << QByteArray("FF 00 00 00 00 00 00");
+    }
     void send_delivers_the_frames_to_the_endpoint() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, datagram);
         QUdpSocket listener;
         QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
         const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(listener.localPort());
 
-        const CliRun run =
-            Run({"send", "--udp", endpoint, "--address", "3", "--speed", "100", "right"});
+        const CliRun run = Run(QStringList{"send", "--udp", endpoint} + options);
 
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exit_code, 0);
         QVERIFY(listener.hasPendingDatagrams() || listener.waitForReadyRead(5000));
-        QCOMPARE(listener.receiveDatagram().data().toHex(' ').toUpper(),
-                 QByteArray("FF 03 00 02 40 00 45"));
+        QCOMPARE(listener.receiveDatagram().data().toHex(' ').toUpper(), datagram);
     }
 
     void monitor_prints_frames_until_the_count() {

@@ -128,17 +128,16 @@ private slots:
         station.settings.FlagLan = 1;
         station.settings.IPPort = port;
         station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-        station.router.BuildAddressTable();
-        std::uint8_t hue_to_save = 0;
-        KeypadWindow keypad(station, store, hue_to_save);
+        station.ApplySavedSettings();
+        KeypadWindow keypad(station, store);
         keypad.show();
-        QTRY_VERIFY_WITH_TIMEOUT(station.network.IsReceiving(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(station.NetworkIsReceiving(), kWaitMs);
         const int receiver = DatagramSocketBoundTo(port);
         QVERIFY(receiver >= 0);
 
         const CommandFrame marker = BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF);
-        TimedHandOver timed(station.WindowHandOver(), station.network.Buffer(), marker);
-        station.network.SetHandOver(&timed);
+        TimedHandOver timed(station.WindowHandOver(), station.NetworkBuffer(), marker);
+        station.AttachHandOver(&timed);
         const long resident_before_kib = MaxResidentKiB();
 
         // The window thread runs a real event loop meanwhile, as the keypad does, so that it
@@ -167,7 +166,7 @@ private slots:
         QCOMPARE(sender.writeDatagram(FrameBytes(marker), QHostAddress::LocalHost, port),
                  qint64(marker.size()));
         QTRY_VERIFY_WITH_TIMEOUT(timed.marker_arrived, kWaitMs);
-        QVERIFY(station.network.IsReceiving());
+        QVERIFY(station.NetworkIsReceiving());
 
         const long growth_kib = MaxResidentKiB() - resident_before_kib;
         qInfo(

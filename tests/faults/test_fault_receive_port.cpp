@@ -91,7 +91,7 @@ private slots:
                     s.log.events << QStringLiteral("foreign socket bound: %1").arg(bound);
                 }
             };
-            s.station.network.RestartNetwork();
+            s.station.SelectDevice(s.station.keypad.current_address);
             s.pause.during_wait = nullptr;
             QCOMPARE(s.log.events, kRestart + QStringList{"foreign socket bound: 1"} + kPortTaken);
         } else {
@@ -99,24 +99,24 @@ private slots:
             s.station.OpenLinks();
             QCOMPARE(s.log.events, kRestart + kPortTaken);
         }
-        QVERIFY(!s.station.network.IsReceiving());
+        QVERIFY(!s.station.NetworkIsReceiving());
         const int hand_overs_before = s.hand_overs;
 
         // Sending goes on: the frame reaches the endpoint, which is the socket holding the port.
         s.log.events.clear();
-        s.station.router.DispatchFrame(BuildStopFrame(7));
+        s.station.DispatchFrame(BuildStopFrame(7));
         QTRY_COMPARE_WITH_TIMEOUT(foreign->Received(),
                                   QByteArrayList{FrameBytes(BuildStopFrame(7))}, kWaitMs);
         QCOMPARE(s.log.events, QStringList{});
 
         // Once the other socket is gone, the next restart receives again.
         foreign.reset();
-        s.station.network.RestartNetwork();
+        s.station.SelectDevice(s.station.keypad.current_address);
         QCOMPARE(s.log.events, kRestart);
-        QVERIFY(s.station.network.IsReceiving());
+        QVERIFY(s.station.NetworkIsReceiving());
         QVERIFY(send_to_port(2));
         QTRY_COMPARE_WITH_TIMEOUT(s.hand_overs, hand_overs_before + 1, kWaitMs);
-        QCOMPARE(DescribeBuffer(s.station.network.Buffer()), QStringLiteral("0:"));
+        QCOMPARE(DescribeBuffer(s.station.NetworkBuffer()), QStringLiteral("0:"));
     }
 };
 

@@ -60,17 +60,17 @@ private slots:
         station.settings.FlagLan = 0;
         station.settings.BaudRate = 9600;
         station.settings.ComDevice = pty.LinkEnd();
-        station.router.BuildAddressTable();
+        station.ApplySavedSettings();
         station.keypad.current_address = 1;
         station.PointAtCurrentAddress();
         station.OpenLinks();
-        QVERIFY(station.serial.IsOpen());
+        QVERIFY(station.SerialIsOpen());
 
         // Frames flow before the kill.
         QByteArray written;
         int n = 0;
         for (; n < 10; ++n) {
-            station.router.DispatchFrame(NumberedFrame(n));
+            station.DispatchFrame(NumberedFrame(n));
             written += FrameBytes(NumberedFrame(n));
         }
         QByteArray received;
@@ -98,7 +98,7 @@ private slots:
             const bool peer_was_killed = killed.load();
             QElapsedTimer timer;
             timer.start();
-            station.router.DispatchFrame(NumberedFrame(n));
+            station.DispatchFrame(NumberedFrame(n));
             const qint64 elapsed = timer.elapsed();
             written += FrameBytes(NumberedFrame(n));
             ++n;
@@ -126,14 +126,14 @@ private slots:
         QVERIFY2(slowest_after_kill_ms < kPromptWriteMs,
                  qPrintable(QString::number(slowest_after_kill_ms)));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!station.serial.IsOpen(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!station.SerialIsOpen(), kWaitMs);
         QCOMPARE(messages_log.events, QStringList{});
         // Whatever reached the peer came whole and in order.
         QVERIFY(written.startsWith(peer_bytes()));
 
         // Later writes fail at once and quietly, without a settle pause.
         pause_log.events.clear();
-        station.router.DispatchFrame(NumberedFrame(n));
+        station.DispatchFrame(NumberedFrame(n));
         QCOMPARE(pause_log.events, QStringList{});
         QCOMPARE(messages_log.events, QStringList{});
     }

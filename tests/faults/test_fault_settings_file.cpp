@@ -175,9 +175,8 @@ private slots:
         RecordingPause pause(log);
         Station station(messages, pause);
         station.settings = app.GetStation().settings;
-        station.router.BuildAddressTable();
-        std::uint8_t hue_to_save = 0;
-        KeypadWindow keypad(station, store, hue_to_save);
+        station.ApplySavedSettings();
+        KeypadWindow keypad(station, store);
         QCOMPARE(int(keypad.TargetAlpha()), int(expected.Hue));
         QCOMPARE(keypad.pos(), QPoint(expected.Left, expected.Top));
         // With the defaults this binds the network link's sockets; nothing here presses a key, so

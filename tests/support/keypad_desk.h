@@ -26,7 +26,7 @@ struct KeypadDesk {
             adjust(station.settings);
         }
         DeriveWorkingCopies(station.settings);
-        station.router.BuildAddressTable();
+        station.ApplySavedSettings();
         listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
     }
     ~KeypadDesk() { keypad.reset(); }
@@ -34,7 +34,7 @@ struct KeypadDesk {
     // The keypad as the application runs it; with the dialogs, its Configure and ">" buttons
     // open them.
     void OpenKeypad(bool with_dialogs) {
-        keypad = std::make_unique<KeypadWindow>(station, store, hue_to_save);
+        keypad = std::make_unique<KeypadWindow>(station, store);
         if (with_dialogs) {
             extended = &ConnectDialogs(*keypad, station, store);
         }
@@ -68,7 +68,6 @@ struct KeypadDesk {
     quint16 port = FreeUdpPort();
     UdpListener listener;
     bool listener_bound = false;
-    std::uint8_t hue_to_save = 0;
     std::unique_ptr<KeypadWindow> keypad;
     ExtendedWindow* extended = nullptr;
 };

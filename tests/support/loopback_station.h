@@ -11,7 +11,7 @@ inline void RouteToLoopback(Station& station, quint16 port) {
     settings.StringNum.fill(QString());
     settings.StringNum[0] = QStringLiteral("1-64");
     DeriveWorkingCopies(settings);
-    station.router.BuildAddressTable();
+    station.ApplySavedSettings();
     station.keypad.current_address = 1;
     station.PointAtCurrentAddress();
 }

@@ -15,5 +15,7 @@ public:
     virtual ~NetworkFrameSender() = default;
     // Recreates both sockets and the receiver, reporting failures itself.
     virtual void RestartNetwork() = 0;
+    // The send half of a restart alone, for a tool that only sends.
+    virtual void RestartSendSocket() = 0;
     virtual void SendNetworkFrame(const CommandFrame& frame) = 0;
 };

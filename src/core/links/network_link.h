@@ -28,8 +28,7 @@ public:
     // reports what fails: "Settings connect error (1)" for the send socket, "(3)" and "(4)"
     // for the receive socket.
     void RestartNetwork() override;
-    // The send half of a restart alone, for a tool that only sends.
-    void RestartSendSocket();
+    void RestartSendSocket() override;
     // Sends the frame as one datagram; "Server not respond." when that fails or there is no
     // send socket.
     void SendNetworkFrame(const CommandFrame& frame) override;

@@ -8,7 +8,8 @@ constexpr std::chrono::milliseconds kReopenPause{100};
 }  // namespace
 
 void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
-               Pause& pause, OperatorMessages& messages) {
+               Pause& pause, OperatorMessages& messages, LinkUse use) {
+    const bool receive = use == LinkUse::SendAndReceive;
     if (settings.FlagCom != 0) {
         if (settings.ComPort == 0 || settings.BaudRate == 0) {
             messages.Show(Message::ComSettingsWrong);
@@ -20,9 +21,15 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrame
             messages.Show(Message::PortCannotOpen);
             return;
         }
-        serial.StartSerialReader();
+        if (receive) {
+            serial.StartSerialReader();
+        }
     }
     if (settings.FlagLan != 0) {
-        network.RestartNetwork();
+        if (receive) {
+            network.RestartNetwork();
+        } else {
+            network.RestartSendSocket();
+        }
     }
 }

@@ -14,8 +14,12 @@ public:
     virtual void StartSerialReader() = 0;
 };
 
+// Whether the links also listen: the keypad does; a tool that only sends does not, and so leaves
+// the ports to whoever listens on them.
+enum class LinkUse { SendAndReceive, SendOnly };
+
 // Opens the links the settings enable: the serial port (closed first, then reopened after a
 // 100 ms pause) and then the network. A serial failure is shown, owned by the main window, and
 // leaves the network untouched.
 void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
-               Pause& pause, OperatorMessages& messages);
+               Pause& pause, OperatorMessages& messages, LinkUse use = LinkUse::SendAndReceive);

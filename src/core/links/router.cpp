@@ -5,7 +5,7 @@ Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWrite
     : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network) {}
 
 void Router::DispatchFrame(const CommandFrame& frame) {
-    if (m_settings.FlagCom != 0 && m_settings.FlagLan == 0) {
+    if (SerialIsTheOnlyLink(m_settings)) {
         m_serial.WriteSerialFrame(frame);
         return;
     }

@@ -4,12 +4,14 @@
 
 IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
                                AssemblyBuffer& network_buffer, FrameDispatcher& dispatcher,
-                               std::function<void()> refresh_window)
+                               std::function<void()> refresh_window,
+                               std::function<void(const CommandFrame&)> frame_taken)
     : m_settings(settings),
       m_serial_buffer(serial_buffer),
       m_network_buffer(network_buffer),
       m_dispatcher(dispatcher),
-      m_refresh_window(std::move(refresh_window)) {}
+      m_refresh_window(std::move(refresh_window)),
+      m_frame_taken(std::move(frame_taken)) {}
 
 void IncomingFrames::SerialFramesArrived() {
     // Bytes up to the next sync byte are noise; dropping them before every frame keeps one stray
@@ -23,8 +25,10 @@ void IncomingFrames::SerialFramesArrived() {
         if (!frame) {
             break;
         }
-        const bool serial_is_the_active_link = m_settings.FlagCom != 0 && m_settings.FlagLan == 0;
-        if (!serial_is_the_active_link) {
+        if (m_frame_taken) {
+            m_frame_taken(*frame);
+        }
+        if (!SerialIsTheOnlyLink(m_settings)) {
             m_dispatcher.DispatchFrame(*frame);
         }
     }
@@ -35,7 +39,10 @@ void IncomingFrames::SerialFramesArrived() {
 
 void IncomingFrames::NetFramesArrived() {
     // Network frames are never relayed; whole frames are consumed, a partial one waits.
-    while (m_network_buffer.TakeFrame()) {
+    while (const std::optional<CommandFrame> frame = m_network_buffer.TakeFrame()) {
+        if (m_frame_taken) {
+            m_frame_taken(*frame);
+        }
     }
     if (m_refresh_window) {
         m_refresh_window();

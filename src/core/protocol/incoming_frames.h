@@ -13,9 +13,12 @@
 // checked: a camera judges its own frames, and a damaged one is removed like any other.
 class IncomingFrames final : public FrameHandOver {
 public:
+    // refresh_window runs after every hand-over; frame_taken with every frame taken off either
+    // buffer, before it is relayed.
     IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
                    AssemblyBuffer& network_buffer, FrameDispatcher& dispatcher,
-                   std::function<void()> refresh_window);
+                   std::function<void()> refresh_window,
+                   std::function<void(const CommandFrame&)> frame_taken = {});
 
     void SerialFramesArrived() override;
     void NetFramesArrived() override;
@@ -26,4 +29,5 @@ private:
     AssemblyBuffer& m_network_buffer;
     FrameDispatcher& m_dispatcher;
     std::function<void()> m_refresh_window;
+    std::function<void(const CommandFrame&)> m_frame_taken;
 };

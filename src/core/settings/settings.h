@@ -38,6 +38,12 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The serial link carries every frame only when it is enabled and the network is not; in every
+// other case the network link does, and frames heard on the serial line are relayed to it.
+inline bool SerialIsTheOnlyLink(const Settings& settings) {
+    return settings.FlagCom != 0 && settings.FlagLan == 0;
+}
+
 // The rates the configuration offers, by BaudIndex.
 inline constexpr std::array<std::int32_t, 4> kBaudRates{2400, 4800, 9600, 57600};
 

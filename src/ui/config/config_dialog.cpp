@@ -277,7 +277,7 @@ void ConfigDialog::OnSave() {
     settings.IPMask = SwapAddressBytes(settings.HostIPMask);
     settings.IPPort = settings.DialogIPPort;
     m_store.SaveSettings(settings, m_main_window);
-    m_station.router.BuildAddressTable();
+    m_station.ApplySavedSettings();
     accept();
 }
 
@@ -318,20 +318,7 @@ void ConfigDialog::OnComPortEdited() {
 }
 
 void ConfigDialog::OnReset() {
-    const Settings& settings = m_station.settings;
-    SerialLink& serial = m_station.serial;
-    const bool serial_alone = settings.FlagCom != 0 && settings.FlagLan == 0;
-    if (!serial_alone || serial.IsOpen()) {
-        m_station.senders.SendReset();
-        return;
-    }
-    // The Configure button closed the port before this dialog opened; the reset frame would
-    // otherwise be dropped without a word.
-    if (!serial.OpenSerialPort()) {
-        serial.CloseSerialPort();
+    if (!m_station.ResetCamera()) {
         m_station.messages.Show(Message::PortCannotOpen, {}, this);
-        return;
     }
-    m_station.senders.SendReset();
-    serial.CloseSerialPort();
 }

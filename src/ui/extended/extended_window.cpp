@@ -141,7 +141,7 @@ void ExtendedWindow::BuildControls() {
         button->setAutoDefault(false);
     }
 
-    CommandSenders& senders = m_station.senders;
+    CommandSenders& senders = m_station.Commands();
     const auto on_click = [this](int id, std::function<void()> action) {
         connect(ControlById<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
     };

@@ -155,20 +155,17 @@ QWidget* MakeControl(const TemplateControl<Kind>& entry, QWidget* parent) {
 
 }  // namespace
 
-KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
-                           QWidget* parent)
+KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* parent)
     : TranslucentDialog(station.settings.Hue, parent),
       m_station(station),
       m_store(store),
-      m_hue_to_save(hue_to_save),
-      m_motion(station.keypad, station.router),
       m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Talvero"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/camera.svg")));
     setFont(DialogUnits::DialogFont());
-    m_station.keypad.keypad_speed = 49;
+    m_station.keypad.keypad_speed = kStartKeypadSpeed;
 
     BuildControls();
     BindControls();
@@ -214,7 +211,7 @@ void KeypadWindow::BuildControls() {
             &KeypadWindow::OnDeviceNumberEdited);
     connect(ControlById<QComboBox>(kAuxListId), &QComboBox::activated, this,
             &KeypadWindow::OnAuxListChanged);
-    CommandSenders& senders = m_station.senders;
+    CommandSenders& senders = m_station.Commands();
     connect(ControlById<QPushButton>(kAuxOnId), &QPushButton::clicked, this,
             [&senders] { senders.SendAuxOn(); });
     connect(ControlById<QPushButton>(kAuxOffId), &QPushButton::clicked, this,
@@ -225,10 +222,9 @@ void KeypadWindow::BuildControls() {
                 [&senders] { senders.SendMenu(); });
     }
     connect(ControlById<IconButton>(kConfigureId), &QPushButton::clicked, this, [this] {
-        m_station.serial.CloseSerialPort();
+        m_station.BeginConfiguring();
         emit configureRequested();
-        m_station.PointAtCurrentAddress();
-        m_station.OpenLinks();
+        m_station.EndConfiguring();
     });
     connect(ControlById<QPushButton>(kExtendedId), &QPushButton::clicked, this,
             &KeypadWindow::extendedRequested);
@@ -282,13 +278,13 @@ std::optional<QPoint> KeypadWindow::MainWindowPosition() const {
 }
 
 void KeypadWindow::OnMotionPressed(int code) {
-    m_motion.MotionPressed(code);
+    m_station.PressMotion(code);
     m_exchange.Load();
 }
 
 void KeypadWindow::OnMotionReleased() {
     m_exchange.Load();
-    m_motion.SendStop();
+    m_station.ReleaseMotion();
 }
 
 void KeypadWindow::OnSpeedChanged() {
@@ -301,14 +297,12 @@ void KeypadWindow::OnSpeedChanged() {
 
 void KeypadWindow::OnDeviceNumberEdited() {
     m_exchange.Save();
-    if (m_device_number >= 1 && m_device_number <= kHighestDeviceAddress) {
-        m_station.keypad.current_address = static_cast<std::uint8_t>(m_device_number);
-    } else {
+    if (m_device_number < 1 || m_device_number > kHighestDeviceAddress) {
         m_station.messages.Show(Message::DeviceOutOfRange, {}, this);
         m_device_number = m_station.keypad.current_address;
     }
-    m_station.PointAtCurrentAddress();
-    m_station.network.RestartNetwork();
+    // The network side is restarted whether the number was taken or not.
+    m_station.SelectDevice(static_cast<std::uint8_t>(m_device_number));
     m_exchange.Load();
 }
 
@@ -318,13 +312,13 @@ void KeypadWindow::OnAuxListChanged() {
 
 void KeypadWindow::OnExit() {
     m_store.SaveWindowPosition(*this);
-    m_hue_to_save = CurrentAlpha();
+    m_station.hue_to_save = CurrentAlpha();
     if (m_exchange.Save()) {
         accept();
     }
 }
 
 void KeypadWindow::reject() {
-    m_hue_to_save = CurrentAlpha();
+    m_station.hue_to_save = CurrentAlpha();
     TranslucentDialog::reject();
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "motion_control.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
 #include "station.h"
@@ -23,8 +22,7 @@ class KeypadWindow final : public TranslucentDialog, public WindowPositionSource
     Q_OBJECT
 
 public:
-    KeypadWindow(Station& station, SettingsStore& store, std::uint8_t& hue_to_save,
-                 QWidget* parent = nullptr);
+    KeypadWindow(Station& station, SettingsStore& store, QWidget* parent = nullptr);
     ~KeypadWindow() override;
 
     std::optional<QPoint> MainWindowPosition() const override;
@@ -61,8 +59,6 @@ private:
 
     Station& m_station;
     SettingsStore& m_store;
-    std::uint8_t& m_hue_to_save;
-    MotionControl m_motion;
     DataExchange m_exchange;
     std::int32_t m_trackbar_position = 51;
     std::int32_t m_device_number = 1;

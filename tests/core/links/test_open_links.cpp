@@ -7,6 +7,8 @@
 #include "links/serial_link.h"
 #include "support/recording_links.h"
 
+Q_DECLARE_METATYPE(LinkUse)
+
 namespace {
 
 struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMessages {
@@ -18,6 +20,7 @@ struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMes
     }
     void StartSerialReader() override { log.events << "start reader"; }
     void RestartNetwork() override { log.events << "restart network"; }
+    void RestartSendSocket() override { log.events << "restart send socket"; }
     void SendNetworkFrame(const CommandFrame&) override { log.events << "send"; }
     void Show(Message message, const QString& argument, QObject* raised_by) override {
         log.events << DescribeMessage(message, argument, raised_by);
@@ -38,25 +41,34 @@ private slots:
         QTest::addColumn<int>("com_port");
         QTest::addColumn<int>("baud_rate");
         QTest::addColumn<bool>("open_succeeds");
+        QTest::addColumn<LinkUse>("use");
         QTest::addColumn<QStringList>("expected");
         const QStringList serial{"close serial", "pause 100", "open serial", "start reader"};
-        QTest::newRow("both") << 1 << 1 << 1 << 2400 << true
+        QTest::newRow("both") << 1 << 1 << 1 << 2400 << true << LinkUse::SendAndReceive
                               << serial + QStringList{"restart network"};
-        QTest::newRow("serial only") << 1 << 0 << 1 << 2400 << true << serial;
-        QTest::newRow("network only")
-            << 0 << 1 << 1 << 2400 << true << QStringList{"restart network"};
-        QTest::newRow("neither") << 0 << 0 << 1 << 2400 << true << QStringList{};
+        QTest::newRow("serial only")
+            << 1 << 0 << 1 << 2400 << true << LinkUse::SendAndReceive << serial;
+        QTest::newRow("network only") << 0 << 1 << 1 << 2400 << true << LinkUse::SendAndReceive
+                                      << QStringList{"restart network"};
+        QTest::newRow("neither") << 0 << 0 << 1 << 2400 << true << LinkUse::SendAndReceive
+                                 << QStringList{};
         QTest::newRow("port 0 leaves the network alone")
-            << 1 << 1 << 0 << 2400 << true
+            << 1 << 1 << 0 << 2400 << true << LinkUse::SendAndReceive
             << QStringList{"window error: Uncorrect settings COM port"};
         QTest::newRow("rate 0 leaves the network alone")
-            << 1 << 1 << 1 << 0 << true << QStringList{"window error: Uncorrect settings COM port"};
+            << 1 << 1 << 1 << 0 << true << LinkUse::SendAndReceive
+            << QStringList{"window error: Uncorrect settings COM port"};
         QTest::newRow("failed open leaves the network alone")
-            << 1 << 1 << 1 << 2400 << false
+            << 1 << 1 << 1 << 2400 << false << LinkUse::SendAndReceive
             << QStringList{"close serial", "pause 100", "open serial",
                            "window error: It is impossible to initialize port"};
+        // A tool that only sends opens the port without reading it, and only the send socket.
+        QTest::newRow("both, sending only")
+            << 1 << 1 << 1 << 2400 << true << LinkUse::SendOnly
+            << QStringList{"close serial", "pause 100", "open serial", "restart send socket"};
         QTest::newRow("port 0 is not looked at without the serial link")
-            << 0 << 1 << 0 << 0 << true << QStringList{"restart network"};
+            << 0 << 1 << 0 << 0 << true << LinkUse::SendAndReceive
+            << QStringList{"restart network"};
     }
 
     void open_links() {
@@ -65,6 +77,7 @@ private slots:
         QFETCH(int, com_port);
         QFETCH(int, baud_rate);
         QFETCH(bool, open_succeeds);
+        QFETCH(LinkUse, use);
         QFETCH(QStringList, expected);
         Settings settings = DefaultSettings();
         settings.FlagCom = flag_com;
@@ -76,7 +89,7 @@ private slots:
         links.open_succeeds = open_succeeds;
         RecordingPause pause(log);
 
-        OpenLinks(settings, links, links, pause, links);
+        OpenLinks(settings, links, links, pause, links, use);
 
         QCOMPARE(log.events, expected);
     }

@@ -13,6 +13,7 @@ struct LinkLog : SerialFrameWriter, NetworkFrameSender {
     void WriteSerialFrame(const CommandFrame& frame) override {
         events << QStringLiteral("serial ") + FrameToHex(frame);
     }
+    void RestartSendSocket() override {}
     void RestartNetwork() override {
         events << QStringLiteral("restart ") + InetNtoa(routing.current_destination);
     }

@@ -281,16 +281,16 @@ private slots:
         RecordingMessages messages(m_log);
         Station station(messages, m_pause);
         ConfigureStation(station, *m_line, 1, port);
-        QCOMPARE(InetNtoa(station.routing.current_destination), QStringLiteral("127.0.0.1"));
+        QCOMPARE(InetNtoa(station.Routing().current_destination), QStringLiteral("127.0.0.1"));
         station.OpenLinks();
         station.AttachWindow({});
-        QVERIFY(station.serial.IsOpen());
+        QVERIFY(station.SerialIsOpen());
 
         // Relayed frames are not checked: a wrong checksum (24 is right) goes on as it came.
         const QByteArray damaged = QByteArray::fromHex("FF0100041F00FF");
         QVERIFY(m_line->Send(damaged));
         QTRY_COMPARE_WITH_TIMEOUT(listener.Received(), QByteArrayList{damaged}, kWaitMs);
-        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+        QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));
         QCOMPARE(m_log.events, QStringList({"pause 100", "pause 200", "pause 200",
                                             "error: Settings connect error (4)"}));
     }
@@ -306,18 +306,18 @@ private slots:
         station.OpenLinks();
         int refreshes = 0;
         station.AttachWindow([&] { ++refreshes; });
-        QVERIFY(station.serial.IsOpen());
+        QVERIFY(station.SerialIsOpen());
 
         QVERIFY(m_line->Send(QByteArray::fromHex("FF0100041F00FF")));
         QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, kWaitMs);
-        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+        QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));
         // The network was never started, so any send would have shown "Server not respond.".
         QVERIFY(listener.Received().isEmpty());
         QCOMPARE(m_log.events, QStringList{"pause 100"});
 
         // A frame sent now is the first thing the device hears: nothing was echoed back to it.
         const CommandFrame marker = BuildStopFrame(1);
-        station.router.DispatchFrame(marker);
+        station.DispatchFrame(marker);
         QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), FrameBytes(marker), kWaitMs);
     }
 
@@ -330,7 +330,7 @@ private slots:
         ConfigureStation(station, *m_line, 1, 0);
         station.OpenLinks();
         station.AttachWindow({});
-        QVERIFY(station.serial.IsOpen());
+        QVERIFY(station.SerialIsOpen());
         m_log.events.clear();
 
         messages.while_first_box_open = [this] {
@@ -339,7 +339,7 @@ private slots:
         };
         QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
         QTRY_COMPARE_WITH_TIMEOUT(m_log.events.count("notice: Server not respond."), 2, kWaitMs);
-        QCOMPARE(DescribeBuffer(station.serial.Buffer()), QStringLiteral("0:"));
+        QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));
     }
 
     // A hand-over that holds the reader (as an open message box does) while the line sends at
@@ -364,7 +364,7 @@ private slots:
             growth = ResidentBytes() - before;
             fed = feeder.Written();
         });
-        QVERIFY(station.serial.IsOpen());
+        QVERIFY(station.SerialIsOpen());
         QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
         QTRY_VERIFY_WITH_TIMEOUT(fed > 0, kWaitMs);
         qInfo("the line took %lld bytes; resident memory grew by %lld bytes", fed, growth);

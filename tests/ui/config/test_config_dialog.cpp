@@ -218,7 +218,7 @@ private slots:
         const QString stored_rate = desk.Stored("BaudRate");
         const NetworkAddress stored_first_address = desk.station.settings.IPAddress[0];
         desk.OpenKeypad();
-        QTRY_VERIFY_WITH_TIMEOUT(desk.station.serial.IsOpen(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
         QCOMPARE(line.Speed(), speed_t(B9600));
 
         desk.Configure([](ConfigDialog& dialog) {
@@ -232,7 +232,7 @@ private slots:
 
         QCOMPARE(desk.station.settings.BaudRate, 57600);
         QCOMPARE(desk.Stored("BaudRate"), stored_rate);
-        QVERIFY(desk.station.serial.IsOpen());
+        QVERIFY(desk.station.SerialIsOpen());
         QCOMPARE(line.Speed(), speed_t(B57600));
         // The edited address waits in the record for the next opening; the links keep the old
         // one until a Save.
@@ -347,7 +347,7 @@ private slots:
         QFETCH(QString, message);
         Desk desk;
         const QByteArray stored = desk.StoreFile();
-        const RoutingState routing = desk.station.routing;
+        const RoutingState routing = desk.station.Routing();
         auto dialog = desk.Dialog();
         auto* field = dialog->ControlById<QLineEdit>(id);
         Retype(field, text);
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(dialog->focusWidget(), field);
         QCOMPARE(desk.StoreFile(), stored);
         QCOMPARE(desk.station.settings.IPPort, int(desk.port));
-        QVERIFY(desk.station.routing.endpoint_table == routing.endpoint_table);
+        QVERIFY(desk.station.Routing().endpoint_table == routing.endpoint_table);
     }
 
     // Opening and saving changes nothing the operator did not edit: a list longer than the 32
@@ -416,13 +416,13 @@ private slots:
         QVERIFY(!line.Device().isEmpty());
         Desk desk([&](Settings& s) { SerialAlone(s, line.Device(), 4800); });
         desk.OpenKeypad();
-        QTRY_VERIFY_WITH_TIMEOUT(desk.station.serial.IsOpen(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
 
         bool closed_again = false;
         desk.Configure([&](ConfigDialog& dialog) {
-            QVERIFY(!desk.station.serial.IsOpen());
+            QVERIFY(!desk.station.SerialIsOpen());
             QTest::mouseClick(dialog.ControlById<QPushButton>(kReset), Qt::LeftButton);
-            closed_again = !desk.station.serial.IsOpen() && dialog.isVisible();
+            closed_again = !desk.station.SerialIsOpen() && dialog.isVisible();
         });
         QVERIFY(closed_again);
         QCOMPARE(QString::fromLatin1(line.Read(7).toHex(' ').toUpper()), kResetFrame);
@@ -435,7 +435,7 @@ private slots:
         auto dialog = desk.Dialog();
         QTest::mouseClick(dialog->ControlById<QPushButton>(kReset), Qt::LeftButton);
         QCOMPARE(desk.log.events, QStringList{"window error: It is impossible to initialize port"});
-        QVERIFY(!desk.station.serial.IsOpen());
+        QVERIFY(!desk.station.SerialIsOpen());
     }
 };
 

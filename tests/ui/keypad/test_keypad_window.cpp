@@ -191,7 +191,7 @@ private slots:
         k.keypad->StepAlphaDown();
         QTest::mouseClick(k.Key(1), Qt::LeftButton);
         QVERIFY(!k.keypad->isVisible());
-        QCOMPARE(int(k.hue_to_save), 210);
+        QCOMPARE(int(k.station.hue_to_save), 210);
         QCOMPARE(k.Stored("Left"), QStringLiteral("120"));
         QCOMPARE(k.Stored("Top"), QStringLiteral("90"));
     }
@@ -203,7 +203,7 @@ private slots:
         k.keypad->StepAlphaUp();
         QTest::keyClick(k.keypad.get(), Qt::Key_Escape);
         QVERIFY(!k.keypad->isVisible());
-        QCOMPARE(int(k.hue_to_save), 225);
+        QCOMPARE(int(k.station.hue_to_save), 225);
     }
 
     void position_on_no_screen_opens_on_the_primary_screen() {
@@ -217,8 +217,7 @@ private slots:
         station.settings.FlagLan = 0;
         station.settings.Left = -30000;
         station.settings.Top = 40;
-        std::uint8_t hue = 0;
-        KeypadWindow window(station, store, hue);
+        KeypadWindow window(station, store);
         QCOMPARE(window.pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
         QCOMPARE(station.settings.Left, -30000);
     }

@@ -18,6 +18,7 @@
 
 #include "bench_stats.h"
 #include "bench_support.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "settings/settings_store.h"
 #include "station.h"
@@ -102,7 +103,7 @@ int main(int argc, char* argv[]) {
     // Let the links open (the listener holds the port, so the link's own receiver is refused).
     QTest::qWait(1000);
 
-    auto* left = keypad.ControlById<IconButton>(1033);
+    auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
     std::uint8_t datagram[64];
     std::vector<std::chrono::nanoseconds> press_samples;
     const int presses = 2000;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "application.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "support/loopback_udp.h"
 #include "widgets/icon_button.h"
@@ -134,7 +135,7 @@ private slots:
                 QTRY_VERIFY(!keypad.IsFadingIn());
                 keypad.StepAlphaDown();
                 keypad.StepAlphaDown();
-                QTest::mouseClick(keypad.ControlById<IconButton>(1), Qt::LeftButton);
+                QTest::mouseClick(FindControl<IconButton>(keypad, keypad_ids::kExit), Qt::LeftButton);
             });
             QVERIFY(run.driven && !run.timed_out);
             QCOMPARE(int(app.HueToSave()), 210);

@@ -21,13 +21,6 @@ public:
     ConfigDialog(Station& station, SettingsStore& store, const WindowPositionSource& main_window,
                  QWidget* parent = nullptr);
 
-    // Every control is found by its name "control_<id>", the id of the dialog's template; the
-    // serial device choice is "control_com_device".
-    template <typename Control>
-    Control* ControlById(int id) const {
-        return FindControl<Control>(*this, id);
-    }
-
 private:
     void BuildControls();
     void BindControls();

@@ -1,80 +1,73 @@
 #include "extended/extended_window.h"
 
 #include <functional>
-#include <vector>
 
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
+#include "extended/extended_ids.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"
 
 namespace {
 
-// Control ids of the window's template.
-constexpr int kNumberBoxId = 1151;
-constexpr int kGoToId = 1148;
-constexpr int kClearId = 1149;
-constexpr int kSetId = 1150;
-constexpr int kAutoScanOffId = 1126;
-constexpr int kAutoScanIds[] = {1123, 1124, 1125};  // speeds 1, 2, 3
-constexpr int kAutoPanIds[] = {1127, 1128, 1129};
-constexpr int kAutoPanOffId = 1130;
-constexpr int kLeftLimitId = 1131;
-constexpr int kRightLimitId = 1132;
-constexpr int kCloseId = 1152;
-// The preset keys "1" to "16": 1122 for "1", then 1133 to 1147.
-constexpr int kPresetKeyIds[] = {1122, 1133, 1134, 1135, 1136, 1137, 1138, 1139,
-                                 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147};
-constexpr int kPresetKeyColumns[] = {32, 46, 60, 74};
-constexpr int kPresetKeyRows[] = {82, 94, 106, 118};
-constexpr int kPresetKeyWidth = 13;
-constexpr int kPresetKeyHeight = 11;
+using namespace extended_ids;
+using K = ControlKind;
 
-constexpr int kLowestPreset = 1;
-constexpr int kHighestPreset = 255;
-
-enum class Kind { Button, IconButton, GroupBox, Label, NumberBox, PresetKeys };
-
-// The window's template: every control at its place and size, in tab order. The sixteen preset
-// keys stand in one entry; their grid is above.
-constexpr TemplateControl<Kind> kTemplate[] = {
-    {-1, Kind::GroupBox, "Preset", 1, 74, 87, 79},
-    {kNumberBoxId, Kind::NumberBox, "", 3, 90, 22, 14},
-    {-1, Kind::PresetKeys, "", 0, 0, 0, 0},
-    {kGoToId, Kind::IconButton, "Вып.", 3, 130, 26, 20},
-    {kSetId, Kind::IconButton, "Записать", 61, 130, 26, 20},
-    {kClearId, Kind::IconButton, "Стереть", 32, 130, 26, 20},
-    {-1, Kind::Label, "Number", 3, 82, 26, 8},
-    {-1, Kind::GroupBox, "Auto Pan", 1, 40, 87, 31},
-    {-1, Kind::GroupBox, "Auto Scan", 1, 9, 88, 31},
-    {kAutoPanIds[0], Kind::Button, "Speed1", 2, 48, 28, 11},
-    {kAutoPanIds[1], Kind::Button, "Speed2", 30, 48, 30, 11},
-    {kAutoPanIds[2], Kind::Button, "Speed3", 60, 48, 27, 11},
-    {kAutoPanOffId, Kind::Button, "Off", 2, 59, 27, 11},
-    {kAutoScanIds[0], Kind::Button, "Speed1", 2, 28, 28, 11},
-    {kAutoScanIds[1], Kind::Button, "Speed2", 30, 28, 29, 11},
-    {kAutoScanIds[2], Kind::Button, "Speed3", 60, 28, 28, 11},
-    {kAutoScanOffId, Kind::Button, "Auto Scan Off", 1, 17, 87, 11},
-    {kLeftLimitId, Kind::Button, "Left lim", 29, 59, 30, 11},
-    {kRightLimitId, Kind::Button, "Righ lim", 60, 59, 27, 11},
-    {kCloseId, Kind::Button, "<<", 56, 1, 26, 11},
+// The window's template: every control at its place and size, in tab order. The preset keys sit
+// in a 4 x 4 grid of 13 x 11 units: columns at 32, 46, 60 and 74, rows at 82, 94, 106 and 118.
+constexpr TemplateControl kTemplate[] = {
+    {-1, K::GroupBox, "Preset", 1, 74, 87, 79},
+    {kNumberBox, K::NumberField, "", 3, 90, 22, 14},
+    {kPresetKeys[0], K::Button, "1", 32, 82, 13, 11},
+    {kPresetKeys[1], K::Button, "2", 46, 82, 13, 11},
+    {kPresetKeys[2], K::Button, "3", 60, 82, 13, 11},
+    {kPresetKeys[3], K::Button, "4", 74, 82, 13, 11},
+    {kPresetKeys[4], K::Button, "5", 32, 94, 13, 11},
+    {kPresetKeys[5], K::Button, "6", 46, 94, 13, 11},
+    {kPresetKeys[6], K::Button, "7", 60, 94, 13, 11},
+    {kPresetKeys[7], K::Button, "8", 74, 94, 13, 11},
+    {kPresetKeys[8], K::Button, "9", 32, 106, 13, 11},
+    {kPresetKeys[9], K::Button, "10", 46, 106, 13, 11},
+    {kPresetKeys[10], K::Button, "11", 60, 106, 13, 11},
+    {kPresetKeys[11], K::Button, "12", 74, 106, 13, 11},
+    {kPresetKeys[12], K::Button, "13", 32, 118, 13, 11},
+    {kPresetKeys[13], K::Button, "14", 46, 118, 13, 11},
+    {kPresetKeys[14], K::Button, "15", 60, 118, 13, 11},
+    {kPresetKeys[15], K::Button, "16", 74, 118, 13, 11},
+    {kGoTo, K::IconButton, "Вып.", 3, 130, 26, 20},
+    {kSet, K::IconButton, "Записать", 61, 130, 26, 20},
+    {kClear, K::IconButton, "Стереть", 32, 130, 26, 20},
+    {-1, K::Label, "Number", 3, 82, 26, 8},
+    {-1, K::GroupBox, "Auto Pan", 1, 40, 87, 31},
+    {-1, K::GroupBox, "Auto Scan", 1, 9, 88, 31},
+    {kAutoPan[0], K::Button, "Speed1", 2, 48, 28, 11},
+    {kAutoPan[1], K::Button, "Speed2", 30, 48, 30, 11},
+    {kAutoPan[2], K::Button, "Speed3", 60, 48, 27, 11},
+    {kAutoPanOff, K::Button, "Off", 2, 59, 27, 11},
+    {kAutoScan[0], K::Button, "Speed1", 2, 28, 28, 11},
+    {kAutoScan[1], K::Button, "Speed2", 30, 28, 29, 11},
+    {kAutoScan[2], K::Button, "Speed3", 60, 28, 28, 11},
+    {kAutoScanOff, K::Button, "Auto Scan Off", 1, 17, 87, 11},
+    {kLeftLimit, K::Button, "Left lim", 29, 59, 30, 11},
+    {kRightLimit, K::Button, "Righ lim", 60, 59, 27, 11},
+    {kClose, K::Button, "<<", 56, 1, 26, 11},
 };
 
 constexpr int kWidthUnits = 91;
 constexpr int kHeightUnits = 154;
+
+constexpr int kLowestPreset = 1;
+constexpr int kHighestPreset = 255;
 
 // One icon serves as both the hot and the normal picture.
 struct IconPair {
     int id;
     int icon;
 };
-constexpr IconPair kIcons[] = {{kGoToId, 188}, {kSetId, 187}, {kClearId, 186}};
+constexpr IconPair kIcons[] = {{kGoTo, 188}, {kSet, 187}, {kClear, 186}};
 
 }  // namespace
 
@@ -87,9 +80,9 @@ ExtendedWindow::ExtendedWindow(Station& station, QWidget* parent)
                    Qt::WindowTitleHint);
     setFont(DialogUnits::DialogFont());
     BuildControls();
-    m_exchange.BindNumber(ControlById<QLineEdit>(kNumberBoxId), m_station.keypad.preset_number);
+    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kNumberBox), m_station.keypad.preset_number);
     for (const IconPair& icon : kIcons) {
-        ControlById<IconButton>(icon.id)->SetIcons(icon.icon, icon.icon);
+        FindControl<IconButton>(*this, icon.id)->SetIcons(icon.icon, icon.icon);
     }
     m_exchange.Load();
 }
@@ -97,43 +90,13 @@ ExtendedWindow::ExtendedWindow(Station& station, QWidget* parent)
 void ExtendedWindow::BuildControls() {
     {
         TemplateBuilder builder(*this, kWidthUnits, kHeightUnits);
-        for (const TemplateControl<Kind>& entry : kTemplate) {
-            const QString caption = QString::fromUtf8(entry.caption);
-            const QRect geometry = builder.Geometry(entry);
-            switch (entry.kind) {
-                case Kind::Button:
-                    builder.Place(new QPushButton(caption, this), entry.id, geometry);
-                    break;
-                case Kind::IconButton:
-                    builder.Place(new IconButton(caption, this), entry.id, geometry);
-                    break;
-                case Kind::GroupBox:
-                    builder.Place(new QGroupBox(caption, this), entry.id, geometry);
-                    break;
-                case Kind::Label:
-                    builder.Place(new QLabel(caption, this), entry.id, geometry);
-                    break;
-                case Kind::NumberBox: {
-                    auto* box = new QLineEdit(this);
-                    box->setAlignment(Qt::AlignCenter);
-                    box->setValidator(new QRegularExpressionValidator(
-                        QRegularExpression(QStringLiteral("[0-9]*")), box));
-                    builder.Place(box, entry.id, geometry);
-                    break;
-                }
-                case Kind::PresetKeys:
-                    for (int key = 0; key < 16; ++key) {
-                        auto* button = new QPushButton(QString::number(key + 1), this);
-                        builder.Place(button, kPresetKeyIds[key],
-                                      builder.Units().ToPixels(kPresetKeyColumns[key % 4],
-                                                               kPresetKeyRows[key / 4],
-                                                               kPresetKeyWidth, kPresetKeyHeight));
-                        connect(button, &QPushButton::clicked, this,
-                                [this, key] { OnPresetKey(key + 1); });
-                    }
-                    break;
-            }
+        for (const TemplateControl& entry : kTemplate) {
+            builder.Build(entry);
         }
+    }
+    for (int key = 0; key < 16; ++key) {
+        connect(FindControl<QPushButton>(*this, kPresetKeys[key]), &QPushButton::clicked, this,
+                [this, key] { OnPresetKey(key + 1); });
     }
     // Otherwise the dialog would make the first key its default button, and Enter in the
     // number box would press it.
@@ -143,22 +106,22 @@ void ExtendedWindow::BuildControls() {
 
     CommandSenders& senders = m_station.Commands();
     const auto on_click = [this](int id, std::function<void()> action) {
-        connect(ControlById<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
+        connect(FindControl<QPushButton>(*this, id), &QPushButton::clicked, this, std::move(action));
     };
-    on_click(kGoToId, [&senders] { senders.SendGoToPreset(); });
-    on_click(kSetId, [&senders] { senders.SendSetPreset(); });
-    on_click(kClearId, [&senders] { senders.SendClearPreset(); });
+    on_click(kGoTo, [&senders] { senders.SendGoToPreset(); });
+    on_click(kSet, [&senders] { senders.SendSetPreset(); });
+    on_click(kClear, [&senders] { senders.SendClearPreset(); });
     for (int speed = 1; speed <= 3; ++speed) {
-        on_click(kAutoScanIds[speed - 1], [&senders, speed] { senders.SendAutoScan(speed); });
-        on_click(kAutoPanIds[speed - 1], [&senders, speed] { senders.SendAutoPan(speed); });
+        on_click(kAutoScan[speed - 1], [&senders, speed] { senders.SendAutoScan(speed); });
+        on_click(kAutoPan[speed - 1], [&senders, speed] { senders.SendAutoPan(speed); });
     }
-    on_click(kAutoScanOffId, [&senders] { senders.SendAutoOff(); });
-    on_click(kAutoPanOffId, [&senders] { senders.SendAutoOff(); });
-    on_click(kLeftLimitId, [&senders] { senders.SendLeftLimit(); });
-    on_click(kRightLimitId, [&senders] { senders.SendRightLimit(); });
-    on_click(kCloseId, [this] { accept(); });
+    on_click(kAutoScanOff, [&senders] { senders.SendAutoOff(); });
+    on_click(kAutoPanOff, [&senders] { senders.SendAutoOff(); });
+    on_click(kLeftLimit, [&senders] { senders.SendLeftLimit(); });
+    on_click(kRightLimit, [&senders] { senders.SendRightLimit(); });
+    on_click(kClose, [this] { accept(); });
     // Only the operator's typing counts; the window rewriting the box is no edit.
-    connect(ControlById<QLineEdit>(kNumberBoxId), &QLineEdit::textEdited, this,
+    connect(FindControl<QLineEdit>(*this, kNumberBox), &QLineEdit::textEdited, this,
             &ExtendedWindow::OnNumberEdited);
 }
 

@@ -15,12 +15,6 @@ class ExtendedWindow final : public TranslucentDialog {
 public:
     explicit ExtendedWindow(Station& station, QWidget* parent = nullptr);
 
-    // Every control is found by its name "control_<id>", the id of the window's template.
-    template <typename Control>
-    Control* ControlById(int id) const {
-        return FindControl<Control>(*this, id);
-    }
-
     // Set while the window is open; every way of closing it clears it.
     bool IsOpen() const { return m_open; }
 

@@ -27,12 +27,6 @@ public:
 
     std::optional<QPoint> MainWindowPosition() const override;
 
-    // Every control is found by its name "control_<id>", the id of the keypad's template.
-    template <typename Control>
-    Control* ControlById(int id) const {
-        return FindControl<Control>(*this, id);
-    }
-
     // Escape or the window manager: the operator's opacity is kept for the next start.
     void reject() override;
 

@@ -8,12 +8,29 @@
 
 #include "widgets/dialog_units.h"
 
-// One control of a dialog's template: its id (-1 for frames and labels, which take no focus),
-// the dialog's own kind of control, its caption, and where it stands in dialog units.
-template <typename Kind>
+// The kinds of control the windows' templates hold.
+enum class ControlKind {
+    Button,
+    DefaultButton,
+    IconButton,
+    GroupBox,
+    CentredGroupBox,
+    Label,
+    NumberField,          // digits only, centred
+    ReadOnlyNumberField,  // shows a number the window computes
+    TextField,
+    SpeedSlider,          // vertical, 0 at the top .. 100 at the bottom
+    List,                 // a drop-down list; the window fills its items
+    EditableList,
+    Address,              // an IPv4 address in four octet fields
+    Check,
+};
+
+// One control of a window's template: its id (-1 for frames and labels, which take no focus),
+// its kind, its caption, and where it stands in dialog units.
 struct TemplateControl {
     int id;
-    Kind kind;
+    ControlKind kind;
     const char* caption;
     int x, y, width, height;
 };
@@ -21,13 +38,13 @@ struct TemplateControl {
 // Every control is found by this name: "control_<id>".
 QString ControlName(int id);
 
-// Finds a dialog's control by its template id.
+// Finds a window's control by its template id.
 template <typename Control>
-Control* FindControl(const QObject& dialog, int id) {
-    return dialog.findChild<Control*>(ControlName(id));
+Control* FindControl(const QObject& window, int id) {
+    return window.findChild<Control*>(ControlName(id));
 }
 
-// Lays out a dialog from its template: the dialog gets its fixed size, and each control placed
+// Lays out a window from its template: the window gets its fixed size, and each control built
 // through it gets its geometry, its name, the focus and the next place in the tab order, in
 // template order. Frames go beneath the controls they surround once the builder is done.
 class TemplateBuilder {
@@ -38,14 +55,13 @@ public:
     TemplateBuilder(const TemplateBuilder&) = delete;
     TemplateBuilder& operator=(const TemplateBuilder&) = delete;
 
-    const DialogUnits& Units() const { return m_units; }
-    template <typename Kind>
-    QRect Geometry(const TemplateControl<Kind>& control) const {
-        return m_units.ToPixels(control.x, control.y, control.width, control.height);
-    }
-    void Place(QWidget* control, int id, const QRect& geometry);
+    // Makes the control of the entry's kind and places it.
+    QWidget* Build(const TemplateControl& entry);
 
 private:
+    QWidget* Make(const TemplateControl& entry, QRect& geometry) const;
+    void Place(QWidget* control, int id, const QRect& geometry);
+
     QDialog& m_dialog;
     DialogUnits m_units;
     QWidget* m_previous_tab_stop = nullptr;

@@ -21,6 +21,8 @@
 
 #include "application.h"
 #include "config/config_dialog.h"
+#include "config/config_ids.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
@@ -30,22 +32,9 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Control ids of the dialog.
-constexpr int kSave = 1;
-constexpr int kCancel = 2;
-constexpr int kIPPort = 1001;
-constexpr int kReset = 1031;
-constexpr int kRateList = 1104;
-constexpr int kComPort = 1105;
-constexpr int kProtocolList = 1106;
-constexpr int kIPMask = 1115;
-constexpr int kFlagLan = 1117;
-constexpr int kFlagCom = 1118;
-constexpr int kAddressIds[] = {1107, 1108, 1109, 1110, 1111, 1112, 1113, 1114};
-constexpr int kListIds[] = {1116, 1002, 1003, 1004, 1006, 1005, 1007, 1008};
-// Keypad ids.
-constexpr int kConfigureKey = 1103;
-constexpr int kLeftKey = 1033;
+using namespace config_ids;
+constexpr int kConfigureKey = keypad_ids::kConfigure;
+constexpr int kLeftKey = keypad_ids::kLeft;
 
 const QString kResetFrame = QStringLiteral("FF 01 00 07 00 5C 64");
 
@@ -125,7 +114,7 @@ struct Desk : KeypadDesk {
                 dialog->reject();
             }
         });
-        QTest::mouseClick(keypad->ControlById<IconButton>(kConfigureKey), Qt::LeftButton);
+        QTest::mouseClick(FindControl<IconButton>(*keypad, kConfigureKey), Qt::LeftButton);
     }
     std::unique_ptr<ConfigDialog> Dialog() {
         auto dialog = std::make_unique<ConfigDialog>(station, store, position);
@@ -188,22 +177,22 @@ private slots:
 
         auto dialog = desk.Dialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Configuration"));
-        QCOMPARE(dialog->ControlById<QComboBox>(kRateList)->currentText(), QStringLiteral("9600"));
-        QCOMPARE(dialog->ControlById<QLineEdit>(kComPort)->text(), QStringLiteral("3"));
-        auto* protocol = dialog->ControlById<QComboBox>(kProtocolList);
+        QCOMPARE(FindControl<QComboBox>(*dialog, kRateList)->currentText(), QStringLiteral("9600"));
+        QCOMPARE(FindControl<QLineEdit>(*dialog, kComPort)->text(), QStringLiteral("3"));
+        auto* protocol = FindControl<QComboBox>(*dialog, kProtocolList);
         QCOMPARE(protocol->currentText(), QStringLiteral("Pelco D"));
         QVERIFY(!protocol->isEnabled());
-        QCOMPARE(dialog->ControlById<QLineEdit>(kIPPort)->text(), QStringLiteral("6100"));
-        QCOMPARE(dialog->ControlById<IpAddressEdit>(kIPMask)->Address(), Host("255.255.255.0"));
-        QCOMPARE(dialog->ControlById<IpAddressEdit>(kAddressIds[1])->Address(), Host("10.0.0.2"));
-        QCOMPARE(dialog->ControlById<IpAddressEdit>(kAddressIds[0])->Field(0)->text(),
+        QCOMPARE(FindControl<QLineEdit>(*dialog, kIPPort)->text(), QStringLiteral("6100"));
+        QCOMPARE(FindControl<IpAddressEdit>(*dialog, kIPMask)->Address(), Host("255.255.255.0"));
+        QCOMPARE(FindControl<IpAddressEdit>(*dialog, kAddresses[1])->Address(), Host("10.0.0.2"));
+        QCOMPARE(FindControl<IpAddressEdit>(*dialog, kAddresses[0])->Field(0)->text(),
                  QStringLiteral("127"));
-        QVERIFY(!dialog->ControlById<QCheckBox>(kFlagLan)->isChecked());
-        QVERIFY(dialog->ControlById<QCheckBox>(kFlagCom)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(*dialog, kFlagLan)->isChecked());
+        QVERIFY(FindControl<QCheckBox>(*dialog, kFlagCom)->isChecked());
         // Rows 5 and 6 hold their lists in the boxes 1006 and 1005.
-        QCOMPARE(dialog->ControlById<QLineEdit>(1006)->text(), QStringLiteral("20-30"));
-        QCOMPARE(dialog->ControlById<QLineEdit>(1005)->text(), QStringLiteral("31"));
-        QCOMPARE(dialog->ControlById<QLineEdit>(kListIds[0])->maxLength(), 32);
+        QCOMPARE(FindControl<QLineEdit>(*dialog, kLists[4])->text(), QStringLiteral("20-30"));
+        QCOMPARE(FindControl<QLineEdit>(*dialog, kLists[5])->text(), QStringLiteral("31"));
+        QCOMPARE(FindControl<QLineEdit>(*dialog, kLists[0])->maxLength(), 32);
 
         QCOMPARE(desk.station.settings, before);
         QCOMPARE(desk.log.events, QStringList{});
@@ -222,12 +211,12 @@ private slots:
         QCOMPARE(line.Speed(), speed_t(B9600));
 
         desk.Configure([](ConfigDialog& dialog) {
-            TypeAddress(dialog.ControlById<IpAddressEdit>(kAddressIds[0]), "127.0.0.9");
-            auto* rates = dialog.ControlById<QComboBox>(kRateList);
+            TypeAddress(FindControl<IpAddressEdit>(dialog, kAddresses[0]), "127.0.0.9");
+            auto* rates = FindControl<QComboBox>(dialog, kRateList);
             QCOMPARE(rates->currentText(), QStringLiteral("9600"));
             QTest::keyClick(rates, Qt::Key_Down);
             QCOMPARE(rates->currentText(), QStringLiteral("57600"));
-            QTest::mouseClick(dialog.ControlById<QPushButton>(kCancel), Qt::LeftButton);
+            QTest::mouseClick(FindControl<QPushButton>(dialog, kCancel), Qt::LeftButton);
         });
 
         QCOMPARE(desk.station.settings.BaudRate, 57600);
@@ -238,15 +227,15 @@ private slots:
         // one until a Save.
         QCOMPARE(desk.station.settings.IPAddress[0], stored_first_address);
         auto again = desk.Dialog();
-        QCOMPARE(again->ControlById<IpAddressEdit>(kAddressIds[0])->Address(), Host("127.0.0.9"));
+        QCOMPARE(FindControl<IpAddressEdit>(*again, kAddresses[0])->Address(), Host("127.0.0.9"));
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
     }
 
     void com_port_typing_copies_every_control_and_warns_when_emptied() {
         Desk desk;
         auto dialog = desk.Dialog();
-        auto* com_port = dialog->ControlById<QLineEdit>(kComPort);
-        Retype(dialog->ControlById<QLineEdit>(kListIds[1]), QStringLiteral("5"));
+        auto* com_port = FindControl<QLineEdit>(*dialog, kComPort);
+        Retype(FindControl<QLineEdit>(*dialog, kLists[1]), QStringLiteral("5"));
         QCOMPARE(desk.station.settings.StringNum[1], QString());
 
         QTest::keyClicks(com_port, QStringLiteral("2"));
@@ -277,21 +266,21 @@ private slots:
 
         bool accepted = false;
         desk.Configure([&](ConfigDialog& dialog) {
-            Retype(dialog.ControlById<QLineEdit>(kComPort), QStringLiteral("3"));
-            QTest::keyClick(dialog.ControlById<QComboBox>(kRateList), Qt::Key_Down);
-            Retype(dialog.ControlById<QLineEdit>(kIPPort), QString::number(new_port));
-            TypeAddress(dialog.ControlById<IpAddressEdit>(kIPMask), "255.255.0.0");
+            Retype(FindControl<QLineEdit>(dialog, kComPort), QStringLiteral("3"));
+            QTest::keyClick(FindControl<QComboBox>(dialog, kRateList), Qt::Key_Down);
+            Retype(FindControl<QLineEdit>(dialog, kIPPort), QString::number(new_port));
+            TypeAddress(FindControl<IpAddressEdit>(dialog, kIPMask), "255.255.0.0");
             for (int row = 0; row < 8; ++row) {
-                TypeAddress(dialog.ControlById<IpAddressEdit>(kAddressIds[row]),
+                TypeAddress(FindControl<IpAddressEdit>(dialog, kAddresses[row]),
                             QStringLiteral("127.0.0.%1").arg(row + 1));
-                Retype(dialog.ControlById<QLineEdit>(kListIds[row]),
+                Retype(FindControl<QLineEdit>(dialog, kLists[row]),
                        QStringLiteral("%1").arg(row + 20));
             }
-            Retype(dialog.ControlById<QLineEdit>(kListIds[0]), QStringLiteral("2-19"));
-            Retype(dialog.ControlById<QLineEdit>(kListIds[2]), QStringLiteral("1,5"));
-            Retype(dialog.findChild<QComboBox*>("control_com_device")->lineEdit(),
+            Retype(FindControl<QLineEdit>(dialog, kLists[0]), QStringLiteral("2-19"));
+            Retype(FindControl<QLineEdit>(dialog, kLists[2]), QStringLiteral("1,5"));
+            Retype(FindControl<QComboBox>(dialog, kComDevice)->lineEdit(),
                    QStringLiteral("/dev/ttyUSB7"));
-            QTest::mouseClick(dialog.ControlById<QPushButton>(kSave), Qt::LeftButton);
+            QTest::mouseClick(FindControl<QPushButton>(dialog, kSave), Qt::LeftButton);
             accepted = dialog.result() == QDialog::Accepted && !dialog.isVisible();
         });
         QVERIFY(accepted);
@@ -321,7 +310,7 @@ private slots:
                                       "80",          "123",
                                       "/dev/ttyUSB7"}));
 
-        QTest::mouseClick(desk.keypad->ControlById<IconButton>(kLeftKey), Qt::LeftButton);
+        QTest::mouseClick(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
         QCOMPARE(Hex(third_endpoint.Received()),
                  QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
         QCOMPARE(first_endpoint.Received().size(), 0);
@@ -337,7 +326,7 @@ private slots:
                                    << "window error: Enter IP port from 1 to 65535";
         QTest::newRow("IP port 70000") << kIPPort << "70000"
                                        << "window error: Enter IP port from 1 to 65535";
-        QTest::newRow("list m") << kListIds[3] << "m"
+        QTest::newRow("list m") << kLists[3] << "m"
                                 << "window error: Row 4: \"m\" is not a list of device numbers";
     }
 
@@ -349,11 +338,11 @@ private slots:
         const QByteArray stored = desk.StoreFile();
         const RoutingState routing = desk.station.Routing();
         auto dialog = desk.Dialog();
-        auto* field = dialog->ControlById<QLineEdit>(id);
+        auto* field = FindControl<QLineEdit>(*dialog, id);
         Retype(field, text);
         desk.log.events.clear();
 
-        QTest::mouseClick(dialog->ControlById<QPushButton>(kSave), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kSave), Qt::LeftButton);
         QCOMPARE(desk.log.events, QStringList{message});
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->focusWidget(), field);
@@ -371,9 +360,9 @@ private slots:
             s.Protocol = 7;
         });
         auto dialog = desk.Dialog();
-        auto* list = dialog->ControlById<QLineEdit>(kListIds[0]);
+        auto* list = FindControl<QLineEdit>(*dialog, kLists[0]);
         QCOMPARE(list->text(), long_list);
-        QTest::mouseClick(dialog->ControlById<QPushButton>(kSave), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kSave), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(desk.Stored("StringNum"), long_list);
         QCOMPARE(desk.Stored("Protocol"), QStringLiteral("7"));
@@ -381,7 +370,7 @@ private slots:
 
         // Typing is still held to 32 characters in a field that held less.
         auto again = desk.Dialog();
-        auto* short_list = again->ControlById<QLineEdit>(kListIds[1]);
+        auto* short_list = FindControl<QLineEdit>(*again, kLists[1]);
         QTest::keyClicks(short_list, QString(40, u'1'));
         QCOMPARE(short_list->text().size(), 32);
     }
@@ -389,8 +378,8 @@ private slots:
     void rate_outside_the_list_shows_2400_and_is_saved_as_loaded() {
         Desk desk([](Settings& s) { s.BaudRate = 19200; });
         auto dialog = desk.Dialog();
-        QCOMPARE(dialog->ControlById<QComboBox>(kRateList)->currentText(), QStringLiteral("2400"));
-        QTest::mouseClick(dialog->ControlById<QPushButton>(kSave), Qt::LeftButton);
+        QCOMPARE(FindControl<QComboBox>(*dialog, kRateList)->currentText(), QStringLiteral("2400"));
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kSave), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(desk.station.settings.BaudRate, 19200);
         QCOMPARE(desk.Stored("BaudRate"), QStringLiteral("19200"));
@@ -401,10 +390,10 @@ private slots:
         QVERIFY(desk.listener_bound);
         desk.station.OpenLinks();
         auto dialog = desk.Dialog();
-        Retype(dialog->ControlById<QLineEdit>(kListIds[0]), QStringLiteral("7"));
+        Retype(FindControl<QLineEdit>(*dialog, kLists[0]), QStringLiteral("7"));
         const Settings before = desk.station.settings;
 
-        QTest::mouseClick(dialog->ControlById<QPushButton>(kReset), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kReset), Qt::LeftButton);
         QCOMPARE(Hex(desk.listener.Received()), QStringList{kResetFrame});
         QVERIFY(dialog->isVisible());
         QCOMPARE(desk.station.settings, before);
@@ -421,7 +410,7 @@ private slots:
         bool closed_again = false;
         desk.Configure([&](ConfigDialog& dialog) {
             QVERIFY(!desk.station.SerialIsOpen());
-            QTest::mouseClick(dialog.ControlById<QPushButton>(kReset), Qt::LeftButton);
+            QTest::mouseClick(FindControl<QPushButton>(dialog, kReset), Qt::LeftButton);
             closed_again = !desk.station.SerialIsOpen() && dialog.isVisible();
         });
         QVERIFY(closed_again);
@@ -433,7 +422,7 @@ private slots:
         Desk desk(
             [](Settings& s) { SerialAlone(s, QStringLiteral("/dev/talvero-missing"), 2400); });
         auto dialog = desk.Dialog();
-        QTest::mouseClick(dialog->ControlById<QPushButton>(kReset), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kReset), Qt::LeftButton);
         QCOMPARE(desk.log.events, QStringList{"window error: It is impossible to initialize port"});
         QVERIFY(!desk.station.SerialIsOpen());
     }

@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include "application.h"
+#include "extended/extended_ids.h"
 #include "extended/extended_window.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
@@ -17,24 +19,20 @@
 
 namespace {
 
-constexpr int kExtendedKey = 1120;
-constexpr int kNumberBox = 1151;
-constexpr int kGoTo = 1148;
-constexpr int kClear = 1149;
-constexpr int kSet = 1150;
-constexpr int kClose = 1152;
-constexpr int kPresetKey16 = 1147;
+using namespace extended_ids;
+constexpr int kExtendedKey = keypad_ids::kExtended;
+constexpr int kPresetKey16 = kPresetKeys[15];
 
 // The keypad as the application runs it, with its extended window.
 struct Desk : KeypadDesk {
     Desk() { OpenKeypad(true); }
     void Open() {
-        QTest::mouseClick(keypad->ControlById<QPushButton>(kExtendedKey), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*keypad, kExtendedKey), Qt::LeftButton);
     }
     void Click(int id) {
-        QTest::mouseClick(extended->ControlById<QPushButton>(id), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*extended, id), Qt::LeftButton);
     }
-    QLineEdit* NumberBox() { return extended->ControlById<QLineEdit>(kNumberBox); }
+    QLineEdit* NumberBox() { return FindControl<QLineEdit>(*extended, kNumberBox); }
 };
 
 }  // namespace
@@ -111,7 +109,7 @@ private slots:
         desk.Click(kPresetKey16);
         QCOMPARE(desk.NumberBox()->text(), QStringLiteral("16"));
 
-        auto* store = desk.extended->ControlById<IconButton>(kSet);
+        auto* store = FindControl<IconButton>(*desk.extended, kSet);
         QSignalSpy reports(store, &IconButton::pressReported);
         QTest::mousePress(store, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);

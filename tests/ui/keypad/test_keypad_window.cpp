@@ -6,22 +6,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
 
 namespace {
 
+using namespace keypad_ids;
+
 // The keypad alone, as the tests drive it.
 struct Keypad : KeypadDesk {
     Keypad() { OpenKeypad(false); }
-    IconButton* Key(int id) { return keypad->ControlById<IconButton>(id); }
-    QLineEdit* DeviceField() { return keypad->ControlById<QLineEdit>(1044); }
+    IconButton* Key(int id) { return FindControl<IconButton>(*keypad, id); }
+    QLineEdit* DeviceField() { return FindControl<QLineEdit>(*keypad, kDeviceNumber); }
     void TypeDevice(const QString& text) { QTest::keyClicks(DeviceField(), text); }
 };
-
-constexpr int kLeft = 1033;
-constexpr int kRight = 1032;
 
 }  // namespace
 
@@ -65,15 +65,15 @@ private slots:
     void enter_on_a_focused_motion_key_sends_motion_then_stop() {
         Keypad k;
         QVERIFY(k.LinksOpen());
-        k.Key(1)->setFocus();
+        k.Key(kExit)->setFocus();
         QTest::keyClick(k.keypad.get(), Qt::Key_Tab);
-        QVERIFY(k.Key(1029)->hasFocus());
-        QTest::keyClick(k.Key(1029), Qt::Key_Return);
-        QTest::keyClick(k.Key(1029), Qt::Key_Enter);
+        QVERIFY(k.Key(kUp)->hasFocus());
+        QTest::keyClick(k.Key(kUp), Qt::Key_Return);
+        QTest::keyClick(k.Key(kUp), Qt::Key_Enter);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01",
                                           "FF 01 00 08 00 1F 28", "FF 01 00 00 00 00 01"}));
         QVERIFY(k.keypad->isVisible());
-        QVERIFY(k.Key(1)->isDefault());
+        QVERIFY(k.Key(kExit)->isDefault());
 
         // A clicked key keeps the focus; Enter on it is again a whole press.
         QTest::mouseClick(k.Key(kLeft), Qt::LeftButton);
@@ -102,10 +102,10 @@ private slots:
         QFETCH(QString, left_frame);
         Keypad k;
         QVERIFY(k.LinksOpen());
-        auto* slider = k.keypad->ControlById<QSlider>(1038);
+        auto* slider = FindControl<QSlider>(*k.keypad, kSpeedSlider);
         slider->setValue(50);
         slider->setValue(position);
-        QCOMPARE(k.keypad->ControlById<QLineEdit>(1039)->text(), speed);
+        QCOMPARE(FindControl<QLineEdit>(*k.keypad, kSpeedField)->text(), speed);
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
         QCOMPARE(k.Frames().value(0), left_frame);
@@ -153,14 +153,14 @@ private slots:
     void aux_and_menu_commands() {
         Keypad k;
         QVERIFY(k.LinksOpen());
-        auto* list = k.keypad->ControlById<QComboBox>(1082);
+        auto* list = FindControl<QComboBox>(*k.keypad, kAuxList);
         list->setCurrentIndex(2);
         emit list->activated(2);
         k.log.events.clear();
-        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1005), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*k.keypad, kAuxOn), Qt::LeftButton);
         QCOMPARE(k.log.events, QStringList{"pause 200"});
-        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1084), Qt::LeftButton);
-        QTest::mouseClick(k.keypad->ControlById<QPushButton>(1085), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*k.keypad, kMenuOn), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*k.keypad, kMenuOff), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 09 00 03 0D", "FF 01 00 07 00 5A 62",
                                           "FF 01 00 07 00 5F 67", "FF 01 00 07 00 5F 67"}));
     }
@@ -168,9 +168,9 @@ private slots:
     void about_exit_and_configure_presses_send_nothing() {
         Keypad k;
         QVERIFY(k.LinksOpen());
-        QTest::mouseClick(k.Key(1045), Qt::LeftButton);
-        QTest::mousePress(k.Key(1), Qt::LeftButton);
-        QTest::mousePress(k.Key(1103), Qt::LeftButton);
+        QTest::mouseClick(k.Key(kAbout), Qt::LeftButton);
+        QTest::mousePress(k.Key(kExit), Qt::LeftButton);
+        QTest::mousePress(k.Key(kConfigure), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList{});
     }
 
@@ -189,7 +189,7 @@ private slots:
         k.keypad->move(120, 90);
         k.keypad->StepAlphaDown();
         k.keypad->StepAlphaDown();
-        QTest::mouseClick(k.Key(1), Qt::LeftButton);
+        QTest::mouseClick(k.Key(kExit), Qt::LeftButton);
         QVERIFY(!k.keypad->isVisible());
         QCOMPARE(int(k.station.hue_to_save), 210);
         QCOMPARE(k.Stored("Left"), QStringLiteral("120"));

@@ -135,7 +135,8 @@ private slots:
                 QTRY_VERIFY(!keypad.IsFadingIn());
                 keypad.StepAlphaDown();
                 keypad.StepAlphaDown();
-                QTest::mouseClick(FindControl<IconButton>(keypad, keypad_ids::kExit), Qt::LeftButton);
+                QTest::mouseClick(FindControl<IconButton>(keypad, keypad_ids::kExit),
+                                  Qt::LeftButton);
             });
             QVERIFY(run.driven && !run.timed_out);
             QCOMPARE(int(app.HueToSave()), 210);

@@ -1,25 +1,11 @@
 #include "protocol/command_senders.h"
 
+#include "protocol/pelco_d.h"
+
 namespace {
 
-// Pelco-D extended commands (command 2; command 1 and data 1 are zero).
-constexpr std::uint8_t kSetPreset = 0x03;
-constexpr std::uint8_t kClearPreset = 0x05;
-constexpr std::uint8_t kGoToPreset = 0x07;
-constexpr std::uint8_t kSetAux = 0x09;
-constexpr std::uint8_t kClearAux = 0x0B;
-
-// Camera functions reached through reserved preset numbers.
-constexpr std::uint8_t kPresetAuxOnFollowUp = 90;
-constexpr std::uint8_t kPresetAuxOffFollowUp = 91;
-constexpr std::uint8_t kPresetLimitOrReset = 92;  // set: left limit; go to: reset
-constexpr std::uint8_t kPresetRightLimit = 93;
-constexpr std::uint8_t kPresetMenu = 95;
-constexpr std::uint8_t kPresetAutoOff = 96;
-constexpr std::uint8_t kPresetAutoScanStart = 97;
-constexpr std::uint8_t kPresetAutoPanStart = 99;
-constexpr std::uint8_t kPresetAutoScanSpeed1 = 71;  // 71, 72, 73
-constexpr std::uint8_t kPresetAutoPanSpeed1 = 75;   // 75, 76, 77
+using namespace pelco_d;
+using namespace reserved_presets;
 
 // The camera needs time to act on the AUX command before the follow-up preset.
 constexpr std::chrono::milliseconds kAuxFollowUpDelay{200};
@@ -56,41 +42,41 @@ void CommandSenders::SendClearPreset() {
 void CommandSenders::SendAuxOn() {
     SendPresetCommand(kSetAux, AuxNumber());
     m_pause.Wait(kAuxFollowUpDelay);
-    SendPresetCommand(kGoToPreset, kPresetAuxOnFollowUp);
+    SendPresetCommand(kGoToPreset, kAuxOnFollowUp);
 }
 
 void CommandSenders::SendAuxOff() {
     SendPresetCommand(kClearAux, AuxNumber());
     m_pause.Wait(kAuxFollowUpDelay);
-    SendPresetCommand(kGoToPreset, kPresetAuxOffFollowUp);
+    SendPresetCommand(kGoToPreset, kAuxOffFollowUp);
 }
 
 void CommandSenders::SendMenu() {
-    SendPresetCommand(kGoToPreset, kPresetMenu);
+    SendPresetCommand(kGoToPreset, kMenu);
 }
 
 void CommandSenders::SendAutoOff() {
-    SendPresetCommand(kGoToPreset, kPresetAutoOff);
+    SendPresetCommand(kGoToPreset, kAutoOff);
 }
 
 void CommandSenders::SendAutoScan(int speed) {
-    SendPresetCommand(kGoToPreset, static_cast<std::uint8_t>(kPresetAutoScanSpeed1 + speed - 1));
-    SendPresetCommand(kGoToPreset, kPresetAutoScanStart);
+    SendPresetCommand(kGoToPreset, static_cast<std::uint8_t>(kAutoScanSpeed1 + speed - 1));
+    SendPresetCommand(kGoToPreset, kAutoScanStart);
 }
 
 void CommandSenders::SendAutoPan(int speed) {
-    SendPresetCommand(kGoToPreset, static_cast<std::uint8_t>(kPresetAutoPanSpeed1 + speed - 1));
-    SendPresetCommand(kGoToPreset, kPresetAutoPanStart);
+    SendPresetCommand(kGoToPreset, static_cast<std::uint8_t>(kAutoPanSpeed1 + speed - 1));
+    SendPresetCommand(kGoToPreset, kAutoPanStart);
 }
 
 void CommandSenders::SendLeftLimit() {
-    SendPresetCommand(kSetPreset, kPresetLimitOrReset);
+    SendPresetCommand(kSetPreset, kLimitOrReset);
 }
 
 void CommandSenders::SendRightLimit() {
-    SendPresetCommand(kSetPreset, kPresetRightLimit);
+    SendPresetCommand(kSetPreset, kRightLimit);
 }
 
 void CommandSenders::SendReset() {
-    SendPresetCommand(kGoToPreset, kPresetLimitOrReset);
+    SendPresetCommand(kGoToPreset, kLimitOrReset);
 }

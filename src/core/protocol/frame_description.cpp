@@ -2,7 +2,11 @@
 
 #include <QStringList>
 
+#include "protocol/pelco_d.h"
+
 namespace {
+
+using namespace pelco_d;
 
 QString Hex(std::uint8_t byte) {
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
@@ -20,52 +24,48 @@ QString DescribeExtended(const CommandFrame& frame) {
     }
     const unsigned argument = frame[5];
     switch (frame[3]) {
-        case 0x03:
+        case kSetPreset:
             return QStringLiteral("set preset %1").arg(argument);
-        case 0x05:
+        case kClearPreset:
             return QStringLiteral("clear preset %1").arg(argument);
-        case 0x07:
+        case kGoToPreset:
             return QStringLiteral("go to preset %1").arg(argument);
-        case 0x09:
+        case kSetAux:
             return QStringLiteral("set aux %1").arg(argument);
-        case 0x0B:
+        case kClearAux:
             return QStringLiteral("clear aux %1").arg(argument);
         default:
             return RawCommand(frame);
     }
 }
 
+// Each motion bit and its words, in the order they are told.
+struct MotionWords {
+    int command;  // 1 or 2
+    std::uint8_t bit;
+    const char* words;
+};
+constexpr MotionWords kMotionWords[] = {
+    {2, kPanLeft, "pan left"},     {2, kPanRight, "pan right"},   {2, kTiltUp, "tilt up"},
+    {2, kTiltDown, "tilt down"},   {2, kZoomTele, "zoom tele"},   {2, kZoomWide, "zoom wide"},
+    {2, kFocusFar, "focus far"},   {1, kFocusNear, "focus near"}, {1, kIrisOpen, "iris open"},
+    {1, kIrisClose, "iris close"},
+};
+
 // Standard commands: one bit per motion in command 1 and command 2, speeds in the data bytes.
 QString DescribeStandard(const CommandFrame& frame) {
     const std::uint8_t command1 = frame[2];
     const std::uint8_t command2 = frame[3];
-    constexpr std::uint8_t kKnownCommand1 = 0x01 | 0x02 | 0x04;
+    constexpr std::uint8_t kKnownCommand1 = kFocusNear | kIrisOpen | kIrisClose;
     if ((command1 & ~kKnownCommand1) != 0) {
         return RawCommand(frame);
     }
     QStringList actions;
-    const bool pan = (command2 & (0x02 | 0x04)) != 0;
-    const bool tilt = (command2 & (0x08 | 0x10)) != 0;
-    if (command2 & 0x04)
-        actions << QStringLiteral("pan left");
-    if (command2 & 0x02)
-        actions << QStringLiteral("pan right");
-    if (command2 & 0x08)
-        actions << QStringLiteral("tilt up");
-    if (command2 & 0x10)
-        actions << QStringLiteral("tilt down");
-    if (command2 & 0x20)
-        actions << QStringLiteral("zoom tele");
-    if (command2 & 0x40)
-        actions << QStringLiteral("zoom wide");
-    if (command2 & 0x80)
-        actions << QStringLiteral("focus far");
-    if (command1 & 0x01)
-        actions << QStringLiteral("focus near");
-    if (command1 & 0x02)
-        actions << QStringLiteral("iris open");
-    if (command1 & 0x04)
-        actions << QStringLiteral("iris close");
+    for (const MotionWords& motion : kMotionWords) {
+        if (((motion.command == 1 ? command1 : command2) & motion.bit) != 0) {
+            actions << QLatin1String(motion.words);
+        }
+    }
     if (actions.isEmpty()) {
         if (frame[4] != 0 || frame[5] != 0) {
             return RawCommand(frame);
@@ -73,10 +73,10 @@ QString DescribeStandard(const CommandFrame& frame) {
         return QStringLiteral("stop");
     }
     QString text = actions.join(QStringLiteral(" + "));
-    if (pan) {
+    if ((command2 & (kPanLeft | kPanRight)) != 0) {
         text += QStringLiteral(", pan speed %1").arg(unsigned{frame[4]});
     }
-    if (tilt) {
+    if ((command2 & (kTiltUp | kTiltDown)) != 0) {
         text += QStringLiteral(", tilt speed %1").arg(unsigned{frame[5]});
     }
     return text;
@@ -106,7 +106,7 @@ FrameScan ScanFrames(std::span<const std::uint8_t> bytes) {
 }
 
 QString DescribeFrame(const CommandFrame& frame) {
-    const bool extended = (frame[3] & 0x01) != 0;
+    const bool extended = (frame[3] & kExtendedBit) != 0;
     return QStringLiteral("address %1: %2")
         .arg(unsigned{frame[1]})
         .arg(extended ? DescribeExtended(frame) : DescribeStandard(frame));

@@ -1,20 +1,14 @@
 #include "protocol/motion_frames.h"
 
+#include "protocol/pelco_d.h"
+
 namespace {
 
 std::uint8_t ScaledSpeed(int keypad_speed, int scale) {
     return static_cast<std::uint8_t>(1 + keypad_speed * scale / 100);
 }
 
-// Pelco-D command 2 bits for pan, tilt, zoom and focus far; focus near is bit 0 of command 1.
-constexpr std::uint8_t kPanRight = 0x02;
-constexpr std::uint8_t kPanLeft = 0x04;
-constexpr std::uint8_t kTiltUp = 0x08;
-constexpr std::uint8_t kTiltDown = 0x10;
-constexpr std::uint8_t kZoomTele = 0x20;
-constexpr std::uint8_t kZoomWide = 0x40;
-constexpr std::uint8_t kFocusFar = 0x80;
-constexpr std::uint8_t kFocusNear = 0x01;
+using namespace pelco_d;
 
 }  // namespace
 

@@ -124,8 +124,10 @@ void ConfigDialog::BuildControls() {
     // Device paths run long; the open list shows them whole.
     device->view()->setMinimumWidth(device->view()->sizeHintForColumn(0));
 
-    connect(FindControl<QPushButton>(*this, kSave), &QPushButton::clicked, this, &ConfigDialog::OnSave);
-    connect(FindControl<QPushButton>(*this, kCancel), &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(*this, kSave), &QPushButton::clicked, this,
+            &ConfigDialog::OnSave);
+    connect(FindControl<QPushButton>(*this, kCancel), &QPushButton::clicked, this,
+            &QDialog::reject);
     connect(FindControl<QPushButton>(*this, kReset), &QPushButton::clicked, this,
             &ConfigDialog::OnReset);
     // Only the operator's own picks and typing count; filling the controls emits neither.

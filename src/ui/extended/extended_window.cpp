@@ -80,7 +80,8 @@ ExtendedWindow::ExtendedWindow(Station& station, QWidget* parent)
                    Qt::WindowTitleHint);
     setFont(DialogUnits::DialogFont());
     BuildControls();
-    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kNumberBox), m_station.keypad.preset_number);
+    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kNumberBox),
+                          m_station.keypad.preset_number);
     for (const IconPair& icon : kIcons) {
         FindControl<IconButton>(*this, icon.id)->SetIcons(icon.icon, icon.icon);
     }
@@ -106,7 +107,8 @@ void ExtendedWindow::BuildControls() {
 
     CommandSenders& senders = m_station.Commands();
     const auto on_click = [this](int id, std::function<void()> action) {
-        connect(FindControl<QPushButton>(*this, id), &QPushButton::clicked, this, std::move(action));
+        connect(FindControl<QPushButton>(*this, id), &QPushButton::clicked, this,
+                std::move(action));
     };
     on_click(kGoTo, [&senders] { senders.SendGoToPreset(); });
     on_click(kSet, [&senders] { senders.SendSetPreset(); });

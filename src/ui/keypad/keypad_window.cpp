@@ -69,10 +69,9 @@ struct IconPair {
     int normal;
 };
 constexpr IconPair kIcons[] = {
-    {kAbout, 185, 185},    {kConfigure, 189, 189}, {kExit, 190, 190},
-    {kUp, 172, 171},       {kDown, 174, 168},      {kLeft, 175, 169},
-    {kRight, 173, 170},    {kLeftUp, 184, 179},    {kLeftDown, 183, 177},
-    {kRightUp, 182, 178},  {kRightDown, 181, 180}, {kZoomTele, 153, 152},
+    {kAbout, 185, 185},    {kConfigure, 189, 189}, {kExit, 190, 190},      {kUp, 172, 171},
+    {kDown, 174, 168},     {kLeft, 175, 169},      {kRight, 173, 170},     {kLeftUp, 184, 179},
+    {kLeftDown, 183, 177}, {kRightUp, 182, 178},   {kRightDown, 181, 180}, {kZoomTele, 153, 152},
     {kZoomWide, 154, 155}, {kFocusFar, 156, 157},  {kFocusNear, 160, 161},
 };
 
@@ -156,7 +155,8 @@ void KeypadWindow::BuildControls() {
 }
 
 void KeypadWindow::BindControls() {
-    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kSpeedField), m_station.keypad.keypad_speed);
+    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kSpeedField),
+                          m_station.keypad.keypad_speed);
     m_exchange.BindNumber(FindControl<QLineEdit>(*this, kDeviceNumber), m_device_number);
     m_exchange.BindSlider(FindControl<QSlider>(*this, kSpeedSlider), m_trackbar_position);
     m_exchange.BindListIndex(FindControl<QComboBox>(*this, kAuxList),

@@ -19,10 +19,10 @@ enum class ControlKind {
     NumberField,          // digits only, centred
     ReadOnlyNumberField,  // shows a number the window computes
     TextField,
-    SpeedSlider,          // vertical, 0 at the top .. 100 at the bottom
-    List,                 // a drop-down list; the window fills its items
+    SpeedSlider,  // vertical, 0 at the top .. 100 at the bottom
+    List,         // a drop-down list; the window fills its items
     EditableList,
-    Address,              // an IPv4 address in four octet fields
+    Address,  // an IPv4 address in four octet fields
     Check,
 };
 

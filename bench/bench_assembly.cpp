@@ -63,7 +63,8 @@ int main() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf(
             "chunk %3zu bytes: %.1f M frames/s, %.1f MB/s (%ld frames, %ld bytes, %.3f s)\n", chunk,
-            frames_taken / seconds / 1e6, bytes / seconds / 1e6, frames_taken, bytes, seconds);
+            static_cast<double>(frames_taken) / seconds / 1e6,
+            static_cast<double>(bytes) / seconds / 1e6, frames_taken, bytes, seconds);
     }
     return 0;
 }

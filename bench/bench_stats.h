@@ -20,11 +20,12 @@ inline LatencySummary Summarise(std::vector<std::chrono::nanoseconds> samples) {
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double fraction) {
         const std::size_t index =
-            std::min(samples.size() - 1, std::size_t(fraction * samples.size()));
-        return samples[index].count() / 1000.0;
+            std::min(samples.size() - 1,
+                     static_cast<std::size_t>(fraction * static_cast<double>(samples.size())));
+        return static_cast<double>(samples[index].count()) / 1000.0;
     };
     summary.median_us = at(0.5);
     summary.p99_us = at(0.99);
-    summary.max_us = samples.back().count() / 1000.0;
+    summary.max_us = static_cast<double>(samples.back().count()) / 1000.0;
     return summary;
 }

@@ -28,13 +28,13 @@ int Application::Run() {
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {
     // The keypad closes the serial port before this runs and reopens the links after it,
     // whatever the dialog's result.
-    QObject::connect(&keypad, &KeypadWindow::configureRequested, &keypad,
+    QObject::connect(&keypad, &KeypadWindow::ConfigureRequested, &keypad,
                      [&keypad, &station, &store] {
                          ConfigDialog dialog(station, store, keypad, &keypad);
                          dialog.exec();
                      });
     auto* extended = new ExtendedWindow(station, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::extendedRequested, extended,
+    QObject::connect(&keypad, &KeypadWindow::ExtendedRequested, extended,
                      [&keypad, extended] { extended->OpenBeside(keypad); });
     return *extended;
 }

@@ -181,7 +181,7 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     station.AttachWindow({});
     // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
     bool device_lost = false;
-    QObject::connect(&station.Serial(), &SerialLink::deviceLost, &loop, [&](const QString& device) {
+    QObject::connect(&station.Serial(), &SerialLink::DeviceLost, &loop, [&](const QString& device) {
         messages.Show(Message::SerialDeviceLost, device);
         device_lost = true;
         loop.quit();

@@ -27,7 +27,7 @@ namespace {
 constexpr int kDatagrams = 50000;
 constexpr int kWaitMs = 30000;
 constexpr int kLongestDatagram = 300;
-constexpr long kAllowedGrowthKiB = 64 * 1024;
+constexpr long kAllowedGrowthKiB = 64L * 1024;
 constexpr int kFloodWaitMs = 300000;
 
 long MaxResidentKiB() {

@@ -119,6 +119,6 @@ void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
         m_port.isOpen()) {
         CloseSerialPort();
-        emit deviceLost(PortNameFor(m_settings));
+        emit DeviceLost(PortNameFor(m_settings));
     }
 }

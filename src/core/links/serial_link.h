@@ -56,7 +56,7 @@ public:
 
 signals:
     // The open device went away (an adapter unplugged); the port has been closed.
-    void deviceLost(const QString& device);
+    void DeviceLost(const QString& device);
 
 private slots:
     void SerialReader();

@@ -119,13 +119,13 @@ void KeypadWindow::BuildControls() {
     connect(exit_button, &QPushButton::clicked, this, &KeypadWindow::OnExit);
     for (int id : {kExit, kConfigure, kAbout}) {
         // These report a press like every icon button; their captions name no motion.
-        connect(FindControl<IconButton>(*this, id), &IconButton::pressReported, this,
+        connect(FindControl<IconButton>(*this, id), &IconButton::PressReported, this,
                 &KeypadWindow::OnMotionPressed);
     }
     for (int id : kMotionKeys) {
         auto* key = FindControl<IconButton>(*this, id);
-        connect(key, &IconButton::pressReported, this, &KeypadWindow::OnMotionPressed);
-        connect(key, &IconButton::pressEnded, this, &KeypadWindow::OnMotionReleased);
+        connect(key, &IconButton::PressReported, this, &KeypadWindow::OnMotionPressed);
+        connect(key, &IconButton::PressEnded, this, &KeypadWindow::OnMotionReleased);
     }
     connect(FindControl<QSlider>(*this, kSpeedSlider), &QSlider::valueChanged, this,
             &KeypadWindow::OnSpeedChanged);
@@ -145,11 +145,11 @@ void KeypadWindow::BuildControls() {
     }
     connect(FindControl<IconButton>(*this, kConfigure), &QPushButton::clicked, this, [this] {
         m_station.BeginConfiguring();
-        emit configureRequested();
+        emit ConfigureRequested();
         m_station.EndConfiguring();
     });
     connect(FindControl<QPushButton>(*this, kExtended), &QPushButton::clicked, this,
-            &KeypadWindow::extendedRequested);
+            &KeypadWindow::ExtendedRequested);
     connect(FindControl<QPushButton>(*this, kMinimize), &QPushButton::clicked, this,
             &QWidget::showMinimized);
 }

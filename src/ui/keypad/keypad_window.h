@@ -32,8 +32,8 @@ public:
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
-    void configureRequested();
-    void extendedRequested();
+    void ConfigureRequested();
+    void ExtendedRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

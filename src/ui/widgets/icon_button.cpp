@@ -92,7 +92,7 @@ IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(ca
         if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && isDown()) {
             m_press_held = true;
         }
-        emit pressReported(MotionCodeForCaption(text()));
+        emit PressReported(MotionCodeForCaption(text()));
     });
     // Pressed with the pointer away, the button shows its normal icon.
     connect(this, &QAbstractButton::released, this, [this] {
@@ -232,8 +232,8 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
     // other way from Enter would have no release to end it.
     if (IsEnterKey(*event) && IsMotionKey()) {
         if (!event->isAutoRepeat()) {
-            emit pressReported(MotionCodeForCaption(text()));
-            emit pressEnded();
+            emit PressReported(MotionCodeForCaption(text()));
+            emit PressEnded();
         }
         event->accept();
         return;
@@ -262,5 +262,5 @@ void IconButton::EndPress() {
         return;
     }
     m_press_held = false;
-    emit pressEnded();
+    emit PressEnded();
 }

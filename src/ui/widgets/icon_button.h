@@ -26,10 +26,10 @@ public:
 
 signals:
     // The button went into the pressed state; the code is 0 for a caption that names no motion.
-    void pressReported(int motion_code);
+    void PressReported(int motion_code);
     // A press that began on this button ended (mouse or space bar released, or focus lost while
     // held), wherever the pointer is.
-    void pressEnded();
+    void PressEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -132,7 +132,7 @@ void TranslucentDialog::ApplyAlpha(std::uint8_t alpha) {
 }
 
 void TranslucentDialog::Slide() {
-    emit slideRequested();
+    emit SlideRequested();
     if (!isVisible()) {
         return;
     }

@@ -37,7 +37,7 @@ public:
 
 signals:
     // The end of the opacity range was reached and the window slides to show it.
-    void slideRequested();
+    void SlideRequested();
 
 protected:
     // Runs whenever the window is shown, but not when it is restored from minimized: the first

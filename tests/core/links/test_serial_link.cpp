@@ -368,7 +368,7 @@ private slots:
         QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
         QTRY_VERIFY_WITH_TIMEOUT(fed > 0, kWaitMs);
         qInfo("the line took %lld bytes; resident memory grew by %lld bytes", fed, growth);
-        QVERIFY2(growth < 4 * 1024 * 1024, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < qint64{4} * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void a_vanishing_peer_closes_the_link() {

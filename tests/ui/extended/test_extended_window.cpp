@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(desk.NumberBox()->text(), QStringLiteral("16"));
 
         auto* store = FindControl<IconButton>(*desk.extended, kSet);
-        QSignalSpy reports(store, &IconButton::pressReported);
+        QSignalSpy reports(store, &IconButton::PressReported);
         QTest::mousePress(store, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.at(0).at(0).toInt(), 0);

@@ -113,8 +113,8 @@ private slots:
         QFETCH(int, code);
         KeyWindow fixture(caption);
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());
@@ -140,8 +140,8 @@ private slots:
     void dragging_off_and_back_reports_again_and_release_away_ends_without_click() {
         KeyWindow fixture(QStringLiteral("Right"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.MoveTo(fixture.OnKey());
@@ -168,8 +168,8 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::keyPress(fixture.Handle(), Qt::Key_Space);
@@ -195,8 +195,8 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
 
         QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
         QCOMPARE(Codes(reports), QList<int>{0x004});
@@ -211,8 +211,8 @@ private slots:
     void double_click_gives_two_presses_and_two_clicks() {
         KeyWindow fixture(QStringLiteral("Down"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::mouseDClick(fixture.Handle(), Qt::LeftButton, {}, fixture.OnKey());
@@ -224,8 +224,8 @@ private slots:
     void focus_lost_while_held_ends_the_press() {
         KeyWindow fixture(QStringLiteral("LeftUp"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::pressReported);
-        QSignalSpy ends(fixture.key, &IconButton::pressEnded);
+        QSignalSpy reports(fixture.key, &IconButton::PressReported);
+        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
         QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());

@@ -274,7 +274,7 @@ private slots:
         dialog.move(300, 200);
         QVERIFY(ShowAndSettle(dialog));
         const auto step = [&] { minus ? TypeShiftMinus(dialog) : TypeShiftPlus(dialog); };
-        QSignalSpy slides(&dialog, &TranslucentDialog::slideRequested);
+        QSignalSpy slides(&dialog, &TranslucentDialog::SlideRequested);
         // At most 41 steps span the range; a stuck alpha fails here instead of looping on.
         for (int steps = 0; steps < 41 && dialog.CurrentAlpha() != end_alpha; ++steps) {
             step();

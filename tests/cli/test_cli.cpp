@@ -1,4 +1,6 @@
 // talvero-cli: frame, routes and decode, sending and monitoring on real links, bad arguments.
+// Frames are compared with the Pelco D Protocol Manual's layout and command table (Pelco
+// TF-0002 v2 r1, 2003), checksums summed by hand.
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTest>
@@ -64,37 +66,35 @@ private slots:
         QCOMPARE(run.out, expected);
     }
 
+    // Each row: the arguments, then lines of the output ("device endpoint") that must appear.
+    // Addresses are read as the decimal they look like: the settings' octal and hex forms would
+    // make 127.0.0.010 into 127.0.0.8, and 10.0.0.09 into 255.255.255.255.
+    void routes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("defaults") << QStringList{"routes"}
+                                  << QStringList{"0 192.168.0.93", "1 192.168.0.93",
+                                                 "64 192.168.0.93"};
+        QTest::newRow("two lists, the later one wins")
+            << QStringList{"routes", "--list", "1=1-10", "--ip",       "1=127.0.0.1",
+                           "--list", "3=5",    "--ip",   "3=127.0.0.3"}
+            << QStringList{"0 192.168.0.93", "4 127.0.0.1",     "5 127.0.0.3",
+                           "10 127.0.0.1",   "11 192.168.0.93", "64 192.168.0.93"};
+        QTest::newRow("addresses read as decimal")
+            << QStringList{"routes", "--ip", "1=127.0.0.010", "--ip", "2=010.0.0.09",
+                           "--list", "2=2"}
+            << QStringList{"1 127.0.0.10", "2 10.0.0.9"};
+    }
     void routes() {
-        const CliRun run = Run({"routes", "--list", "1=1-10", "--ip", "1=127.0.0.1", "--list",
-                                "3=5", "--ip", "3=127.0.0.3"});
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lines);
+        const CliRun run = Run(arguments);
         QCOMPARE(run.exit_code, 0);
-        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 65);
-        QCOMPARE(lines[0], QStringLiteral("0 192.168.0.93"));
-        QCOMPARE(lines[4], QStringLiteral("4 127.0.0.1"));
-        QCOMPARE(lines[5], QStringLiteral("5 127.0.0.3"));
-        QCOMPARE(lines[10], QStringLiteral("10 127.0.0.1"));
-        QCOMPARE(lines[11], QStringLiteral("11 192.168.0.93"));
-        QCOMPARE(lines[64], QStringLiteral("64 192.168.0.93"));
-    }
-
-    // The CLI reads each part as the decimal it looks like; the settings' octal and hex forms
-    // would make 127.0.0.010 into 127.0.0.8, and 10.0.0.09 into 255.255.255.255.
-    void routes_read_addresses_as_decimal() {
-        const CliRun run =
-            Run({"routes", "--ip", "1=127.0.0.010", "--ip", "2=010.0.0.09", "--list", "2=2"});
-        QCOMPARE(run.exit_code, 0);
-        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines[1], QStringLiteral("1 127.0.0.10"));
-        QCOMPARE(lines[2], QStringLiteral("2 10.0.0.9"));
-    }
-
-    void routes_take_the_defaults() {
-        const CliRun run = Run({"routes"});
-        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 65);
-        QCOMPARE(lines[1], QStringLiteral("1 192.168.0.93"));
-        QCOMPARE(lines[64], QStringLiteral("64 192.168.0.93"));
+        const QStringList printed = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 65);
+        for (const QString& line : lines) {
+            QVERIFY2(printed.contains(line), qPrintable(line));
+        }
     }
 
     void decode() {

@@ -7,6 +7,7 @@
 
 #include "protocol/motion_frames.h"
 #include "station.h"
+#include "support/frame_hex.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
@@ -105,8 +106,7 @@ private slots:
         // Sending goes on: the frame reaches the endpoint, which is the socket holding the port.
         s.log.events.clear();
         s.station.DispatchFrame(BuildStopFrame(7));
-        QTRY_COMPARE_WITH_TIMEOUT(foreign->Received(),
-                                  QByteArrayList{FrameBytes(BuildStopFrame(7))}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(foreign->Received(), Wire({"FF 07 00 00 00 00 07"}), kWaitMs);
         QCOMPARE(s.log.events, QStringList{});
 
         // Once the other socket is gone, the next restart receives again.

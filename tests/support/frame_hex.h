@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QStringList>
 
-#include "protocol/command_frame.h"
-#include "protocol/frame_description.h"
+// Bytes written as a protocol reference writes them ("FF 01 00 04 1F 00 24"), for comparing with
+// what a link carried; spaces are ignored.
+inline QByteArray Wire(const char* hex) {
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
 
-// Frames as the hex text tests compare against ("FF 01 00 04 1F 00 24").
-inline QStringList FramesToHex(const std::vector<CommandFrame>& frames) {
-    QStringList hex;
-    for (const CommandFrame& frame : frames) {
-        hex << FrameToHex(frame);
+inline QByteArrayList Wire(std::initializer_list<const char*> frames) {
+    QByteArrayList bytes;
+    for (const char* hex : frames) {
+        bytes << Wire(hex);
     }
-    return hex;
+    return bytes;
 }

@@ -51,9 +51,6 @@ public:
     void SaveWindowPosition(const WindowPositionSource& window);
     void WriteHue(std::uint8_t hue);
 
-    // Where the store lives, for messages: a file path, or the registry key.
-    QString Location() const { return m_store.fileName(); }
-
 private:
     // False when the value is absent, unreadable or its missing marker.
     bool ReadValue(const StoredValue& value, Settings& settings) const;

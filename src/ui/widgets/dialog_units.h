@@ -9,6 +9,8 @@
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    // From the base units themselves: the average character width and the character height.
+    DialogUnits(int base_x, int base_y) : m_base_x(base_x), m_base_y(base_y) {}
 
     int ToPixelsX(int units) const { return (units * m_base_x + 2) / 4; }
     int ToPixelsY(int units) const { return (units * m_base_y + 4) / 8; }

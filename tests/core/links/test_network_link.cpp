@@ -6,6 +6,7 @@
 #include "links/router.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
+#include "support/frame_hex.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
 
@@ -107,7 +108,7 @@ private slots:
         f.link.SendNetworkFrame(preset);
         QTRY_COMPARE(listener.Received().size(), 2);
 
-        QCOMPARE(listener.Received(), QByteArrayList({FrameBytes(pan), FrameBytes(preset)}));
+        QCOMPARE(listener.Received(), Wire({"FF 01 00 04 40 00 45", "FF 40 00 07 00 FF 46"}));
         // The listener holds the port, so only the receive half fails.
         QCOMPARE(f.log.events,
                  QStringList({"pause 200", "pause 200", "error: Settings connect error (4)"}));
@@ -166,10 +167,8 @@ private slots:
         }
 
         QCOMPARE(first.Received(),
-                 QByteArrayList({FrameBytes(BuildStopFrame(1)), FrameBytes(BuildStopFrame(2)),
-                                 FrameBytes(BuildStopFrame(3))}));
-        QCOMPARE(second.Received(),
-                 QByteArrayList({FrameBytes(BuildStopFrame(64)), FrameBytes(BuildStopFrame(11))}));
+                 Wire({"FF 01 00 00 00 00 01", "FF 02 00 00 00 00 02", "FF 03 00 00 00 00 03"}));
+        QCOMPARE(second.Received(), Wire({"FF 40 00 00 00 00 40", "FF 0B 00 00 00 00 0B"}));
         const QStringList restart{"pause 200", "pause 200", "error: Settings connect error (4)"};
         const QStringList expected = QStringList{"frame for 1", "frame for 2", "frame for 64"} +
                                      restart + QStringList{"frame for 11", "frame for 3"} + restart;

@@ -16,6 +16,7 @@
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
 #include "station.h"
+#include "support/frame_hex.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
@@ -182,13 +183,13 @@ private slots:
         QVERIFY(link.OpenSerialPort());
         link.StartSerialReader();
 
-        QByteArray expected;
         for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
                                           BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
             link.WriteSerialFrame(frame);
-            expected += FrameBytes(frame);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_line->Received(),
+            Wire("FF 01 00 04 40 00 45 FF 01 00 00 00 00 01 FF 40 00 07 00 FF 46"), kWaitMs);
         // Each write was seen to leave the port, so each got its settle pause.
         QCOMPARE(m_log.events, QStringList({"pause 10", "pause 10", "pause 10"}));
         QVERIFY(link.IsOpen());
@@ -273,52 +274,45 @@ private slots:
         QCOMPARE(BufferBytes(link.Buffer()), burst.left(255));
     }
 
-    void station_relays_serial_frames_to_the_network_unchanged() {
-        const quint16 port = FreeUdpPort();
-        QVERIFY(port != 0);
-        UdpListener listener;
-        QVERIFY(listener.Bind(QStringLiteral("127.0.0.1"), port));
-        RecordingMessages messages(m_log);
-        Station station(messages, m_pause);
-        ConfigureStation(station, *m_line, 1, port);
-        QCOMPARE(InetNtoa(station.Routing().current_destination), QStringLiteral("127.0.0.1"));
-        station.OpenLinks();
-        station.AttachWindow({});
-        QVERIFY(station.SerialIsOpen());
-
-        // Relayed frames are not checked: a wrong checksum (24 is right) goes on as it came.
-        const QByteArray damaged = QByteArray::fromHex("FF0100041F00FF");
-        QVERIFY(m_line->Send(damaged));
-        QTRY_COMPARE_WITH_TIMEOUT(listener.Received(), QByteArrayList{damaged}, kWaitMs);
-        QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));
-        QCOMPARE(m_log.events, QStringList({"pause 100", "pause 200", "pause 200",
-                                            "error: Settings connect error (4)"}));
+    // With both links on, a frame heard on the line goes on to the network as it came, a wrong
+    // checksum (24 is right) included; with the serial link alone it is taken and kept.
+    void station_relays_serial_frames_only_with_the_network_on_data() {
+        QTest::addColumn<int>("flag_lan");
+        QTest::addColumn<QByteArrayList>("relayed");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("both links: relayed unchanged")
+            << 1 << Wire({"FF 01 00 04 1F 00 FF"})
+            << QStringList{"pause 100", "pause 200", "pause 200",
+                           "error: Settings connect error (4)"};
+        QTest::newRow("serial alone: kept") << 0 << QByteArrayList{} << QStringList{"pause 100"};
     }
-
-    void station_keeps_serial_frames_while_the_serial_link_is_active() {
+    void station_relays_serial_frames_only_with_the_network_on() {
+        QFETCH(int, flag_lan);
+        QFETCH(QByteArrayList, relayed);
+        QFETCH(QStringList, events);
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         UdpListener listener;
         QVERIFY(listener.Bind(QStringLiteral("127.0.0.1"), port));
         RecordingMessages messages(m_log);
         Station station(messages, m_pause);
-        ConfigureStation(station, *m_line, 0, port);
+        ConfigureStation(station, *m_line, flag_lan, port);
         station.OpenLinks();
         int refreshes = 0;
         station.AttachWindow([&] { ++refreshes; });
         QVERIFY(station.SerialIsOpen());
 
-        QVERIFY(m_line->Send(QByteArray::fromHex("FF0100041F00FF")));
+        QVERIFY(m_line->Send(Wire("FF 01 00 04 1F 00 FF")));
         QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.Received(), relayed, kWaitMs);
         QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));
-        // The network was never started, so any send would have shown "Server not respond.".
-        QVERIFY(listener.Received().isEmpty());
-        QCOMPARE(m_log.events, QStringList{"pause 100"});
+        QCOMPARE(m_log.events, events);
 
-        // A frame sent now is the first thing the device hears: nothing was echoed back to it.
-        const CommandFrame marker = BuildStopFrame(1);
-        station.DispatchFrame(marker);
-        QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), FrameBytes(marker), kWaitMs);
+        // Nothing was echoed back to the device: a frame sent now is the first thing it hears.
+        if (flag_lan == 0) {
+            station.DispatchFrame(BuildStopFrame(1));
+            QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), Wire("FF 01 00 00 00 00 01"), kWaitMs);
+        }
     }
 
     // Both links on, and every relayed frame fails to go out (IP port 0), so the first one opens

@@ -1,4 +1,9 @@
 // Frame layout, checksum and speed bytes of every motion frame, against known answers.
+//
+// Known answers: the byte layout, the command bits and the checksum rule (bytes 2 to 6 summed
+// modulo 256) of the Pelco D Protocol Manual (Pelco engineering standard TF-0002, version 2
+// revision 1, 2003: "The Message Format", "The Standard Command Set"); each checksum summed by
+// hand. The speed bytes come from the keypad's double-precision formula, written out here.
 #include <cmath>
 
 #include <QTest>

@@ -1,4 +1,9 @@
 // Every command sender: its frames in order, the AUX pause, and the state read per frame.
+//
+// Known answers: the extended commands of the Pelco D Protocol Manual (Pelco engineering standard
+// TF-0002, version 2 revision 1, 2003: "Extended Commands": set preset 03, clear preset 05, go to
+// preset 07, set auxiliary 09, clear auxiliary 0B, the number in data 2), checksums summed by
+// hand.
 #include <functional>
 
 #include <QTest>

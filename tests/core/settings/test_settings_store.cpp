@@ -32,6 +32,7 @@ class TestSettingsStore : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_config_home;
     QString m_path;
 
     // Writes raw values straight into the file, as another program or a hand edit would.
@@ -55,6 +56,9 @@ class TestSettingsStore : public QObject {
     }
 
 private slots:
+    // The user's store reads the folder from the environment on first use.
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config_home.path().toLocal8Bit()); }
+
     void init() {
         QFile::remove(m_dir.filePath("Talvero.conf"));
         m_path = m_dir.filePath("Talvero.conf");
@@ -110,6 +114,16 @@ private slots:
         expected.ComDevice = QStringLiteral("/dev/ttyUSB0");
         QCOMPARE(settings, expected);
         QCOMPARE(Stored("IPPort").toString(), QStringLiteral("6000"));
+    }
+
+    // The user's own store is the file the documentation names.
+    void the_users_store_lives_under_xdg_config_home() {
+        Settings settings;
+        QVERIFY(SettingsStore().LoadSettings(settings).first_start);
+        const QString path = m_config_home.filePath(QStringLiteral("Ostrevan/Talvero.conf"));
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value("Settings/IPPort").toString(),
+                 QStringLiteral("6000"));
     }
 
     void byte_orders_and_derived_fields() {

@@ -29,12 +29,20 @@ class TestKeypadWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // Released over the key or away from it: a camera must not keep moving because the pointer
+    // slipped off the key.
+    void press_and_release_send_motion_then_stop_data() {
+        QTest::addColumn<QPoint>("release_at");
+        QTest::newRow("over the key") << QPoint();
+        QTest::newRow("away from the key") << QPoint(-20, -20);
+    }
     void press_and_release_send_motion_then_stop() {
+        QFETCH(QPoint, release_at);
         Keypad k;
         QVERIFY(k.listener_bound);
         QVERIFY(k.LinksOpen());
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
-        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
+        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton, {}, release_at);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
     }
 
@@ -49,15 +57,6 @@ private slots:
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 02 1F 00 22",
                                           "FF 01 00 00 00 00 01"}));
-    }
-
-    // A camera must not keep moving because the pointer slipped off the key.
-    void release_away_from_the_key_stops() {
-        Keypad k;
-        QVERIFY(k.LinksOpen());
-        QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
-        QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton, {}, QPoint(-20, -20));
-        QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
     }
 
     // Exit has the focus at start; Tab reaches Up. Enter there moves the camera and stops it,

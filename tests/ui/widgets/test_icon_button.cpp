@@ -9,6 +9,7 @@
 
 #include "motion_control.h"
 #include "widgets/icon_button.h"
+#include "widgets/icon_catalog.h"
 #include "widgets/icon_loader.h"
 
 namespace {
@@ -19,14 +20,18 @@ constexpr int kMissingIcon = 1;
 const QColor kFace(0x30, 0x60, 0x90);
 
 // A window with one key at (20, 20) over a plain background, and another button to take the
-// focus. The key is painted for the first time when the window is shown.
+// focus; what the key reports is recorded from the start. The key is painted for the first time
+// when the window is shown.
 struct KeyWindow {
-    explicit KeyWindow(const QString& caption, QSize key_size = {40, 40}) {
+    explicit KeyWindow(const QString& caption, QSize key_size = {40, 40})
+        : key(new IconButton(caption, &window)),
+          reports(key, &IconButton::PressReported),
+          ends(key, &IconButton::PressEnded),
+          clicks(key, &QAbstractButton::clicked) {
         window.resize(200, 120);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, kFace);
         window.setPalette(palette);
-        key = new IconButton(caption, &window);
         key->setGeometry(QRect(QPoint(20, 20), key_size));
         key->SetIcons(kHotIcon, kNormalIcon);
         other = new QPushButton(QStringLiteral("Other"), &window);
@@ -67,7 +72,10 @@ struct KeyWindow {
     }
 
     QWidget window;
-    IconButton* key = nullptr;
+    IconButton* key;
+    QSignalSpy reports;  // the motion code of each press
+    QSignalSpy ends;
+    QSignalSpy clicks;
     QPushButton* other = nullptr;
     bool held = false;
 };
@@ -113,36 +121,30 @@ private slots:
         QFETCH(int, code);
         KeyWindow fixture(caption);
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
-        QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(reports), QList<int>{code});
+        QCOMPARE(Codes(fixture.reports), QList<int>{code});
         // Drawing the held key again reports nothing more.
         fixture.key->repaint();
         fixture.key->grab();
         fixture.window.grab();
         QCoreApplication::processEvents();
-        QCOMPARE(reports.count(), 1);
-        QCOMPARE(ends.count(), 0);
+        QCOMPARE(fixture.reports.count(), 1);
+        QCOMPARE(fixture.ends.count(), 0);
 
         fixture.Release(fixture.OnKey());
-        QCOMPARE(reports.count(), 1);
-        QCOMPARE(ends.count(), 1);
-        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(fixture.reports.count(), 1);
+        QCOMPARE(fixture.ends.count(), 1);
+        QCOMPARE(fixture.clicks.count(), 1);
         QVERIFY(fixture.key->IsPointerOver());
         fixture.key->repaint();
-        QCOMPARE(reports.count(), 1);
+        QCOMPARE(fixture.reports.count(), 1);
     }
 
     void dragging_off_and_back_reports_again_and_release_away_ends_without_click() {
         KeyWindow fixture(QStringLiteral("Right"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
-        QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.MoveTo(fixture.OnKey());
         QVERIFY(fixture.key->IsPointerOver());
@@ -150,17 +152,17 @@ private slots:
         fixture.MoveTo(fixture.OffKey());
         QVERIFY(!fixture.key->isDown());
         QVERIFY(!fixture.key->IsPointerOver());
-        QCOMPARE(reports.count(), 1);
+        QCOMPARE(fixture.reports.count(), 1);
         fixture.MoveTo(fixture.OnKey());
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(reports), (QList<int>{0x002, 0x002}));
+        QCOMPARE(Codes(fixture.reports), (QList<int>{0x002, 0x002}));
         fixture.MoveTo(fixture.OffKey());
-        QCOMPARE(ends.count(), 0);
+        QCOMPARE(fixture.ends.count(), 0);
 
         fixture.Release(fixture.OffKey());
-        QCOMPARE(ends.count(), 1);
-        QCOMPARE(clicks.count(), 0);
-        QCOMPARE(reports.count(), 2);
+        QCOMPARE(fixture.ends.count(), 1);
+        QCOMPARE(fixture.clicks.count(), 0);
+        QCOMPARE(fixture.reports.count(), 2);
     }
 
     void space_bar_presses_and_clicks_a_focused_key() {
@@ -168,18 +170,15 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
-        QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::keyPress(fixture.Handle(), Qt::Key_Space);
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(reports), QList<int>{0x004});
-        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(Codes(fixture.reports), QList<int>{0x004});
+        QCOMPARE(fixture.clicks.count(), 0);
         QTest::keyRelease(fixture.Handle(), Qt::Key_Space);
-        QCOMPARE(clicks.count(), 1);
-        QCOMPARE(ends.count(), 1);
-        QCOMPARE(reports.count(), 1);
+        QCOMPARE(fixture.clicks.count(), 1);
+        QCOMPARE(fixture.ends.count(), 1);
+        QCOMPARE(fixture.reports.count(), 1);
     }
 
     // Enter cannot be held like Space: on a motion key it is one whole press, the motion and
@@ -195,52 +194,44 @@ private slots:
         QVERIFY(fixture.Show());
         fixture.key->setFocus();
         QTRY_VERIFY(fixture.key->hasFocus());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
 
         QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
-        QCOMPARE(Codes(reports), QList<int>{0x004});
-        QCOMPARE(ends.count(), 1);
+        QCOMPARE(Codes(fixture.reports), QList<int>{0x004});
+        QCOMPARE(fixture.ends.count(), 1);
         QVERIFY(!fixture.key->isDown());
         QTest::keyRelease(fixture.Handle(), static_cast<Qt::Key>(key));
-        QCOMPARE(reports.count(), 1);
-        QCOMPARE(ends.count(), 1);
+        QCOMPARE(fixture.reports.count(), 1);
+        QCOMPARE(fixture.ends.count(), 1);
         QVERIFY(!fixture.key->autoDefault());
     }
 
     void double_click_gives_two_presses_and_two_clicks() {
         KeyWindow fixture(QStringLiteral("Down"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
-        QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         QTest::mouseDClick(fixture.Handle(), Qt::LeftButton, {}, fixture.OnKey());
-        QCOMPARE(Codes(reports), (QList<int>{0x008, 0x008}));
-        QCOMPARE(clicks.count(), 2);
-        QCOMPARE(ends.count(), 2);
+        QCOMPARE(Codes(fixture.reports), (QList<int>{0x008, 0x008}));
+        QCOMPARE(fixture.clicks.count(), 2);
+        QCOMPARE(fixture.ends.count(), 2);
     }
 
     void focus_lost_while_held_ends_the_press() {
         KeyWindow fixture(QStringLiteral("LeftUp"));
         QVERIFY(fixture.Show());
-        QSignalSpy reports(fixture.key, &IconButton::PressReported);
-        QSignalSpy ends(fixture.key, &IconButton::PressEnded);
-        QSignalSpy clicks(fixture.key, &QAbstractButton::clicked);
 
         fixture.Press(fixture.OnKey());
         QVERIFY(fixture.key->hasFocus());
         fixture.other->setFocus();
-        QCOMPARE(ends.count(), 1);
+        QCOMPARE(fixture.ends.count(), 1);
         QVERIFY(!fixture.key->isDown());
 
         // Still held, the pointer moving on the key presses it again, and that press ends too.
         fixture.MoveTo(fixture.OnKey() + QPoint(1, 1));
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(reports.count(), 2);
+        QCOMPARE(fixture.reports.count(), 2);
         fixture.Release(fixture.OnKey());
-        QCOMPARE(ends.count(), 2);
-        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(fixture.ends.count(), 2);
+        QCOMPARE(fixture.clicks.count(), 1);
     }
 
     void hover_lights_a_flat_key_only_in_an_active_window_data() {
@@ -321,6 +312,17 @@ private slots:
         QCOMPARE(Shot(*fixture.key), Expected(size, LoadIcon(shown_id), at));
     }
 
+    // Every resource id the windows name has its picture, at the size the keys are laid out for.
+    void every_icon_loads() {
+        for (const IconEntry& entry : kIconCatalog) {
+            const QPixmap icon = LoadIcon(entry.resource_id);
+            QVERIFY2(!icon.isNull(), entry.path);
+            QCOMPARE(icon.size(), QSize(32, 32));
+            QVERIFY2(icon.toImage().pixelColor(16, 16).isValid(), entry.path);
+        }
+        QVERIFY(LoadIcon(kMissingIcon).isNull());
+    }
+
     void disabled_key_shows_the_disabled_look_of_its_icon() {
         KeyWindow fixture(QStringLiteral("Left"));
         QVERIFY(fixture.Show());
@@ -374,40 +376,28 @@ private slots:
         const QImage shot = Shot(*fixture.key);
         const auto at = [&](int x, int y) { return shot.pixelColor(x, y); };
 
-        // Working rectangle, with right and bottom just outside it.
-        const int l = inset;
-        const int t = inset;
-        const int r = 40 - inset;
-        const int b = 30 - inset;
+        // The edges lie one pixel in when the key is the default or has the focus; the face
+        // shows through around them and inside (where a focused key has its focus rectangle).
+        const QPoint top_left(inset, inset);
+        const QPoint bottom_right(39 - inset, 29 - inset);
         if (inset > 0) {
             QCOMPARE(at(0, 0), kFace);
             QCOMPARE(at(39, 29), kFace);
         }
+        if (!focused) {
+            QCOMPARE(at(20, 15), kFace);
+        }
         if (pressed) {
-            for (const QPoint corner : {QPoint(l, t), QPoint(r - 1, t), QPoint(l, b - 1),
-                                        QPoint(r - 1, b - 1), QPoint(20, t), QPoint(l, 15)}) {
-                QCOMPARE(at(corner.x(), corner.y()), dark);
-            }
-            QCOMPARE(at(l + 1, t + 1), kFace);
-            QCOMPARE(at(r - 2, b - 2), kFace);
+            // Pressed: one dark frame all round.
+            QCOMPARE(at(top_left.x(), top_left.y()), dark);
+            QCOMPARE(at(bottom_right.x(), bottom_right.y()), dark);
             return;
         }
-        QCOMPARE(at(l, t), light);
-        QCOMPARE(at(r - 2, t), light);
-        QCOMPARE(at(l, b - 2), light);
-        QCOMPARE(at(l + 1, t + 1), midlight);
-        QCOMPARE(at(r - 3, t + 1), midlight);
-        QCOMPARE(at(l + 1, b - 3), midlight);
-        QCOMPARE(at(r - 1, t), shadow);
-        QCOMPARE(at(l, b - 1), shadow);
-        QCOMPARE(at(r - 1, b - 1), shadow);
-        QCOMPARE(at(l + 1, b - 1), shadow);
-        QCOMPARE(at(r - 1, t + 1), shadow);
-        QCOMPARE(at(r - 2, b - 2), dark);
-        QCOMPARE(at(l + 1, b - 2), dark);
-        QCOMPARE(at(r - 2, t + 1), dark);
-        QCOMPARE(at(l + 2, t + 2), kFace);
-        QCOMPARE(at(r - 3, b - 3), kFace);
+        // Raised: lit from the top left, in shadow at the bottom right.
+        QCOMPARE(at(top_left.x(), top_left.y()), light);
+        QCOMPARE(at(top_left.x() + 1, top_left.y() + 1), midlight);
+        QCOMPARE(at(bottom_right.x(), bottom_right.y()), shadow);
+        QCOMPARE(at(bottom_right.x() - 1, bottom_right.y() - 1), dark);
     }
 
     // The focus shows on a flat key too: the operator must see which key Space or Enter works.

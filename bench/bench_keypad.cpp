@@ -1,6 +1,7 @@
 // The keypad through its real widget path: a synthesized press on "Left" to the datagram on a
-// loopback listener, beside a bare sendto of the same 7 bytes; and, with --startup, the time
-// from the program's start to its first shown keypad window and the peak memory.
+// loopback listener, beside a bare sendto of the same 7 bytes; and, with --startup-runs, where
+// the time goes from a fresh process's start to its first painted keypad and to the first press
+// that reaches the camera, with the peak memory.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "bench_stats.h"
 #include "bench_support.h"
@@ -38,45 +40,85 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// The moments of one start, from the process's start, in milliseconds.
+struct StartPhases {
+    double application = 0;  // Qt and the display connection ready
+    double settings = 0;     // settings written and loaded, endpoint table built
+    double window = 0;       // the keypad built: template, icons drawn from their SVG files
+    double painted = 0;      // the first keypad frame painted and sent to the display
+    double pressed = 0;      // a press right after that reached the camera (links open by then)
+};
+
+constexpr int kStartRuns = 20;
+
+// Runs this program again per start, so that each start is a fresh process, and summarises.
+int StartupRuns(const char* program) {
+    std::vector<StartPhases> runs;
+    for (int run = 0; run < kStartRuns; ++run) {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) {
+            return 1;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipe_fds[1], STDOUT_FILENO);
+            ::execl("/proc/self/exe", program, "--startup", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(pipe_fds[1]);
+        char line[256] = {};
+        const ssize_t got = ::read(pipe_fds[0], line, sizeof line - 1);
+        ::close(pipe_fds[0]);
+        ::waitpid(child, nullptr, 0);
+        StartPhases phases;
+        long peak = 0;
+        if (got <= 0 ||
+            std::sscanf(line, "%lf %lf %lf %lf %lf %ld", &phases.application, &phases.settings,
+                        &phases.window, &phases.painted, &phases.pressed, &peak) != 6) {
+            std::fprintf(stderr, "run %d reported nothing\n", run);
+            return 1;
+        }
+        if (run == 0) {
+            std::printf("peak memory of the first run: %ld KiB\n", peak);
+        }
+        runs.push_back(phases);
+    }
+    const auto summary = [&](double StartPhases::*phase) {
+        std::vector<std::chrono::nanoseconds> samples;
+        for (const StartPhases& run : runs) {
+            samples.emplace_back(static_cast<long long>(run.*phase * 1e6));
+        }
+        return Summarise(samples);
+    };
+    const struct {
+        const char* name;
+        double StartPhases::*phase;
+    } rows[] = {{"application ready", &StartPhases::application},
+                {"settings loaded", &StartPhases::settings},
+                {"keypad built", &StartPhases::window},
+                {"first frame painted", &StartPhases::painted},
+                {"first press at the camera", &StartPhases::pressed}};
+    std::printf("from process start, %d fresh processes (median / max, ms):\n", kStartRuns);
+    for (const auto& row : rows) {
+        const LatencySummary s = summary(row.phase);
+        std::printf("  %-26s %7.1f / %7.1f\n", row.name, s.median_us / 1000, s.max_us / 1000);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     const auto process_start = Clock::now();
-    const bool startup_only = argc > 1 && QByteArray(argv[1]) == "--startup";
     if (argc > 1 && QByteArray(argv[1]) == "--startup-runs") {
-        // Starts this program again per run, so that each start is a fresh process.
-        std::vector<std::chrono::nanoseconds> runs;
-        for (int run = 0; run < 20; ++run) {
-            int pipe_fds[2];
-            if (::pipe(pipe_fds) != 0) {
-                return 1;
-            }
-            const auto started = Clock::now();
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::dup2(pipe_fds[1], STDOUT_FILENO);
-                ::execl("/proc/self/exe", argv[0], "--startup", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            ::close(pipe_fds[1]);
-            char line[256] = {};
-            const ssize_t got = ::read(pipe_fds[0], line, sizeof line - 1);
-            runs.push_back(Clock::now() - started);
-            ::close(pipe_fds[0]);
-            ::waitpid(child, nullptr, 0);
-            if (run == 0 && got > 0) {
-                std::printf("first run reported: %s", line);
-            }
-        }
-        const LatencySummary summary = Summarise(runs);
-        std::printf(
-            "start to first shown window, fresh process, 20 runs: median %.1f ms, "
-            "max %.1f ms\n",
-            summary.median_us / 1000, summary.max_us / 1000);
-        return 0;
+        return StartupRuns(argv[0]);
     }
+    const bool startup_only = argc > 1 && QByteArray(argv[1]) == "--startup";
+    StartPhases phases;
+    const auto since_start = [&] { return Milliseconds(Clock::now() - process_start); };
 
     QApplication app(argc, argv);
+    phases.application = since_start();
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("Talvero.conf"));
     QuietMessages messages;
@@ -88,23 +130,56 @@ int main(int argc, char* argv[]) {
     station.settings.IPPort = port;
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.ApplySavedSettings();
+    phases.settings = since_start();
     KeypadWindow keypad(station, store);
+    phases.window = since_start();
+    auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
+    std::uint8_t datagram[64];
+
+    if (startup_only) {
+        // The first frame is on the display once the paint that drew it has returned; a press
+        // made right then is handled as soon as the keypad is free, after its links opened.
+        bool painted = false;
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, &keypad, [&] {
+            QTest::mousePress(left, Qt::LeftButton);
+            if (::recv(listener, datagram, sizeof datagram, 0) == 7) {
+                phases.pressed = since_start();
+            }
+            QTest::mouseRelease(left, Qt::LeftButton);
+            app.quit();
+        });
+        class FirstPaint : public QObject {
+        public:
+            explicit FirstPaint(std::function<void()> painted) : m_painted(std::move(painted)) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && m_painted) {
+                    QTimer::singleShot(0, std::exchange(m_painted, {}));
+                }
+                return QObject::eventFilter(watched, event);
+            }
+
+        private:
+            std::function<void()> m_painted;
+        } first_paint([&] {
+            painted = true;
+            phases.painted = since_start();
+        });
+        keypad.installEventFilter(&first_paint);
+        keypad.show();
+        app.exec();
+        std::printf("%.1f %.1f %.1f %.1f %.1f %ld\n", phases.application, phases.settings,
+                    phases.window, phases.painted, phases.pressed, PeakKilobytes());
+        return painted && phases.pressed > 0 ? 0 : 1;
+    }
+
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad)) {
         std::fprintf(stderr, "the keypad was not shown\n");
         return 1;
     }
-    const auto shown = Clock::now();
-    if (startup_only) {
-        std::printf("shown after %.1f ms, peak memory %ld KiB\n",
-                    Milliseconds(shown - process_start), PeakKilobytes());
-        return 0;
-    }
     // Let the links open (the listener holds the port, so the link's own receiver is refused).
     QTest::qWait(1000);
 
-    auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
-    std::uint8_t datagram[64];
     std::vector<std::chrono::nanoseconds> press_samples;
     const int presses = 2000;
     for (int i = 0; i < presses; ++i) {

@@ -1,7 +1,10 @@
 // Relay of serial frames to the network, end to end: bytes written into the master side of a
-// pseudo-terminal whose slave the keypad's serial link reads, to the datagram received on a
-// loopback listener. Measures latency (one frame at a time) and a sustained stream at the line
-// rate of 57600 bit/s, and the same for socat carrying the same bytes from a pty to UDP.
+// pseudo-terminal whose slave the keypad's serial link reads, through the keypad's own hand-over
+// (its real window, off screen), to the datagram received on a loopback listener. Measures
+// latency (one frame at a time) and a sustained stream at the line rate of 57600 bit/s, and the
+// same for socat carrying the same bytes from a pty to UDP. The two paths run in turns, several
+// rounds, because a shared machine's load moves both; the spread is reported, not one ratio.
+// Every frame carries its own sequence number, so a lost datagram counts as one frame lost.
 // Loopback only: every endpoint is 127.0.0.1.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,22 +14,25 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "bench_stats.h"
 #include "bench_support.h"
-#include "protocol/motion_frames.h"
+#include "keypad/keypad_window.h"
+#include "settings/settings_store.h"
 #include "station.h"
 
 namespace {
@@ -35,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 // 57600 bit/s with 10 bits a byte and 7 bytes a frame.
 constexpr double kLineFramesPerSecond = 57600.0 / 10.0 / 7.0;
+constexpr int kSequenceBits = 21;
 
 void MakeRaw(int fd) {
     termios mode{};
@@ -43,17 +50,30 @@ void MakeRaw(int fd) {
     ::tcsetattr(fd, TCSANOW, &mode);
 }
 
-CommandFrame FrameNumber(int i) {
-    return BuildMotionFrame(Motion::Right, std::uint8_t(1 + i % 64), 1 + i % 100);
+// Frame n carries n in seven bits each of the address and the two data bytes, so that no byte
+// after the sync byte is 0xFF and every frame names its own place in the stream.
+CommandFrame SequenceFrame(int n) {
+    return BuildCommandFrame(std::uint8_t(n & 0x7F), 0x00, 0x02, std::uint8_t((n >> 7) & 0x7F),
+                             std::uint8_t((n >> 14) & 0x7F));
+}
+
+std::optional<int> SequenceOf(const std::uint8_t* bytes) {
+    CommandFrame frame;
+    std::copy_n(bytes, frame.size(), frame.begin());
+    if (frame[0] != kSyncByte || frame[2] != 0x00 || frame[3] != 0x02 ||
+        frame[6] != FrameChecksum(frame)) {
+        return std::nullopt;
+    }
+    return frame[1] | (frame[4] << 7) | (frame[5] << 14);
 }
 
 struct RelayFigures {
     LatencySummary latency;
     int latency_lost = 0;
     int sustained_sent = 0;
-    int sustained_received = 0;
-    int sustained_corrupt = 0;
-    int sustained_merged = 0;  // datagrams that carried more than one frame
+    int sustained_received = 0;  // distinct frames that arrived whole
+    int sustained_damaged = 0;   // 7-byte runs that are no frame of the stream
+    int sustained_merged = 0;    // datagrams that carried more than one frame
 };
 
 // Writes frames into write_fd and reads the datagrams that come out at listen_fd.
@@ -63,14 +83,14 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
     samples.reserve(std::size_t(latency_frames));
     std::uint8_t datagram[64];
     for (int i = 0; i < latency_frames; ++i) {
-        const CommandFrame frame = FrameNumber(i);
+        const CommandFrame frame = SequenceFrame(i);
         const auto sent = Clock::now();
         if (::write(write_fd, frame.data(), frame.size()) != ssize_t(frame.size())) {
             std::perror("write");
             std::exit(1);
         }
         const ssize_t got = ::recv(listen_fd, datagram, sizeof datagram, 0);
-        if (got != 7 || std::memcmp(datagram, frame.data(), 7) != 0) {
+        if (got != 7 || SequenceOf(datagram) != i) {
             ++figures.latency_lost;
             continue;
         }
@@ -78,11 +98,12 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
     }
     figures.latency = Summarise(std::move(samples));
 
+    const int total = int(kLineFramesPerSecond * sustain_seconds);
+    std::vector<bool> seen(std::size_t(1) << kSequenceBits, false);
     std::atomic<bool> writing{true};
     // socat forwards whatever one read brings, so a datagram may hold several frames; each
-    // frame is counted on its own, in order.
+    // frame is counted on its own.
     std::thread receiver([&] {
-        int expected = 0;
         std::uint8_t buffer[4096];
         for (;;) {
             const ssize_t got = ::recv(listen_fd, buffer, sizeof buffer, 0);
@@ -93,14 +114,15 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
                 continue;
             }
             if (got % 7 != 0) {
-                ++figures.sustained_corrupt;
+                ++figures.sustained_damaged;
             }
             for (ssize_t at = 0; at + 7 <= got; at += 7) {
-                const CommandFrame frame = FrameNumber(expected++);
-                if (std::memcmp(buffer + at, frame.data(), 7) == 0) {
+                const std::optional<int> n = SequenceOf(buffer + at);
+                if (n && *n < total && !seen[std::size_t(*n)]) {
+                    seen[std::size_t(*n)] = true;
                     ++figures.sustained_received;
                 } else {
-                    ++figures.sustained_corrupt;
+                    ++figures.sustained_damaged;
                 }
             }
             if (got > 7) {
@@ -109,12 +131,11 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
         }
     });
     const auto start = Clock::now();
-    const int total = int(kLineFramesPerSecond * sustain_seconds);
     for (int i = 0; i < total; ++i) {
         std::this_thread::sleep_until(start +
                                       std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(i / kLineFramesPerSecond)));
-        const CommandFrame frame = FrameNumber(i);
+        const CommandFrame frame = SequenceFrame(i);
         if (::write(write_fd, frame.data(), frame.size()) == ssize_t(frame.size())) {
             ++figures.sustained_sent;
         }
@@ -124,16 +145,13 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
     return figures;
 }
 
-void Print(const char* name, const RelayFigures& f, int sustain_seconds) {
-    std::printf("%s\n", name);
-    std::printf("  latency: median %.1f us, p99 %.1f us, max %.1f us, lost %d\n",
-                f.latency.median_us, f.latency.p99_us, f.latency.max_us, f.latency_lost);
+void Print(const char* name, int round, const RelayFigures& f, int sustain_seconds) {
     std::printf(
-        "  sustained %d s at %.0f frames/s: sent %d, received %d, lost %d, damaged %d,"
-        " datagrams with several frames %d\n",
-        sustain_seconds, kLineFramesPerSecond, f.sustained_sent, f.sustained_received,
-        f.sustained_sent - f.sustained_received - f.sustained_corrupt, f.sustained_corrupt,
-        f.sustained_merged);
+        "round %d, %s: latency median %.1f us, p99 %.1f us, max %.1f us, lost %d; sustained %d s: "
+        "sent %d, received %d, lost %d, damaged %d, datagrams with several frames %d\n",
+        round, name, f.latency.median_us, f.latency.p99_us, f.latency.max_us, f.latency_lost,
+        sustain_seconds, f.sustained_sent, f.sustained_received,
+        f.sustained_sent - f.sustained_received, f.sustained_damaged, f.sustained_merged);
 }
 
 int OptionValue(const QStringList& arguments, const QString& name, int fallback) {
@@ -141,13 +159,53 @@ int OptionValue(const QStringList& arguments, const QString& name, int fallback)
     return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : fallback;
 }
 
+// socat carrying a pty's bytes to the listener, for as long as it lives.
+class SocatRelay {
+public:
+    explicit SocatRelay(quint16 port) {
+        const std::string link = (m_dir.path() + "/pty").toStdString();
+        const std::string command = "exec socat -u PTY,raw,echo=0,link=" + link +
+                                    " UDP-SENDTO:127.0.0.1:" + std::to_string(port);
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !QFileInfo::exists(QString::fromStdString(link)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_slave = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+        if (m_slave >= 0) {
+            MakeRaw(m_slave);
+        }
+    }
+    ~SocatRelay() {
+        if (m_slave >= 0) {
+            ::close(m_slave);
+        }
+        ::kill(m_child, SIGTERM);
+        ::waitpid(m_child, nullptr, 0);
+    }
+    int WriteEnd() const { return m_slave; }
+
+private:
+    QTemporaryDir m_dir;
+    pid_t m_child = -1;
+    int m_slave = -1;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The keypad's window is what takes the frames over; it needs no screen to do that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int latency_frames = OptionValue(arguments, "--frames", 10000);
     const int sustain_seconds = OptionValue(arguments, "--seconds", 30);
+    const int rounds = OptionValue(arguments, "--rounds", 3);
 
     // The keypad's serial link reads the slave side; the bench writes into the master side.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -158,7 +216,11 @@ int main(int argc, char* argv[]) {
     MakeRaw(master);
     quint16 port = 0;
     const int listener = LoopbackListener(port);
+    quint16 socat_port = 0;
+    const int socat_listener = LoopbackListener(socat_port);
 
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("Talvero.conf"));
     QuietMessages messages;
     ThreadSleepPause pause;
     Station station(messages, pause);
@@ -170,9 +232,11 @@ int main(int argc, char* argv[]) {
     station.settings.IPPort = port;
     station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
     station.settings.StringNum[0] = QStringLiteral("0-64");
+    DeriveWorkingCopies(station.settings);
     station.ApplySavedSettings();
-    station.PointAtCurrentAddress();
-    station.AttachWindow([] {});
+    // The keypad takes the relayed frames over exactly as when it runs, refreshing its controls
+    // after each hand-over.
+    KeypadWindow keypad(station, store);
     // The listener holds the port, so the link's own receive socket reports it taken; sending
     // is what is measured.
     station.OpenLinks();
@@ -181,45 +245,46 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    RelayFigures talvero;
-    RelayFigures socat;
-    bool socat_ran = false;
+    std::vector<double> talvero_medians;
+    std::vector<double> socat_medians;
+    int lost = 0;
     std::thread driver([&] {
-        talvero = Measure(master, listener, latency_frames, sustain_seconds);
-
-        QTemporaryDir dir;
-        quint16 socat_port = 0;
-        const int socat_listener = LoopbackListener(socat_port);
-        const std::string link = (dir.path() + "/pty").toStdString();
-        const std::string command = "exec socat -u PTY,raw,echo=0,link=" + link +
-                                    " UDP-SENDTO:127.0.0.1:" + std::to_string(socat_port);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+        for (int round = 1; round <= rounds; ++round) {
+            const RelayFigures talvero = Measure(master, listener, latency_frames, sustain_seconds);
+            Print("talvero (pty -> serial link -> keypad -> UDP)", round, talvero, sustain_seconds);
+            talvero_medians.push_back(talvero.latency.median_us);
+            lost += talvero.latency_lost + talvero.sustained_sent - talvero.sustained_received;
+            SocatRelay socat(socat_port);
+            if (socat.WriteEnd() < 0) {
+                std::fprintf(stderr, "socat did not come up\n");
+                break;
+            }
+            const RelayFigures figures =
+                Measure(socat.WriteEnd(), socat_listener, latency_frames, sustain_seconds);
+            Print("socat (pty -> UDP)", round, figures, sustain_seconds);
+            socat_medians.push_back(figures.latency.median_us);
         }
-        for (int i = 0; i < 200 && !QFileInfo::exists(QString::fromStdString(link)); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        const int slave = ::open(link.c_str(), O_RDWR | O_NOCTTY);
-        if (slave >= 0) {
-            MakeRaw(slave);
-            socat = Measure(slave, socat_listener, latency_frames, sustain_seconds);
-            socat_ran = true;
-            ::close(slave);
-        }
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
 
-    Print("talvero (pty -> serial link -> relay -> UDP)", talvero, sustain_seconds);
-    if (socat_ran) {
-        Print("socat (pty -> UDP)", socat, sustain_seconds);
-        std::printf("median latency ratio talvero/socat: %.2f\n",
-                    talvero.latency.median_us / socat.latency.median_us);
+    const auto range = [](const std::vector<double>& values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return std::make_pair(*low, *high);
+    };
+    if (!talvero_medians.empty() && talvero_medians.size() == socat_medians.size()) {
+        const auto [t_low, t_high] = range(talvero_medians);
+        const auto [s_low, s_high] = range(socat_medians);
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < talvero_medians.size(); ++i) {
+            ratios.push_back(talvero_medians[i] / socat_medians[i]);
+        }
+        const auto [r_low, r_high] = range(ratios);
+        std::printf(
+            "over %zu rounds: talvero median %.1f..%.1f us, socat median %.1f..%.1f us, "
+            "ratio %.2f..%.2f; frames talvero lost in all: %d\n",
+            ratios.size(), t_low, t_high, s_low, s_high, r_low, r_high, lost);
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <QSignalSpy>
 
 #include "application.h"
 #include "keypad/keypad_window.h"
@@ -181,11 +181,9 @@ private slots:
         QCOMPARE(keypad.pos(), QPoint(expected.Left, expected.Top));
         // With the defaults this binds the network link's sockets; nothing here presses a key, so
         // nothing is sent towards the default 192.168.0.x endpoints.
+        QSignalSpy links_opened(&keypad, &KeypadWindow::LinksOpened);
         keypad.show();
-        // Posted after the keypad's own call that opens its links, so it runs after that call.
-        bool links_opened = false;
-        QTimer::singleShot(0, &keypad, [&] { links_opened = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(links_opened, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(links_opened.count(), 1, kWaitMs);
     }
 };
 

@@ -61,6 +61,7 @@ constexpr TemplateControl kTemplate[] = {
 constexpr int kWidthUnits = 123;
 constexpr int kHeightUnits = 155;
 constexpr int kAuxItems = 7;
+constexpr std::chrono::milliseconds kLatestLinkOpening{300};
 
 // Hot icon first, then the normal one, by the keys' ids.
 struct IconPair {
@@ -186,14 +187,28 @@ void KeypadWindow::PlaceAtSavedPosition() {
 void KeypadWindow::showEvent(QShowEvent* event) {
     TranslucentDialog::showEvent(event);
     if (!m_links_opened && !event->spontaneous()) {
-        m_links_opened = true;
-        // Opening the links can take a moment (a port reopened, sockets replaced); the window
-        // shows first, and its message boxes, if any, have an owner on screen.
-        QTimer::singleShot(0, this, [this] {
-            m_station.OpenLinks();
-            m_exchange.Load();
-        });
+        // Should no paint come (a window that starts covered), the links open all the same.
+        QTimer::singleShot(kLatestLinkOpening, this, &KeypadWindow::OpenLinksOnce);
     }
+}
+
+void KeypadWindow::paintEvent(QPaintEvent* event) {
+    TranslucentDialog::paintEvent(event);
+    // Opening the links takes a moment (a port reopened after a pause, sockets replaced after
+    // two): the keypad is painted first, and its message boxes, if any, have an owner on screen.
+    if (!m_links_opened) {
+        QTimer::singleShot(0, this, &KeypadWindow::OpenLinksOnce);
+    }
+}
+
+void KeypadWindow::OpenLinksOnce() {
+    if (m_links_opened) {
+        return;
+    }
+    m_links_opened = true;
+    m_station.OpenLinks();
+    m_exchange.Load();
+    emit LinksOpened();
 }
 
 std::optional<QPoint> KeypadWindow::MainWindowPosition() const {

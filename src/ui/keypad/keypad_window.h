@@ -34,15 +34,19 @@ signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
     void ConfigureRequested();
     void ExtendedRequested();
+    // The links the settings enable were opened, once, after the keypad was first painted.
+    void LinksOpened();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
     void BindControls();
     void GiveIcons();
     void PlaceAtSavedPosition();
+    void OpenLinksOnce();
 
     void OnMotionPressed(int code);
     void OnMotionReleased();

@@ -1,6 +1,7 @@
 #include "widgets/icon_button.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -210,7 +211,7 @@ void IconButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && hitButton(event->position().toPoint())) {
         m_press_held = true;
     }
-    QPushButton::mousePressEvent(event);
+    ReportBeforePainting([&] { QPushButton::mousePressEvent(event); });
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -241,7 +242,20 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
     if (IsPressKey(*event) && !event->isAutoRepeat()) {
         m_press_held = true;
     }
-    QPushButton::keyPressEvent(event);
+    ReportBeforePainting([&] { QPushButton::keyPressEvent(event); });
+}
+
+void IconButton::mouseMoveEvent(QMouseEvent* event) {
+    // Moving back onto a held key presses it again.
+    ReportBeforePainting([&] { QPushButton::mouseMoveEvent(event); });
+}
+
+void IconButton::ReportBeforePainting(const std::function<void()>& handle) {
+    // Qt's button repaints itself pressed before it reports the press. The press report sends
+    // the camera's frame, so the frame goes first and the pressed face is painted right after.
+    setUpdatesEnabled(false);
+    handle();
+    setUpdatesEnabled(true);
 }
 
 void IconButton::keyReleaseEvent(QKeyEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPixmap>
 #include <QPushButton>
 
@@ -39,10 +41,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     bool IsMotionKey() const;
+    void ReportBeforePainting(const std::function<void()>& handle);
     void EndPress();
 
     bool m_flat = true;

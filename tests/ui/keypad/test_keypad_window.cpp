@@ -23,6 +23,21 @@ struct Keypad : KeypadDesk {
     void TypeDevice(const QString& text) { QTest::keyClicks(DeviceField(), text); }
 };
 
+// Logs "painted" each time the watched window has painted.
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(QStringList& log) : m_log(log) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_log << QStringLiteral("painted");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList& m_log;
+};
+
 }  // namespace
 
 class TestKeypadWindow : public QObject {
@@ -171,6 +186,22 @@ private slots:
         QTest::mousePress(k.Key(kExit), Qt::LeftButton);
         QTest::mousePress(k.Key(kConfigure), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList{});
+    }
+
+    // Opening the links pauses (a port reopened, sockets replaced): the keypad is painted
+    // before that begins, so the operator sees it at once.
+    void keypad_is_painted_before_its_links_open() {
+        KeypadDesk desk;
+        desk.keypad = std::make_unique<KeypadWindow>(desk.station, desk.store);
+        QStringList order;
+        PaintWatcher watcher(order);
+        desk.keypad->installEventFilter(&watcher);
+        connect(desk.keypad.get(), &KeypadWindow::LinksOpened,
+                [&order] { order << QStringLiteral("links opened"); });
+        desk.keypad->show();
+        QTRY_VERIFY(order.contains(QStringLiteral("links opened")));
+        QCOMPARE(order.first(), QStringLiteral("painted"));
+        QCOMPARE(order.count(QStringLiteral("links opened")), 1);
     }
 
     void fades_in_to_the_stored_opacity() {

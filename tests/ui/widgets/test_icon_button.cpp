@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleOption>
 #include <QTest>
@@ -140,6 +141,39 @@ private slots:
         QVERIFY(fixture.key->IsPointerOver());
         fixture.key->repaint();
         QCOMPARE(fixture.reports.count(), 1);
+    }
+
+    // The report sends the camera's frame; painting the pressed face must not hold it up, so the
+    // key reports first and is painted pressed right after.
+    void a_press_is_reported_before_the_key_is_painted_pressed() {
+        class PaintLoggingKey : public IconButton {
+        public:
+            using IconButton::IconButton;
+            QStringList* log = nullptr;
+
+        protected:
+            void paintEvent(QPaintEvent* event) override {
+                if (isDown()) {
+                    *log << QStringLiteral("painted pressed");
+                }
+                IconButton::paintEvent(event);
+            }
+        };
+        QWidget window;
+        window.resize(100, 100);
+        auto* key = new PaintLoggingKey(QStringLiteral("Left"), &window);
+        key->setGeometry(20, 20, 40, 40);
+        QStringList log;
+        key->log = &log;
+        connect(key, &IconButton::PressReported, [&log] { log << QStringLiteral("reported"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mousePress(key, Qt::LeftButton);
+        // A failing check must not leave the button held for the next test.
+        const auto release = qScopeGuard([key] { QTest::mouseRelease(key, Qt::LeftButton); });
+        QCOMPARE(log, QStringList{"reported"});
+        QTRY_COMPARE(log, QStringList({"reported", "painted pressed"}));
     }
 
     void dragging_off_and_back_reports_again_and_release_away_ends_without_click() {

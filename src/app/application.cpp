@@ -4,8 +4,12 @@
 #include "extended/extended_window.h"
 #include "keypad/keypad_window.h"
 
-Application::Application(SettingsStore& store)
+Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
+    if (adjust) {
+        adjust(m_station.settings);
+        DeriveWorkingCopies(m_station.settings);
+    }
     m_station.ApplySavedSettings();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "protocol/pause.h"
@@ -16,7 +17,8 @@ class ExtendedWindow;
 // opacity stored for the next start.
 class Application {
 public:
-    explicit Application(SettingsStore& store);
+    // adjust, when given, changes the loaded settings before anything uses them.
+    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {});
 
     // Runs the keypad; returns when it has closed and "Hue" is written.
     int Run();

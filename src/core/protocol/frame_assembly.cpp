@@ -27,6 +27,13 @@ std::optional<CommandFrame> AssemblyBuffer::TakeFrame() {
     return frame;
 }
 
+std::optional<CommandFrame> TakeSynchronisedFrame(AssemblyBuffer& buffer) {
+    if (buffer.Count() >= std::tuple_size_v<CommandFrame>) {
+        buffer.Resynchronise();
+    }
+    return buffer.TakeFrame();
+}
+
 void AssembleSerialBytes(AssemblyBuffer& buffer, std::span<const std::uint8_t> bytes,
                          FrameHandOver* hand_over) {
     constexpr std::size_t kFrameSize = std::tuple_size_v<CommandFrame>;

@@ -31,6 +31,11 @@ private:
     std::size_t m_count = 0;
 };
 
+// Takes the next whole frame off the front of a buffer of bytes from a line. Bytes before a sync
+// byte are noise and dropped first, once a frame's worth is held (a shorter buffer waits as it
+// is), so that one stray byte costs no frame after it. Nothing while no whole frame is there.
+std::optional<CommandFrame> TakeSynchronisedFrame(AssemblyBuffer& buffer);
+
 // Bytes read from the serial line: appended, resynchronised on the sync byte once a frame's worth
 // is held, and handed over whenever a whole frame is at the front. Whole frames are handed over
 // before more bytes are appended, so a burst longer than the buffer loses nothing while the

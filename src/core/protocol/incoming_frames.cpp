@@ -14,17 +14,7 @@ IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_
       m_frame_taken(std::move(frame_taken)) {}
 
 void IncomingFrames::SerialFramesArrived() {
-    // Bytes up to the next sync byte are noise; dropping them before every frame keeps one stray
-    // byte from shifting, and so losing, the frames after it.
-    // As when bytes arrive, a buffer shorter than a frame is left as it is.
-    for (;;) {
-        if (m_serial_buffer.Count() >= std::tuple_size_v<CommandFrame>) {
-            m_serial_buffer.Resynchronise();
-        }
-        const std::optional<CommandFrame> frame = m_serial_buffer.TakeFrame();
-        if (!frame) {
-            break;
-        }
+    while (const std::optional<CommandFrame> frame = TakeSynchronisedFrame(m_serial_buffer)) {
         if (m_frame_taken) {
             m_frame_taken(*frame);
         }

@@ -1,0 +1,107 @@
+#include "camera_line.h"
+
+#include <cstdint>
+#include <span>
+
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QUdpSocket>
+
+#include "camera_bus.h"
+#include "pseudo_terminal.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+CameraLine::CameraLine(CameraBus& bus) : m_bus(bus) {}
+
+CameraLine::~CameraLine() = default;
+
+std::unique_ptr<CameraLine> CameraLine::OpenPty(const QString& link, CameraBus& bus) {
+    std::unique_ptr<CameraLine> line(new CameraLine(bus));
+    line->m_pty = std::make_unique<PseudoTerminal>(link);
+    line->m_error = line->m_pty->Error();
+    if (!line->m_error.isEmpty()) {
+        return line;
+    }
+    line->m_description = line->m_pty->DevicePath();
+    line->m_pty_notifier =
+        std::make_unique<QSocketNotifier>(line->m_pty->ControllerFd(), QSocketNotifier::Read);
+    connect(line->m_pty_notifier.get(), &QSocketNotifier::activated, line.get(),
+            &CameraLine::ReadPty);
+    return line;
+}
+
+std::unique_ptr<CameraLine> CameraLine::OpenSerial(const QString& device, int baud_rate,
+                                                   CameraBus& bus) {
+    std::unique_ptr<CameraLine> line(new CameraLine(bus));
+    line->m_serial = std::make_unique<QSerialPort>(device);
+    QSerialPort& port = *line->m_serial;
+    if (!port.open(QIODevice::ReadOnly) || !port.setBaudRate(baud_rate) ||
+        !port.setDataBits(QSerialPort::Data8) || !port.setParity(QSerialPort::NoParity) ||
+        !port.setStopBits(QSerialPort::OneStop)) {
+        line->m_error = QStringLiteral("cannot open %1: %2").arg(device, port.errorString());
+        return line;
+    }
+    line->m_description = QStringLiteral("%1 at %2 bit/s").arg(device).arg(baud_rate);
+    connect(&port, &QSerialPort::readyRead, line.get(), &CameraLine::ReadSerial);
+    return line;
+}
+
+std::unique_ptr<CameraLine> CameraLine::ListenUdp(const QHostAddress& address, quint16 port,
+                                                  CameraBus& bus) {
+    std::unique_ptr<CameraLine> line(new CameraLine(bus));
+    line->m_udp = std::make_unique<QUdpSocket>();
+    if (!line->m_udp->bind(address, port, QAbstractSocket::DontShareAddress)) {
+        line->m_error = QStringLiteral("cannot listen on %1:%2: %3")
+                            .arg(address.toString())
+                            .arg(port)
+                            .arg(line->m_udp->errorString());
+        return line;
+    }
+    line->m_description = QStringLiteral("UDP %1:%2").arg(address.toString()).arg(port);
+    connect(line->m_udp.get(), &QUdpSocket::readyRead, line.get(), &CameraLine::ReadDatagrams);
+    return line;
+}
+
+QString CameraLine::DevicePath() const {
+    return m_pty ? m_pty->DevicePath() : QString();
+}
+
+void CameraLine::ReadPty() {
+#ifdef Q_OS_UNIX
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_pty->ControllerFd(), chunk, sizeof chunk);
+        if (got <= 0) {
+            return;
+        }
+        m_bus.Receive(std::span(chunk, static_cast<std::size_t>(got)));
+    }
+#endif
+}
+
+void CameraLine::ReadSerial() {
+    m_bus.Receive(Bytes(m_serial->readAll()));
+}
+
+void CameraLine::ReadDatagrams() {
+    while (m_udp->hasPendingDatagrams()) {
+        QByteArray datagram(static_cast<qsizetype>(m_udp->pendingDatagramSize()), '\0');
+        const qint64 size = m_udp->readDatagram(datagram.data(), datagram.size());
+        if (size >= 0) {
+            datagram.resize(static_cast<qsizetype>(size));
+            m_bus.ReceiveDatagram(Bytes(datagram));
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class CameraBus;
+class PseudoTerminal;
+class QSerialPort;
+class QSocketNotifier;
+class QUdpSocket;
+
+// Where the cameras hear their commands: a pseudo-terminal of their own (for a keypad on this
+// machine), a real serial port, or UDP datagrams (for a controller on another host). Everything
+// heard goes to the bus.
+class CameraLine final : public QObject {
+    Q_OBJECT
+
+public:
+    // A pseudo-terminal pair; the keypad opens the device that link names.
+    static std::unique_ptr<CameraLine> OpenPty(const QString& link, CameraBus& bus);
+    static std::unique_ptr<CameraLine> OpenSerial(const QString& device, int baud_rate,
+                                                  CameraBus& bus);
+    static std::unique_ptr<CameraLine> ListenUdp(const QHostAddress& address, quint16 port,
+                                                 CameraBus& bus);
+    ~CameraLine() override;
+
+    // Empty when the line is open, else why not.
+    const QString& Error() const { return m_error; }
+    // What the line is, for the operator: "/dev/pts/4", "UDP 127.0.0.1:6000".
+    const QString& Description() const { return m_description; }
+    // The device a keypad opens to reach a pseudo-terminal line; empty for the others.
+    QString DevicePath() const;
+
+private:
+    explicit CameraLine(CameraBus& bus);
+    void ReadPty();
+    void ReadSerial();
+    void ReadDatagrams();
+
+    CameraBus& m_bus;
+    QString m_error;
+    QString m_description;
+    std::unique_ptr<PseudoTerminal> m_pty;
+    std::unique_ptr<QSocketNotifier> m_pty_notifier;
+    std::unique_ptr<QSerialPort> m_serial;
+    std::unique_ptr<QUdpSocket> m_udp;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "protocol/command_frame.h"
+
+// What the head is doing beyond plain motion commands.
+enum class CameraMode { Idle, Preset, Scan, Pan };
+
+// Where the head and the lens stand: pan 0..360° (clockwise from the scene's north), tilt 0° at
+// the horizon to 90° straight down, zoom 1x to 30x.
+struct CameraPose {
+    double pan = 0.0;
+    double tilt = 0.0;
+    double zoom = 1.0;
+    bool operator==(const CameraPose&) const = default;
+};
+
+// The pan or tilt speed in degrees per second for a speed byte: 0 stands still; 0x01..0x3F run
+// from 0.5°/s to 60°/s on a square curve (fine control at the low end, as cameras have); 0x40,
+// turbo, is 120°/s on pan and the top speed on tilt.
+double DegreesPerSecond(std::uint8_t speed_byte, bool pan);
+
+// One simulated pan/tilt/zoom camera: it takes the frames for its address and moves as the frames
+// say, at the speeds they carry, over the time it is given.
+class CameraModel {
+public:
+    static constexpr double kLowestZoom = 1.0;
+    static constexpr double kHighestZoom = 30.0;
+    static constexpr double kLowestTilt = 0.0;
+    static constexpr double kHighestTilt = 90.0;
+    static constexpr int kAuxOutputs = 8;
+    static constexpr int kMenuLines = 6;
+
+    // Acts on one whole frame for this camera (address and checksum already checked).
+    void Apply(const CommandFrame& frame);
+    // Moves on by the given time.
+    void Advance(double seconds);
+
+    const CameraPose& Pose() const { return m_pose; }
+    double Focus() const { return m_focus; }
+    double Iris() const { return m_iris; }
+    CameraMode Mode() const { return m_mode; }
+    // Which way the head turns now: "left", "right", "up", "down", "left-up" ... or "none".
+    QString Moving() const;
+    // The AUX outputs that are on, 1..8, in order.
+    std::vector<int> AuxOn() const;
+    bool MenuOpen() const { return m_menu_open; }
+    int MenuCursor() const { return m_menu_cursor; }
+    std::optional<CameraPose> Preset(int number) const;
+    std::optional<double> LeftLimit() const { return m_left_limit; }
+    std::optional<double> RightLimit() const { return m_right_limit; }
+
+private:
+    void ApplyStandard(const CommandFrame& frame);
+    void ApplyExtended(std::uint8_t command, std::uint8_t argument);
+    void GoToPreset(int number);
+    void StartTravel(const CameraPose& target);
+    void StartAutoPan();
+    void StopEverything();
+    void AdvanceTravel(double seconds);
+    void AdvanceAutoPan(double seconds);
+
+    CameraPose m_pose;
+    double m_focus = 0.5;  // 0 nearest .. 1 farthest
+    double m_iris = 0.5;   // 0 closed .. 1 open
+    CameraMode m_mode = CameraMode::Idle;
+
+    // What the last standard command asks for: a direction (-1, 0, +1) and a speed for each.
+    int m_pan_direction = 0;   // +1 right
+    int m_tilt_direction = 0;  // +1 down
+    double m_pan_speed = 0.0;
+    double m_tilt_speed = 0.0;
+    int m_zoom_direction = 0;   // +1 tele
+    int m_focus_direction = 0;  // +1 far
+    int m_iris_direction = 0;   // +1 open
+
+    CameraPose m_travel_target;
+    int m_scan_speed = 1;        // 1..3, picked by go to preset 71/72/73
+    int m_auto_pan_speed = 1;    // 1..3, picked by go to preset 75/76/77
+    int m_auto_pan_heading = 1;  // +1 towards the right limit
+    std::optional<double> m_left_limit;
+    std::optional<double> m_right_limit;
+
+    std::array<std::optional<CameraPose>, 256> m_presets{};
+    std::array<bool, kAuxOutputs + 1> m_aux{};  // index 1..8
+    int m_last_aux = 1;
+    bool m_menu_open = false;
+    int m_menu_cursor = 0;
+};

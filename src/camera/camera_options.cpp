@@ -1,0 +1,91 @@
+#include "camera_options.h"
+
+#include "camera_bus.h"
+#include "cli_arguments.h"
+
+namespace {
+
+const QString kPty = QStringLiteral("--pty");
+const QString kSerial = QStringLiteral("--serial");
+const QString kBaud = QStringLiteral("--baud");
+const QString kUdpListen = QStringLiteral("--udp-listen");
+const QString kAddresses = QStringLiteral("--addresses");
+const QString kReport = QStringLiteral("--report");
+const QString kHeadless = QStringLiteral("--headless");
+
+}  // namespace
+
+QString CameraUsage() {
+    return QStringLiteral(
+        "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
+        "                       --udp-listen [ADDR:]PORT)\n"
+        "                      [--addresses LIST] [--headless [--report MS]]\n"
+        "Virtual Pelco-D cameras, one for each address in LIST (the keypad's syntax, default\n"
+        "1-8), that move as the frames they hear say.\n"
+        "  --pty PATH        make a pseudo-terminal pair and a link PATH to the device a keypad\n"
+        "                    opens (removed at exit)\n"
+        "  --serial DEVICE   listen on a real serial port (default 2400 bit/s)\n"
+        "  --udp-listen      take UDP datagrams, one frame each, on PORT (of ADDR, or of every\n"
+        "                    local address)\n"
+        "  --headless        no window: one JSON object per line on standard output, for each\n"
+        "                    frame applied and, every MS milliseconds (default 500), for each\n"
+        "                    camera whose state changed\n");
+}
+
+CameraOptions ParseCameraOptions(const QStringList& arguments) {
+    // --headless takes no value; it is taken out before the options with values are read.
+    QStringList rest = arguments;
+    CameraOptions options;
+    options.headless = rest.removeAll(kHeadless) > 0;
+    const SplitArguments split =
+        SplitCommandLine(rest, {kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport});
+    if (!split.words.isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
+    }
+    int lines = 0;
+    bool baud_given = false;
+    bool report_given = false;
+    for (const auto& [name, value] : split.options) {
+        if (name == kPty || name == kSerial) {
+            if (value.isEmpty()) {
+                throw UsageError(QStringLiteral("%1 takes a path").arg(name));
+            }
+            options.line = name == kPty ? CameraOptions::Line::Pty : CameraOptions::Line::Serial;
+            options.path = value;
+            ++lines;
+        } else if (name == kUdpListen) {
+            const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+            if (colon >= 0) {
+                options.udp_address =
+                    QHostAddress(SwapAddressBytes(ParseDottedQuad(name, value.left(colon))));
+            }
+            options.udp_port =
+                static_cast<quint16>(ParseBoundedInteger(name, value.mid(colon + 1), 1, 65535));
+            options.line = CameraOptions::Line::Udp;
+            ++lines;
+        } else if (name == kBaud) {
+            options.baud_rate = ParseBoundedInteger(name, value, 50, 4000000);
+            baud_given = true;
+        } else if (name == kAddresses) {
+            options.addresses = value;
+        } else if (name == kReport) {
+            options.report_ms = ParseBoundedInteger(name, value, 10, 3600000);
+            report_given = true;
+        }
+    }
+    if (lines != 1) {
+        throw UsageError(lines == 0 ? QStringLiteral("give a line: --pty, --serial or --udp-listen")
+                                    : QStringLiteral("give one line only"));
+    }
+    if (baud_given && options.line != CameraOptions::Line::Serial) {
+        throw UsageError(QStringLiteral("--baud goes with --serial"));
+    }
+    if (report_given && !options.headless) {
+        throw UsageError(QStringLiteral("--report goes with --headless"));
+    }
+    if (AddressesInList(options.addresses).empty()) {
+        throw UsageError(
+            QStringLiteral("--addresses names no camera (1-64): \"%1\"").arg(options.addresses));
+    }
+    return options;
+}

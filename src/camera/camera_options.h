@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+// What talvero-camera was asked to do.
+struct CameraOptions {
+    enum class Line { Pty, Serial, Udp };
+    Line line = Line::Pty;
+    QString path;  // the pty's link, or the serial device
+    int baud_rate = 2400;
+    QHostAddress udp_address = QHostAddress(QHostAddress::AnyIPv4);
+    quint16 udp_port = 0;
+    QString addresses = QStringLiteral("1-8");
+    bool headless = false;
+    int report_ms = 500;
+};
+
+// Reads the arguments (without the program's name); throws UsageError on a bad one.
+CameraOptions ParseCameraOptions(const QStringList& arguments);
+
+QString CameraUsage();

@@ -1,0 +1,99 @@
+#include "camera_window.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include "protocol/frame_description.h"
+#include "scene_view.h"
+
+namespace {
+
+constexpr int kLogLines = 500;
+
+}  // namespace
+
+CameraWindow::CameraWindow(CameraBus& bus, const QString& line_description, QWidget* parent)
+    : QWidget(parent), m_bus(bus) {
+    setWindowTitle(QStringLiteral("Talvero camera"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Camera"), this));
+    m_selector = new QComboBox(this);
+    for (int address : bus.Addresses()) {
+        m_selector->addItem(QString::number(address), address);
+    }
+    top->addWidget(m_selector);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("Line: %1").arg(line_description), this));
+    layout->addLayout(top);
+    m_view = new SceneView(this);
+    layout->addWidget(m_view, 1);
+    m_log = new QPlainTextEdit(this);
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(kLogLines);
+    m_log->setFont(QFont(QStringLiteral("Monospace"), 8));
+    m_log->setFixedHeight(110);
+    layout->addWidget(m_log);
+    m_bad = new QLabel(this);
+    layout->addWidget(m_bad);
+    ShowBadChecksums();
+
+    connect(m_selector, &QComboBox::currentIndexChanged, this,
+            [this] { ShowAddress(ShownAddress()); });
+    connect(&bus, &CameraBus::FrameApplied, this, &CameraWindow::FrameApplied);
+    connect(&bus, &CameraBus::FrameRejected, this, &CameraWindow::FrameRejected);
+    ShowAddress(ShownAddress());
+    m_animation.start(kFrameIntervalMs, this);
+}
+
+int CameraWindow::ShownAddress() const {
+    return m_selector->currentData().toInt();
+}
+
+void CameraWindow::ShowAddress(int address) {
+    const int index = m_selector->findData(address);
+    if (index >= 0 && index != m_selector->currentIndex()) {
+        m_selector->setCurrentIndex(index);
+    }
+    m_view->Show(m_bus.Camera(address), address);
+    m_shown = {};
+}
+
+void CameraWindow::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_animation.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_bus.Tick();
+    // A still camera costs nothing: the view is drawn again only when what it shows changed.
+    const CameraModel* camera = m_bus.Camera(ShownAddress());
+    if (camera == nullptr) {
+        return;
+    }
+    const Shown now{camera,          camera->Pose(),     camera->Mode(),      camera->Moving(),
+                    camera->AuxOn(), camera->MenuOpen(), camera->MenuCursor()};
+    if (!(now == m_shown)) {
+        m_shown = now;
+        m_view->update();
+    }
+}
+
+void CameraWindow::FrameApplied(int /*address*/, const CommandFrame& frame) {
+    m_log->appendPlainText(
+        QStringLiteral("%1  %2").arg(m_bus.Now(), 8, 'f', 3).arg(FrameReport(frame)));
+}
+
+void CameraWindow::FrameRejected(const CommandFrame& frame) {
+    m_log->appendPlainText(
+        QStringLiteral("%1  %2").arg(m_bus.Now(), 8, 'f', 3).arg(FrameReport(frame)));
+    ShowBadChecksums();
+}
+
+void CameraWindow::ShowBadChecksums() {
+    m_bad->setText(
+        QStringLiteral("Frames with a bad checksum, ignored: %1").arg(m_bus.BadChecksums()));
+}

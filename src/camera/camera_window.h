@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include "camera_bus.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class SceneView;
+
+// The virtual cameras on screen: the view of the camera picked in the selector, the frames the
+// line brought, decoded, and the count of frames dropped for a wrong checksum.
+class CameraWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // line_description says where the cameras listen ("/dev/pts/4", "UDP 127.0.0.1:6000").
+    CameraWindow(CameraBus& bus, const QString& line_description, QWidget* parent = nullptr);
+
+    // The camera shown.
+    int ShownAddress() const;
+    void ShowAddress(int address);
+
+    // The view animates this often while anything moves.
+    static constexpr int kFrameIntervalMs = 33;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void FrameApplied(int address, const CommandFrame& frame);
+    void FrameRejected(const CommandFrame& frame);
+    void ShowBadChecksums();
+
+    CameraBus& m_bus;
+    QComboBox* m_selector = nullptr;
+    SceneView* m_view = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    QLabel* m_bad = nullptr;
+    QBasicTimer m_animation;
+    // What the view showed last, to draw it again only when that changed.
+    struct Shown {
+        const CameraModel* camera = nullptr;
+        CameraPose pose;
+        CameraMode mode = CameraMode::Idle;
+        QString moving;
+        std::vector<int> aux;
+        bool menu_open = false;
+        int menu_cursor = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown m_shown;
+};

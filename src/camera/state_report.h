@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+
+#include <QString>
+#include <QTextStream>
+
+#include "camera_bus.h"
+
+// The camera's account for whoever reads it by program, one JSON object per line:
+//   {"t":1.234,"address":1,"frame":"FF 01 00 04 1F 00 24","decoded":"..."} for each frame applied;
+//   {"t":1.5,"address":1,"pan":12.3,"tilt":0,"zoom":1,"moving":"left","mode":"idle","aux":[],
+//    "menu":false} for each camera whose state changed since the last report.
+// The field names are an interface: integrators' scripts and the tests read them.
+class StateReport final : public QObject {
+    Q_OBJECT
+
+public:
+    StateReport(CameraBus& bus, QTextStream& out);
+
+    // Writes the state of every camera that changed since the last call.
+    void ReportChanges();
+
+private:
+    void FrameApplied(int address, const CommandFrame& frame);
+
+    CameraBus& m_bus;
+    QTextStream& m_out;
+    std::map<int, QString> m_last_state;
+};
+
+// A camera's state as its report line carries it, without the time.
+QString StateFields(const CameraModel& camera);
+// The mode's name in the report: "idle", "preset", "scan", "pan".
+QString ModeName(CameraMode mode);

@@ -1,0 +1,148 @@
+// talvero-camera as integrators run it: --pty and --headless, driven through its link, read as
+// JSON lines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/frame_hex.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// The camera program on a pty whose link is at the given path, headless, reporting every 50 ms.
+struct CameraProgram {
+    explicit CameraProgram(const QString& link) {
+        process.start(QStringLiteral(CAMERA_PROGRAM),
+                      {"--pty", link, "--headless", "--report", "50", "--addresses", "1-2"});
+    }
+    ~CameraProgram() {
+        process.terminate();
+        process.waitForFinished(kWaitMs);
+    }
+    // Waits until the program says where it listens.
+    bool Listening() {
+        while (!process.readAllStandardError().contains("listening")) {
+            if (!process.waitForReadyRead(kWaitMs)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Every JSON object it has written so far.
+    QList<QJsonObject> Lines() {
+        output += process.readAllStandardOutput();
+        QList<QJsonObject> lines;
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.isEmpty()) {
+                QJsonParseError error{};
+                const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+                lines << (error.error == QJsonParseError::NoError && document.isObject()
+                              ? document.object()
+                              : QJsonObject{{"unparsed", QString::fromUtf8(line)}});
+            }
+        }
+        return lines;
+    }
+    QProcess process;
+    QByteArray output;
+};
+
+bool Write(const QString& device, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return written;
+}
+
+}  // namespace
+
+class TestCameraProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headless_lines_are_json_with_the_documented_fields() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("cam.link"));
+        // A link an earlier run left behind, pointing nowhere, is replaced.
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), link));
+        {
+            CameraProgram camera(link);
+            QVERIFY(camera.Listening());
+            QVERIFY(QFileInfo(link).isSymLink());
+            QVERIFY(QFileInfo(link).exists());
+
+            QVERIFY(Write(link, Wire("FF 01 00 02 3F 00 42")));  // camera 1: right, 60°/s
+            QTest::qWait(300);
+            QVERIFY(Write(link, Wire("FF 01 00 00 00 00 01 FF 02 00 00 00 00 02")));
+            QTRY_VERIFY_WITH_TIMEOUT(camera.Lines().size() >= 5, kWaitMs);
+            QTest::qWait(200);
+
+            const QList<QJsonObject> lines = camera.Lines();
+            QList<QJsonObject> frames;
+            bool turned_right = false;
+            bool stopped_after = false;
+            for (const QJsonObject& line : lines) {
+                QVERIFY2(!line.contains("unparsed"), qPrintable(line["unparsed"].toString()));
+                QVERIFY(line["t"].isDouble());
+                QVERIFY(line["address"].isDouble());
+                if (line.contains("frame")) {
+                    QCOMPARE(line.keys(), QStringList({"address", "decoded", "frame", "t"}));
+                    frames << line;
+                    continue;
+                }
+                QCOMPARE(line.keys(), QStringList({"address", "aux", "menu", "mode", "moving",
+                                                   "pan", "t", "tilt", "zoom"}));
+                QVERIFY(line["aux"].isArray());
+                QVERIFY(line["menu"].isBool());
+                QCOMPARE(line["mode"].toString(), QStringLiteral("idle"));
+                if (line["address"].toInt() == 1 && line["moving"] == QStringLiteral("right")) {
+                    turned_right = true;
+                }
+                if (turned_right && line["moving"] == QStringLiteral("none") &&
+                    line["pan"].toDouble() > 5.0) {
+                    stopped_after = true;
+                }
+            }
+            QCOMPARE(frames.size(), 3);
+            QVERIFY(turned_right);
+            QVERIFY(stopped_after);
+            QCOMPARE(frames.first()["frame"].toString(), QStringLiteral("FF 01 00 02 3F 00 42"));
+            QCOMPARE(frames.first()["decoded"].toString(),
+                     QStringLiteral("address 1: pan right, pan speed 63"));
+            QCOMPARE(frames.last()["address"].toInt(), 2);
+        }
+        // Ended by SIGTERM: the link is gone.
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void bad_arguments_exit_2_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no line") << QStringList{"--headless"};
+        QTest::newRow("two lines") << QStringList{"--pty", "a", "--udp-listen", "6000"};
+        QTest::newRow("baud without serial") << QStringList{"--pty", "a", "--baud", "9600"};
+        QTest::newRow("no camera") << QStringList{"--pty", "a", "--addresses", "99"};
+    }
+    void bad_arguments_exit_2() {
+        QFETCH(QStringList, arguments);
+        QProcess camera;
+        camera.start(QStringLiteral(CAMERA_PROGRAM), arguments);
+        QVERIFY(camera.waitForFinished(kWaitMs));
+        QCOMPARE(camera.exitCode(), 2);
+        QVERIFY(camera.readAllStandardError().contains("Usage:"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCameraProgram)
+#include "test_camera_program.moc"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Photographs the real keypad window under Xvfb (with a small window manager for the frame) and
-# writes docs/keypad.png. The settings point at loopback only, in a temporary folder.
+# Photographs the real windows under Xvfb (with a small window manager for the frame): the keypad,
+# its extended window and its configuration dialog on settings that point at loopback only, in a
+# temporary folder; and the demonstration, the keypad driving its virtual cameras.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
@@ -25,4 +26,5 @@ XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/extended.png" 
     sh -c "$(click 119 77); sleep 1.5"
 XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/configuration.png" \
     sh -c "$(click 101 15); sleep 1"
-echo "Wrote docs/keypad.png, docs/extended.png and docs/configuration.png"
+"$top/scripts/demo-picture.sh" "$top/docs/demo.png"
+echo "Wrote docs/keypad.png, docs/extended.png, docs/configuration.png and docs/demo.png"

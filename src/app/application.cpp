@@ -1,11 +1,32 @@
 #include "application.h"
 
+#include <QMessageBox>
+
 #include "config/config_dialog.h"
 #include "extended/extended_window.h"
+#include "gamepad_source.h"
+#include "input/input_help.h"
+#include "input/keyboard_control.h"
 #include "keypad/keypad_window.h"
+#include "widgets/x11_display.h"
+
+namespace {
+
+void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
+                   const GamepadSource& gamepad) {
+    const GamepadStatus status{gamepad.IsEnabled(), gamepad.Error(), gamepad.PadNames()};
+    QMessageBox help(QMessageBox::NoIcon, QStringLiteral("Keyboard and gamepad"),
+                     InputHelpText(settings, status), QMessageBox::Ok, &keypad);
+    help.setTextFormat(Qt::RichText);
+    help.exec();
+}
+
+}  // namespace
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
+    const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
+    m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
     if (adjust) {
         adjust(m_station.settings);
         DeriveWorkingCopies(m_station.settings);
@@ -20,7 +41,18 @@ int Application::Run() {
     }
     {
         KeypadWindow keypad(m_station, m_store);
-        ConnectDialogs(keypad, m_station, m_store);
+        ExtendedWindow& extended = ConnectDialogs(keypad, m_station, m_store);
+        // Without the server's detectable auto-repeat a held key arrives as release/press pairs.
+        KeyboardControl keyboard(m_station, AskForDetectableAutoRepeat()
+                                                ? std::chrono::milliseconds::zero()
+                                                : KeyboardControl::kRepeatPairGrace);
+        keyboard.Watch(keypad);
+        keyboard.Watch(extended);
+        GamepadSource gamepad(m_station, m_gamepad);
+        // After the first paint, like the links: starting SDL must not hold up the keypad.
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
+        QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
+                         [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
         m_messages.SetMainWindow(nullptr);

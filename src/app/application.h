@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "protocol/pause.h"
+#include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/message_boxes.h"
@@ -13,8 +14,8 @@ class KeypadWindow;
 class ExtendedWindow;
 
 // Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
-// the operator is told), the endpoint table built, the keypad run until it closes, and its
-// opacity stored for the next start.
+// the operator is told), the endpoint table built, the keypad run with the keyboard and the
+// gamepads as inputs until it closes, and its opacity stored for the next start.
 class Application {
 public:
     // adjust, when given, changes the loaded settings before anything uses them.
@@ -26,12 +27,14 @@ public:
     Station& GetStation() { return m_station; }
     const std::vector<ResetValue>& SettingsReset() const { return m_settings_reset; }
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
+    const GamepadSettings& Gamepad() const { return m_gamepad; }
 
 private:
     SettingsStore& m_store;
     MessageBoxes m_messages;
     ThreadSleepPause m_pause;
     Station m_station{m_messages, m_pause};
+    GamepadSettings m_gamepad;
     std::vector<ResetValue> m_settings_reset;
 };
 

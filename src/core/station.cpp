@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "links/serial_write.h"
+
 Station::Station(OperatorMessages& messages, Pause& pause)
     : messages(messages),
       m_pause(pause),
@@ -30,6 +32,18 @@ void Station::SelectDevice(std::uint8_t address) {
     keypad.current_address = address;
     PointAtCurrentAddress();
     m_network.RestartNetwork();
+}
+
+void Station::SelectNextDevice(int step) {
+    if (CameraIsMoving()) {
+        Stop();
+    }
+    const int span = kHighestDeviceAddress;
+    const int next = ((keypad.current_address - 1 + step) % span + span) % span + 1;
+    SelectDevice(static_cast<std::uint8_t>(next));
+    if (m_refresh_window) {
+        m_refresh_window();
+    }
 }
 
 void Station::ApplySavedSettings() {
@@ -65,7 +79,34 @@ void Station::PressMotion(int motion_code) {
 }
 
 void Station::ReleaseMotion() {
+    Stop();
+}
+
+void Station::Move(Motion motion) {
+    m_motion.SendMotion(motion);
+}
+
+void Station::Stop() {
     m_motion.SendStop();
+    m_driving = false;
+}
+
+void Station::SendDrive(const Drive& drive) {
+    // Whatever the keypad sent last is overridden, so its next press is sent again.
+    keypad.last_motion = 0;
+    m_driving = !drive.IsStop();
+    DispatchFrame(BuildDriveFrame(keypad.current_address, drive));
+}
+
+bool Station::CameraIsMoving() const {
+    return keypad.last_motion != 0 || m_driving;
+}
+
+std::chrono::microseconds Station::FrameInterval() const {
+    if (SerialIsTheOnlyLink(settings)) {
+        return FrameTimeOnLine(settings.BaudRate);
+    }
+    return std::chrono::microseconds::zero();
 }
 
 void Station::DispatchFrame(const CommandFrame& frame) {

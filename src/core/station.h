@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "motion_control.h"
 #include "operator_messages.h"
 #include "protocol/command_senders.h"
+#include "protocol/drive_frames.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
@@ -44,6 +46,10 @@ public:
     // The keypad drives this camera from now on; the network link moves to its endpoint and is
     // restarted, as for every change of the device number.
     void SelectDevice(std::uint8_t address);
+    // The next (step 1) or previous (step -1) address, wrapping within 1..64. A camera that was
+    // moving is stopped first, so that it is not left moving under another number; the window
+    // shows the new number.
+    void SelectNextDevice(int step);
     // Rebuilds the endpoint table from the settings, after they were saved.
     void ApplySavedSettings();
     // The configuration dialog runs between these: the serial port is closed while it is open,
@@ -58,6 +64,17 @@ public:
     // A keypad key reported a press with its motion code; the release of any key.
     void PressMotion(int motion_code);
     void ReleaseMotion();
+    // An input holds a motion at the keypad's speed: its frame unless it is the motion last
+    // sent. Stop ends whatever motion any input started.
+    void Move(Motion motion);
+    void Stop();
+    // An input with analogue axes: its frame, speeds and all. The all-zero drive is the stop.
+    void SendDrive(const Drive& drive);
+    // Whether the last motion, keyed or driven, has had no stop since.
+    bool CameraIsMoving() const;
+    // The shortest time between frames the link in use carries without queueing them: the
+    // frame's time on the serial line when that is the only link, none for the network.
+    std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
     // Sends one frame the way every frame goes: the serial link alone, or the network link moved
@@ -93,6 +110,7 @@ private:
     Router m_router{settings, m_routing, m_serial, m_network};
     CommandSenders m_senders{keypad, m_router, m_pause};
     MotionControl m_motion{keypad, m_router};
+    bool m_driving = false;
     std::function<void()> m_refresh_window;
     std::function<void(const CommandFrame&)> m_frame_watcher;
     IncomingFrames m_incoming;

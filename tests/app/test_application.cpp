@@ -106,6 +106,7 @@ private slots:
             raw.setValue("Settings/IPAddress3", "127.0.0.3");
             raw.setValue("Settings/BaudRate", "abc");
             raw.remove("Settings/Hue");
+            raw.setValue("Gamepad/Deadzone", "half");
         }
         SettingsStore store(path);
         Application app(store);
@@ -114,7 +115,8 @@ private slots:
         QVERIFY(!run.timed_out);
         QVERIFY(run.driven);
         QCOMPARE(run.boxes, QStringList{"Some stored settings could not be read and were reset "
-                                        "to their defaults:\nBaudRate = 2400\nHue = 220"});
+                                        "to their defaults:\nBaudRate = 2400\nHue = 220\n"
+                                        "Gamepad/Deadzone = 15"});
         const QSettings stored(path, QSettings::IniFormat);
         QCOMPARE(stored.value("Settings/StringNum2").toString(), QStringLiteral("5-9"));
         QCOMPARE(stored.value("Settings/IPAddress3").toString(), QStringLiteral("127.0.0.3"));

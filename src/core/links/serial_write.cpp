@@ -1,5 +1,8 @@
 #include "links/serial_write.h"
 
+#include <algorithm>
+#include <cstdint>
+
 void WriteFrameWithRts(SerialLine& line, const CommandFrame& frame,
                        std::chrono::milliseconds settle_pause, Pause& pause) {
     line.SetRts(false);
@@ -19,4 +22,10 @@ void WriteFrameWithRts(SerialLine& line, const CommandFrame& frame,
 
 std::chrono::milliseconds SettlePauseFor(int baud_rate) {
     return std::chrono::milliseconds(baud_rate == 9600 ? 10 : 30);
+}
+
+std::chrono::microseconds FrameTimeOnLine(int baud_rate) {
+    constexpr std::int64_t kBitsPerFrame = std::int64_t{7} * 10;
+    const std::int64_t rate = std::max(baud_rate, 1);
+    return std::chrono::microseconds(kBitsPerFrame * 1'000'000 / rate) + SettlePauseFor(baud_rate);
 }

@@ -13,3 +13,7 @@ void WriteFrameWithRts(SerialLine& line, const CommandFrame& frame,
 
 // 10 ms at 9600 bit/s, 30 ms at every other rate.
 std::chrono::milliseconds SettlePauseFor(int baud_rate);
+
+// How long one frame holds the line: its 70 bits (7 bytes, each with a start and a stop bit)
+// and the settle pause after them. Frames offered faster than this only queue up.
+std::chrono::microseconds FrameTimeOnLine(int baud_rate);

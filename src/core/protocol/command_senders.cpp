@@ -19,8 +19,8 @@ void CommandSenders::SendPresetCommand(std::uint8_t command2, std::uint8_t data2
     m_dispatcher.DispatchFrame(BuildCommandFrame(m_state.current_address, 0, command2, 0, data2));
 }
 
-std::uint8_t CommandSenders::PresetByte() const {
-    return static_cast<std::uint8_t>(m_state.preset_number & 0xFF);
+std::uint8_t CommandSenders::PresetByte(int preset_number) {
+    return static_cast<std::uint8_t>(preset_number & 0xFF);
 }
 
 std::uint8_t CommandSenders::AuxNumber() const {
@@ -28,15 +28,23 @@ std::uint8_t CommandSenders::AuxNumber() const {
 }
 
 void CommandSenders::SendGoToPreset() {
-    SendPresetCommand(kGoToPreset, PresetByte());
+    SendGoToPresetNumber(m_state.preset_number);
 }
 
 void CommandSenders::SendSetPreset() {
-    SendPresetCommand(kSetPreset, PresetByte());
+    SendSetPresetNumber(m_state.preset_number);
+}
+
+void CommandSenders::SendGoToPresetNumber(int preset_number) {
+    SendPresetCommand(kGoToPreset, PresetByte(preset_number));
+}
+
+void CommandSenders::SendSetPresetNumber(int preset_number) {
+    SendPresetCommand(kSetPreset, PresetByte(preset_number));
 }
 
 void CommandSenders::SendClearPreset() {
-    SendPresetCommand(kClearPreset, PresetByte());
+    SendPresetCommand(kClearPreset, PresetByte(m_state.preset_number));
 }
 
 void CommandSenders::SendAuxOn() {

@@ -13,6 +13,9 @@ public:
 
     void SendGoToPreset();
     void SendSetPreset();
+    // A preset named by an input (a hotkey, a gamepad button) rather than the preset field.
+    void SendGoToPresetNumber(int preset_number);
+    void SendSetPresetNumber(int preset_number);
     void SendClearPreset();
     void SendAuxOn();
     void SendAuxOff();
@@ -26,7 +29,7 @@ public:
 
 private:
     void SendPresetCommand(std::uint8_t command2, std::uint8_t data2);
-    std::uint8_t PresetByte() const;
+    static std::uint8_t PresetByte(int preset_number);
     std::uint8_t AuxNumber() const;
 
     const KeypadState& m_state;

@@ -157,6 +157,29 @@ void SettingsStore::WriteHue(std::uint8_t hue) {
     Sync();
 }
 
+std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& gamepad) {
+    gamepad = DefaultGamepadSettings();
+    const GamepadSettings defaults = gamepad;
+    std::vector<ResetValue> reset;
+    bool written = false;
+    for (const GamepadValue& value : GamepadValues()) {
+        const QString key = QStringLiteral("Gamepad/") + value.name;
+        const QVariant stored = m_store.value(key);
+        if (stored.isValid() && value.read(gamepad, stored.toString(), value.index)) {
+            continue;
+        }
+        if (stored.isValid()) {
+            reset.push_back({key, value.default_text});
+        }
+        m_store.setValue(key, value.write(defaults, value.index));
+        written = true;
+    }
+    if (written) {
+        Sync();
+    }
+    return reset;
+}
+
 void SettingsStore::Sync() {
     // The settings file is written through a lock file next to it. A writer killed between
     // creating that lock and writing its process id into it leaves it empty, and Qt would then

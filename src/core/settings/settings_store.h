@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "settings/gamepad_settings.h"
 #include "settings/settings.h"
 #include "settings/window_position_source.h"
 
@@ -50,6 +51,11 @@ public:
     void SaveSettings(const Settings& settings, const WindowPositionSource& window);
     void SaveWindowPosition(const WindowPositionSource& window);
     void WriteHue(std::uint8_t hue);
+
+    // Reads the "Gamepad" group. A missing value takes its default quietly (a store from before
+    // the gamepad has none); one that cannot be read takes its default and is returned, named
+    // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
+    std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
 
 private:
     // False when the value is absent, unreadable or its missing marker.

@@ -1,8 +1,10 @@
 #include "keypad/keypad_window.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
@@ -96,7 +98,11 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
     PlaceAtSavedPosition();
     m_station.PointAtCurrentAddress();
     GiveIcons();
-    m_station.AttachWindow([this] { m_exchange.Load(); });
+    m_station.AttachWindow([this] {
+        // The device can change from elsewhere (a hotkey, a gamepad button).
+        m_device_number = m_station.keypad.current_address;
+        m_exchange.Load();
+    });
 }
 
 KeypadWindow::~KeypadWindow() {
@@ -199,6 +205,12 @@ void KeypadWindow::paintEvent(QPaintEvent* event) {
     if (!m_links_opened) {
         QTimer::singleShot(0, this, &KeypadWindow::OpenLinksOnce);
     }
+}
+
+void KeypadWindow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Keyboard and gamepad…"), this, &KeypadWindow::HelpRequested);
+    menu.exec(event->globalPos());
 }
 
 void KeypadWindow::OpenLinksOnce() {

@@ -36,10 +36,13 @@ signals:
     void ExtendedRequested();
     // The links the settings enable were opened, once, after the keypad was first painted.
     void LinksOpened();
+    // The keyboard and gamepad help, from the keypad's context menu.
+    void HelpRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildControls();

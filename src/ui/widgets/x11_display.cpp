@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
+// Last: Xlib's macros (KeyPress, KeyRelease, None, Bool ...) would clash with Qt's names.
+#include <X11/XKBlib.h>
+
 namespace {
 
 xcb_connection_t* Connection() {
@@ -18,7 +21,7 @@ xcb_connection_t* Connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection,
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
@@ -43,7 +46,7 @@ void AskForCaptionOnly(QWidget& window) {
     if (connection == nullptr || window.windowHandle() == nullptr) {
         return;
     }
-    const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t hints = InternAtom(connection, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) {
         return;
     }
@@ -61,9 +64,22 @@ void FlushDisplay() {
     }
 }
 
+bool AskForDetectableAutoRepeat() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 != nullptr ? x11->display() : nullptr;
+    if (display == nullptr) {
+        return false;
+    }
+    int supported = 0;
+    return XkbSetDetectableAutoRepeat(display, 1, &supported) != 0 && supported != 0;
+}
+
 #else
 
 void AskForCaptionOnly(QWidget&) {}
 void FlushDisplay() {}
+bool AskForDetectableAutoRepeat() {
+    return false;
+}
 
 #endif

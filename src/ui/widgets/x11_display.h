@@ -12,3 +12,8 @@ void AskForCaptionOnly(QWidget& window);
 // Sends the requests waiting for the display server now. Qt sends them when input arrives, so a
 // change made from a timer alone (an opacity step) would otherwise wait for the next event.
 void FlushDisplay();
+
+// Asks the X server to send a held key's repeats as presses alone, without the release before
+// each, on Qt's own connection. True when the server agreed; false elsewhere and on a server
+// without the keyboard extension, where repeats still come as release/press pairs.
+bool AskForDetectableAutoRepeat();

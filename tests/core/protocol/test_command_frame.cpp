@@ -1,4 +1,5 @@
-// Frame layout, checksum and speed bytes of every motion frame, against known answers.
+// Frame layout, checksum and speed bytes of every motion frame and of proportional drives,
+// against known answers.
 //
 // Known answers: the byte layout, the command bits and the checksum rule (bytes 2 to 6 summed
 // modulo 256) of the Pelco D Protocol Manual (Pelco engineering standard TF-0002, version 2
@@ -8,6 +9,7 @@
 
 #include <QTest>
 
+#include "protocol/drive_frames.h"
 #include "protocol/frame_description.h"
 #include "protocol/motion_frames.h"
 
@@ -58,6 +60,35 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(FrameToHex(BuildMotionFrame(motion, static_cast<std::uint8_t>(address), speed)),
                  expected);
+    }
+
+    // Several motions share one frame: pan and tilt with their own speeds, zoom and focus bits
+    // beside them.
+    void drive_frames_data() {
+        QTest::addColumn<int>("pan");
+        QTest::addColumn<int>("tilt");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("right 0x20, up 0x10") << 0x20 << 0x10 << 0 << 0 << "FF 01 00 0A 20 10 3B";
+        QTest::newRow("left and down at 0x3F")
+            << -0x3F << -0x3F << 0 << 0 << "FF 01 00 14 3F 3F 93";
+        QTest::newRow("speed above 0x3F is held to it")
+            << 100 << 0 << 0 << 0 << "FF 01 00 02 3F 00 42";
+        QTest::newRow("up slowest") << 0 << 1 << 0 << 0 << "FF 01 00 08 00 01 0A";
+        QTest::newRow("right with zoom tele") << 0x3F << 0 << 1 << 0 << "FF 01 00 22 3F 00 62";
+        QTest::newRow("zoom wide, focus far") << 0 << 0 << -1 << 1 << "FF 01 00 C0 00 00 C1";
+        QTest::newRow("focus near is in command 1") << 1 << 0 << 0 << -1 << "FF 01 01 02 01 00 05";
+        QTest::newRow("nothing is the stop") << 0 << 0 << 0 << 0 << "FF 01 00 00 00 00 01";
+    }
+
+    void drive_frames() {
+        QFETCH(int, pan);
+        QFETCH(int, tilt);
+        QFETCH(int, zoom);
+        QFETCH(int, focus);
+        QFETCH(QString, expected);
+        QCOMPARE(FrameToHex(BuildDriveFrame(1, Drive{pan, tilt, zoom, focus})), expected);
     }
 
     void stop_frame_checksum_is_the_address() {

@@ -330,6 +330,55 @@ private slots:
         QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
         QCOMPARE(reloaded.ComDevice, QStringLiteral("/dev/ttyUSB0"));
     }
+
+    // A store from before the gamepad has no group: the defaults, quietly, and written out so
+    // that the file shows what can be set.
+    void gamepad_group_missing_takes_the_defaults() {
+        SeedDefaults();
+        GamepadSettings gamepad;
+        gamepad.speed_cap = 1;
+        QVERIFY(SettingsStore(m_path).LoadGamepadSettings(gamepad).empty());
+        QCOMPARE(gamepad, DefaultGamepadSettings());
+        const QSettings raw(m_path, QSettings::IniFormat);
+        QCOMPARE(raw.value("Gamepad/Deadzone").toString(), "15");
+        QCOMPARE(raw.value("Gamepad/Curve").toString(), "2");
+        QCOMPARE(raw.value("Gamepad/A").toString(), "Preset 1");
+        QCOMPARE(raw.value("Gamepad/Back").toString(), "HoldToSet");
+        QCOMPARE(raw.value("Gamepad/DpadUp").toString(), "None");
+    }
+
+    // Values that load are kept; one that cannot be read is named, takes its default and has
+    // it written back.
+    void gamepad_values_load_or_are_reset() {
+        {
+            QSettings raw(m_path, QSettings::IniFormat);
+            raw.setValue("Gamepad/Enabled", "0");
+            raw.setValue("Gamepad/Deadzone", "8");
+            raw.setValue("Gamepad/Curve", "1.5");
+            raw.setValue("Gamepad/SpeedCap", "91");
+            raw.setValue("Gamepad/InvertTilt", "1");
+            raw.setValue("Gamepad/X", "Preset 200");
+            raw.setValue("Gamepad/DpadUp", "ZoomTele");
+            raw.setValue("Gamepad/Start", "Jump");
+            raw.setValue("Gamepad/B", "Preset 256");
+        }
+        GamepadSettings gamepad;
+        const std::vector<ResetValue> reset = SettingsStore(m_path).LoadGamepadSettings(gamepad);
+        QCOMPARE(reset, (std::vector<ResetValue>{{"Gamepad/SpeedCap", "63"},
+                                                 {"Gamepad/B", "Preset 2"},
+                                                 {"Gamepad/Start", "Menu"}}));
+        GamepadSettings expected = DefaultGamepadSettings();
+        expected.enabled = false;
+        expected.deadzone_percent = 8;
+        expected.curve = 1.5;
+        expected.invert_tilt = true;
+        expected.ActionOf(PadButton::X) = {PadAction::Kind::Preset, 200};
+        expected.ActionOf(PadButton::DpadUp) = {PadAction::Kind::ZoomTele, 0};
+        QCOMPARE(gamepad, expected);
+        GamepadSettings again;
+        QVERIFY(SettingsStore(m_path).LoadGamepadSettings(again).empty());
+        QCOMPARE(again, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+
+#include "pad_reading.h"
+#include "protocol/drive_frames.h"
+#include "settings/gamepad_settings.h"
+#include "station.h"
+
+// Turns gamepad readings into what the operator wants: a drive for the sticks, triggers and held
+// buttons, and one command per button press. Knows nothing of SDL; the gamepad source feeds it.
+//
+// Several pads may be connected; the one whose drive changed last is the one that drives. A
+// drive goes out only when it differs from the one sent, and never faster than the link carries:
+// changes that come sooner are merged and the newest goes out when the link is free. A control
+// that is off its rest position when its pad appears (a stick held, the initial values of a pad
+// being opened) does nothing until it has been seen at rest, so that plugging in a pad never
+// moves a camera.
+class GamepadControl {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    GamepadControl(Station& station, const GamepadSettings& settings);
+    // A camera this control left moving is stopped.
+    ~GamepadControl();
+
+    GamepadControl(const GamepadControl&) = delete;
+    GamepadControl& operator=(const GamepadControl&) = delete;
+
+    // The newest reading of one pad; button commands are sent at once.
+    void Update(int pad, const PadReading& reading);
+    // The pad went away: what it drove stops.
+    void Remove(int pad);
+    // Sends the driving pad's drive if it changed and the link is free again.
+    void Flush(Clock::time_point now);
+
+    // The drive last sent, for whoever shows or checks it.
+    const Drive& SentDrive() const { return m_sent; }
+
+private:
+    struct PadState {
+        PadReading previous;
+        bool seen = false;
+        // Per control: seen at rest since the pad appeared.
+        bool stick_armed = false;
+        bool zoom_stick_armed = false;
+        bool left_trigger_armed = false;
+        bool right_trigger_armed = false;
+        std::array<bool, kPadButtonCount> button_armed{};
+        Drive drive;
+    };
+
+    void Arm(PadState& state, const PadReading& reading) const;
+    Drive DriveOf(const PadState& state, const PadReading& reading) const;
+    void RunPressedCommands(const PadState& state, const PadReading& reading);
+    bool HeldAction(const PadState& state, const PadReading& reading, PadAction::Kind kind) const;
+
+    Station& m_station;
+    const GamepadSettings& m_settings;
+    std::map<int, PadState> m_pads;
+    int m_driving_pad = -1;
+    Drive m_sent;
+    std::uint8_t m_sent_address = 0;
+    bool m_sent_before = false;
+    Clock::time_point m_last_sent_at;
+};

@@ -1,0 +1,145 @@
+#include "gamepad_source.h"
+
+#include <array>
+
+#include <SDL2/SDL.h>
+
+namespace {
+
+// SDL's button for each of ours, in PadButton order.
+constexpr std::array<SDL_GameControllerButton, kPadButtonCount> kSdlButtons{
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+
+double Scaled(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return SDL_GameControllerGetAxis(pad, axis) / 32767.0;
+}
+
+PadReading ReadingOf(SDL_GameController* pad) {
+    PadReading reading;
+    reading.left_x = Scaled(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    // SDL counts a stick's vertical axis downwards.
+    reading.left_y = -Scaled(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    reading.right_y = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
+    reading.left_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    reading.right_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    for (int button = 0; button < kPadButtonCount; ++button) {
+        reading.buttons[button] = SDL_GameControllerGetButton(pad, kSdlButtons[button]) != 0;
+    }
+    return reading;
+}
+
+}  // namespace
+
+GamepadSource::GamepadSource(Station& station, const GamepadSettings& settings, QObject* parent)
+    : QObject(parent), m_settings(settings), m_control(station, settings) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(kPollInterval);
+    connect(&m_timer, &QTimer::timeout, this, &GamepadSource::OnTimer);
+}
+
+bool GamepadSource::Open() {
+    if (m_sdl_started || !m_settings.enabled) {
+        return m_sdl_started;
+    }
+    // SDL would otherwise take SIGINT and SIGTERM for itself, and the program would no longer
+    // end on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The operator watches video in another program's window while steering.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
+        m_error = QString::fromUtf8(SDL_GetError());
+        qWarning("talvero: gamepads cannot be read: %s", qPrintable(m_error));
+        return false;
+    }
+    m_sdl_started = true;
+    return true;
+}
+
+GamepadSource::~GamepadSource() {
+    m_timer.stop();
+    for (const auto& [instance_id, pad] : m_pads) {
+        SDL_GameControllerClose(pad);
+    }
+    if (m_sdl_started) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
+
+void GamepadSource::Start() {
+    if (Open()) {
+        m_timer.start();
+    }
+}
+
+void GamepadSource::OnTimer() {
+    Poll(GamepadControl::Clock::now());
+}
+
+void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
+    // A frame sent from here may open a message box, whose own event loop runs this timer
+    // again; that round is skipped rather than nested.
+    if (!m_sdl_started || m_polling) {
+        return;
+    }
+    m_polling = true;
+    SDL_Event event;
+    // Event mode stays on: the queue carries the pads that come and go, and must be emptied.
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_CONTROLLERDEVICEADDED) {
+            OpenPad(event.cdevice.which);  // a device index
+        } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
+            ClosePad(event.cdevice.which);  // an instance id
+        }
+    }
+    for (const auto& [instance_id, pad] : m_pads) {
+        m_control.Update(instance_id, ReadingOf(pad));
+    }
+    m_control.Flush(now);
+    m_polling = false;
+}
+
+void GamepadSource::OpenPad(int device_index) {
+    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    if (pad == nullptr) {
+        qWarning("talvero: a gamepad could not be opened: %s", SDL_GetError());
+        return;
+    }
+    const int instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (m_pads.count(instance_id) != 0) {
+        // Reported twice (present at start and announced again): one handle is enough.
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    m_pads[instance_id] = pad;
+}
+
+void GamepadSource::ClosePad(int instance_id) {
+    const auto found = m_pads.find(instance_id);
+    if (found == m_pads.end()) {
+        return;
+    }
+    SDL_GameControllerClose(found->second);
+    m_pads.erase(found);
+    m_control.Remove(instance_id);
+}
+
+QStringList GamepadSource::PadNames() const {
+    QStringList names;
+    for (const auto& [instance_id, pad] : m_pads) {
+        const char* name = SDL_GameControllerName(pad);
+        names << (name != nullptr ? QString::fromUtf8(name) : QStringLiteral("Gamepad"));
+    }
+    return names;
+}

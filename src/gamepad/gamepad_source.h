@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+
+#include <SDL2/SDL_gamecontroller.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "gamepad_control.h"
+#include "settings/gamepad_settings.h"
+#include "station.h"
+
+// The gamepads on this machine, through SDL's game-controller API: read whether or not a window
+// has the focus (the operator watches video elsewhere), opened and closed as they come and go,
+// and handed to a GamepadControl. One source at a time per process: SDL is process-wide.
+class GamepadSource final : public QObject {
+    Q_OBJECT
+
+public:
+    // How often the pads are read: SDL is pumped from the window's thread, and 100 Hz keeps a
+    // stick's change within 10 ms of the wire for about 0.1 ms of processor a tick.
+    static constexpr std::chrono::milliseconds kPollInterval{10};
+
+    GamepadSource(Station& station, const GamepadSettings& settings, QObject* parent = nullptr);
+    ~GamepadSource() override;
+
+    GamepadSource(const GamepadSource&) = delete;
+    GamepadSource& operator=(const GamepadSource&) = delete;
+
+    // Starts SDL's game-controller part; false when the settings turn the gamepad off or SDL
+    // would not start (Error() tells why). The pads present now are announced to the next Poll.
+    bool Open();
+    // Opens, then reads the pads every poll interval from now on.
+    void Start();
+    // One round: pads that came or went, every pad's reading, and the drive if it is due.
+    void Poll(GamepadControl::Clock::time_point now);
+
+    // Whether the pads are read at all: the settings may turn the gamepad off, and SDL may not
+    // start (Error() tells why).
+    bool IsEnabled() const { return m_settings.enabled; }
+    const QString& Error() const { return m_error; }
+    // The names of the pads open now.
+    QStringList PadNames() const;
+
+private:
+    void OnTimer();
+    void OpenPad(int device_index);
+    void ClosePad(int instance_id);
+
+    const GamepadSettings& m_settings;
+    GamepadControl m_control;
+    QString m_error;
+    bool m_sdl_started = false;
+    bool m_polling = false;
+    std::map<int, SDL_GameController*> m_pads;  // by SDL's instance id
+    QTimer m_timer;
+};

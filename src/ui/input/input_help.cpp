@@ -1,0 +1,131 @@
+#include "input/input_help.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Row = std::pair<QString, QString>;
+
+const std::vector<Row>& KeyboardRows() {
+    static const std::vector<Row> rows{
+        {QStringLiteral("Arrows, numpad 8 2 4 6"),
+         QStringLiteral("tilt up and down, pan left and right; two arrows: a diagonal")},
+        {QStringLiteral("Numpad 7 9 1 3"), QStringLiteral("the diagonals")},
+        {QStringLiteral("Page Up, Page Down"), QStringLiteral("zoom tele, wide")},
+        {QStringLiteral("Home, End"), QStringLiteral("focus far, near")},
+        {QStringLiteral("F1 … F12"), QStringLiteral("go to preset 1 … 12")},
+        {QStringLiteral("Ctrl+F1 … Ctrl+F12"), QStringLiteral("set preset 1 … 12")},
+        {QStringLiteral("Ctrl+Left, Ctrl+Right"),
+         QStringLiteral("previous, next camera (1 … 64, wrapping)")},
+        {QStringLiteral("Shift with + or −"), QStringLiteral("opacity")},
+    };
+    return rows;
+}
+
+// The buttons as the operator knows them, in PadButton order.
+constexpr const char* kButtonLabels[kPadButtonCount] = {
+    "A",
+    "B",
+    "X",
+    "Y",
+    "Back",
+    "Start",
+    "Left shoulder",
+    "Right shoulder",
+    "D-pad up",
+    "D-pad down",
+    "D-pad left",
+    "D-pad right",
+};
+
+QString ButtonLabel(int button) {
+    return QLatin1String(kButtonLabels[button]);
+}
+
+QString ActionDescription(const PadAction& action, const QString& set_button) {
+    using K = PadAction::Kind;
+    switch (action.kind) {
+        case K::Preset:
+            return set_button.isEmpty() ? QStringLiteral("go to preset %1").arg(action.preset)
+                                        : QStringLiteral("go to preset %1; with %2 held: set it")
+                                              .arg(action.preset)
+                                              .arg(set_button);
+        case K::PreviousCamera:
+            return QStringLiteral("previous camera");
+        case K::NextCamera:
+            return QStringLiteral("next camera");
+        case K::Menu:
+            return QStringLiteral("camera menu");
+        case K::FocusNear:
+            return QStringLiteral("focus near, while held");
+        case K::FocusFar:
+            return QStringLiteral("focus far, while held");
+        case K::ZoomTele:
+            return QStringLiteral("zoom tele, while held");
+        case K::ZoomWide:
+            return QStringLiteral("zoom wide, while held");
+        case K::HoldToSet:
+            return QStringLiteral("held: preset buttons set their preset");
+        case K::None:
+            break;
+    }
+    return {};
+}
+
+QString Table(const std::vector<Row>& rows) {
+    QString html = QStringLiteral("<table cellspacing=\"2\">");
+    for (const auto& [keys, action] : rows) {
+        html += QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
+                    .arg(keys.toHtmlEscaped(), action.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString PadLine(const GamepadStatus& status) {
+    if (!status.enabled) {
+        return QStringLiteral("Turned off in the settings (Gamepad/Enabled).");
+    }
+    if (!status.error.isEmpty()) {
+        return QStringLiteral("Gamepads cannot be read: %1").arg(status.error.toHtmlEscaped());
+    }
+    if (status.pad_names.isEmpty()) {
+        return QStringLiteral("No gamepad connected; one plugged in is used at once.");
+    }
+    return QStringLiteral("Connected: %1")
+        .arg(status.pad_names.join(QStringLiteral(", ")).toHtmlEscaped());
+}
+
+}  // namespace
+
+QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& status) {
+    QString set_button;
+    for (int button = 0; button < kPadButtonCount; ++button) {
+        if (gamepad.buttons[button].kind == PadAction::Kind::HoldToSet) {
+            set_button = ButtonLabel(button);
+        }
+    }
+    std::vector<Row> pad_rows{
+        {QStringLiteral("Left stick"), gamepad.invert_tilt
+                                           ? QStringLiteral("pan and tilt (tilt inverted), faster "
+                                                            "the further it goes")
+                                           : QStringLiteral("pan and tilt, faster the further it "
+                                                            "goes")},
+        {QStringLiteral("Right stick up, down"), QStringLiteral("zoom tele, wide")},
+        {QStringLiteral("Right, left trigger"), QStringLiteral("zoom tele, wide")},
+    };
+    for (int button = 0; button < kPadButtonCount; ++button) {
+        const QString description = ActionDescription(gamepad.buttons[button], set_button);
+        if (!description.isEmpty()) {
+            pad_rows.emplace_back(ButtonLabel(button), description);
+        }
+    }
+    return QStringLiteral(
+               "<p><b>Keyboard</b>, while the keypad or the extended window is "
+               "active. A held key moves the camera at the keypad's speed until it is "
+               "released.</p>") +
+           Table(KeyboardRows()) +
+           QStringLiteral("<p><b>Gamepad</b>, whichever window is active. %1</p>")
+               .arg(PadLine(status)) +
+           Table(pad_rows);
+}

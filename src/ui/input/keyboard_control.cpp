@@ -1,0 +1,334 @@
+#include "input/keyboard_control.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<Hotkey> MoveKey(Motion motion) {
+    return Hotkey{Hotkey::Kind::Move, motion, 0};
+}
+
+// The numeric keypad gives digits with Num Lock on and the navigation keys with it off; either
+// way its outer eight keys are the eight directions.
+std::optional<Hotkey> KeypadHotkey(int key) {
+    switch (key) {
+        case Qt::Key_8:
+        case Qt::Key_Up:
+            return MoveKey(Motion::Up);
+        case Qt::Key_2:
+        case Qt::Key_Down:
+            return MoveKey(Motion::Down);
+        case Qt::Key_4:
+        case Qt::Key_Left:
+            return MoveKey(Motion::Left);
+        case Qt::Key_6:
+        case Qt::Key_Right:
+            return MoveKey(Motion::Right);
+        case Qt::Key_7:
+        case Qt::Key_Home:
+            return MoveKey(Motion::LeftUp);
+        case Qt::Key_9:
+        case Qt::Key_PageUp:
+            return MoveKey(Motion::RightUp);
+        case Qt::Key_1:
+        case Qt::Key_End:
+            return MoveKey(Motion::LeftDown);
+        case Qt::Key_3:
+        case Qt::Key_PageDown:
+            return MoveKey(Motion::RightDown);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Which way a pan/tilt motion points: -1, 0 or 1 across (left to right) and up.
+struct Direction {
+    int across;
+    int up;
+};
+
+std::optional<Direction> DirectionOf(Motion motion) {
+    switch (motion) {
+        case Motion::Left:
+            return Direction{-1, 0};
+        case Motion::Right:
+            return Direction{1, 0};
+        case Motion::Up:
+            return Direction{0, 1};
+        case Motion::Down:
+            return Direction{0, -1};
+        case Motion::LeftUp:
+            return Direction{-1, 1};
+        case Motion::RightUp:
+            return Direction{1, 1};
+        case Motion::LeftDown:
+            return Direction{-1, -1};
+        case Motion::RightDown:
+            return Direction{1, -1};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Motion> MotionOf(Direction direction) {
+    for (const Motion motion :
+         {Motion::Left, Motion::Right, Motion::Up, Motion::Down, Motion::LeftUp, Motion::RightUp,
+          Motion::LeftDown, Motion::RightDown}) {
+        const Direction candidate = *DirectionOf(motion);
+        if (candidate.across == direction.across && candidate.up == direction.up) {
+            return motion;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus) {
+    const int code = key.key();
+    const Qt::KeyboardModifiers chord =
+        key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (code >= Qt::Key_F1 && code <= Qt::Key_F12) {
+        const int preset = code - Qt::Key_F1 + 1;
+        if (chord == Qt::NoModifier) {
+            return Hotkey{Hotkey::Kind::GoToPreset, Motion::Left, preset};
+        }
+        if (chord == Qt::ControlModifier) {
+            return Hotkey{Hotkey::Kind::SetPreset, Motion::Left, preset};
+        }
+        return std::nullopt;
+    }
+    const bool text_field = qobject_cast<const QLineEdit*>(focus) != nullptr;
+    const bool slider_or_list = qobject_cast<const QAbstractSlider*>(focus) != nullptr ||
+                                qobject_cast<const QComboBox*>(focus) != nullptr;
+    if (chord == Qt::ControlModifier && (code == Qt::Key_Left || code == Qt::Key_Right)) {
+        if (text_field) {
+            return std::nullopt;
+        }
+        return Hotkey{
+            code == Qt::Key_Left ? Hotkey::Kind::PreviousCamera : Hotkey::Kind::NextCamera,
+            Motion::Left, 0};
+    }
+    if (chord != Qt::NoModifier) {
+        return std::nullopt;
+    }
+    if (key.modifiers().testFlag(Qt::KeypadModifier)) {
+        // A text field takes the digits; the slider and the list take the navigation keys.
+        if (text_field || slider_or_list) {
+            return std::nullopt;
+        }
+        return KeypadHotkey(code);
+    }
+    switch (code) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (text_field || slider_or_list) {
+                return std::nullopt;
+            }
+            return KeypadHotkey(code);
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (slider_or_list) {
+                return std::nullopt;
+            }
+            return MoveKey(code == Qt::Key_PageUp ? Motion::ZoomTele : Motion::ZoomWide);
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (text_field || slider_or_list) {
+                return std::nullopt;
+            }
+            return MoveKey(code == Qt::Key_Home ? Motion::FocusFar : Motion::FocusNear);
+        default:
+            return std::nullopt;
+    }
+}
+
+KeyboardControl::KeyboardControl(Station& station, std::chrono::milliseconds release_grace,
+                                 QObject* parent)
+    : QObject(parent), m_station(station), m_release_grace(release_grace) {
+    m_grace_timer.setSingleShot(true);
+    connect(&m_grace_timer, &QTimer::timeout, this, &KeyboardControl::EndPendingReleases);
+    // The window that loses the focus gets no release of a key still held; it is let go here.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window == nullptr || !IsWatched(window)) {
+            ReleaseEverything();
+        }
+    });
+    qApp->installEventFilter(this);
+}
+
+KeyboardControl::~KeyboardControl() {
+    ReleaseEverything();
+}
+
+void KeyboardControl::Watch(QWidget& window) {
+    m_windows.emplace_back(&window);
+}
+
+bool KeyboardControl::IsWatched(const QWindow* window) const {
+    return std::any_of(m_windows.begin(), m_windows.end(), [window](const QPointer<QWidget>& w) {
+        return w != nullptr && w->windowHandle() == window;
+    });
+}
+
+bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+        return false;
+    }
+    // Keys reach a window before any of its widgets, once each; they are taken there.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || !IsWatched(window)) {
+        return false;
+    }
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    return type == QEvent::KeyPress ? OnKeyPress(key) : OnKeyRelease(key);
+}
+
+std::vector<KeyboardControl::HeldKey>::iterator KeyboardControl::FindHeld(const QKeyEvent& key) {
+    const bool keypad = key.modifiers().testFlag(Qt::KeypadModifier);
+    return std::find_if(m_held.begin(), m_held.end(), [&key, keypad](const HeldKey& held) {
+        return held.key == key.key() && held.keypad == keypad;
+    });
+}
+
+bool KeyboardControl::OnKeyPress(const QKeyEvent& key) {
+    if (const auto held = FindHeld(key); held != m_held.end()) {
+        // The key is down already: a repeat, flagged or not, and the release before it was one
+        // too.
+        held->release_at.reset();
+        return true;
+    }
+    const std::optional<Hotkey> hotkey = HotkeyFor(key, QApplication::focusWidget());
+    if (!hotkey) {
+        return false;
+    }
+    if (key.isAutoRepeat()) {
+        // Held since before this window had the focus: it started nothing here.
+        return true;
+    }
+    m_held.push_back({key.key(), key.modifiers().testFlag(Qt::KeypadModifier), *hotkey, {}});
+    if (hotkey->kind == Hotkey::Kind::Move) {
+        SendHeldMotion();
+    } else {
+        RunCommand(*hotkey);
+    }
+    return true;
+}
+
+bool KeyboardControl::OnKeyRelease(const QKeyEvent& key) {
+    const auto held = FindHeld(key);
+    if (held == m_held.end()) {
+        return false;
+    }
+    if (key.isAutoRepeat()) {
+        return true;
+    }
+    if (m_release_grace.count() == 0) {
+        m_held.erase(held);
+        SendHeldMotion();
+        return true;
+    }
+    held->release_at = Clock::now() + m_release_grace;
+    if (!m_grace_timer.isActive()) {
+        m_grace_timer.start(m_release_grace);
+    }
+    return true;
+}
+
+void KeyboardControl::EndPendingReleases() {
+    const Clock::time_point now = Clock::now();
+    std::erase_if(
+        m_held, [now](const HeldKey& held) { return held.release_at && *held.release_at <= now; });
+    std::optional<Clock::time_point> next;
+    for (const HeldKey& held : m_held) {
+        if (held.release_at && (!next || *held.release_at < *next)) {
+            next = held.release_at;
+        }
+    }
+    if (next) {
+        m_grace_timer.start(std::chrono::ceil<std::chrono::milliseconds>(*next - now));
+    }
+    SendHeldMotion();
+}
+
+void KeyboardControl::ReleaseEverything() {
+    m_held.clear();
+    m_grace_timer.stop();
+    if (m_sent) {
+        m_sent.reset();
+        m_station.Stop();
+    }
+}
+
+void KeyboardControl::RunCommand(const Hotkey& hotkey) {
+    switch (hotkey.kind) {
+        case Hotkey::Kind::GoToPreset:
+            m_station.Commands().SendGoToPresetNumber(hotkey.preset);
+            break;
+        case Hotkey::Kind::SetPreset:
+            m_station.Commands().SendSetPresetNumber(hotkey.preset);
+            break;
+        case Hotkey::Kind::PreviousCamera:
+        case Hotkey::Kind::NextCamera:
+            m_station.SelectNextDevice(hotkey.kind == Hotkey::Kind::NextCamera ? 1 : -1);
+            // The camera left behind was stopped; keys still held drive the new one.
+            m_sent.reset();
+            SendHeldMotion();
+            break;
+        case Hotkey::Kind::Move:
+            break;
+    }
+}
+
+std::optional<Motion> KeyboardControl::HeldMotion() const {
+    const auto latest = std::find_if(m_held.rbegin(), m_held.rend(), [](const HeldKey& held) {
+        return held.hotkey.kind == Hotkey::Kind::Move;
+    });
+    if (latest == m_held.rend()) {
+        return std::nullopt;
+    }
+    if (!DirectionOf(latest->hotkey.motion)) {
+        return latest->hotkey.motion;  // zoom or focus: the latest alone
+    }
+    // Pan and tilt: each axis goes the way of the latest key that points along it.
+    Direction combined{0, 0};
+    for (const HeldKey& held : m_held) {
+        if (held.hotkey.kind != Hotkey::Kind::Move) {
+            continue;
+        }
+        if (const std::optional<Direction> direction = DirectionOf(held.hotkey.motion)) {
+            combined.across = direction->across != 0 ? direction->across : combined.across;
+            combined.up = direction->up != 0 ? direction->up : combined.up;
+        }
+    }
+    return MotionOf(combined);
+}
+
+void KeyboardControl::SendHeldMotion() {
+    const std::optional<Motion> motion = HeldMotion();
+    if (motion == m_sent) {
+        return;
+    }
+    // Recorded first: a message box opened by the send takes the focus, and the stop that
+    // follows from that must see what was sent.
+    m_sent = motion;
+    if (motion) {
+        m_station.Move(*motion);
+    } else {
+        m_station.Stop();
+    }
+}

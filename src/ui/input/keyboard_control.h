@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "motion_control.h"
+#include "station.h"
+
+class QKeyEvent;
+class QWidget;
+class QWindow;
+
+// What a hotkey asks for.
+struct Hotkey {
+    enum class Kind { Move, GoToPreset, SetPreset, PreviousCamera, NextCamera };
+    Kind kind = Kind::Move;
+    Motion motion = Motion::Left;  // for Move
+    int preset = 0;                // 1..12, for the preset keys
+};
+
+// The hotkey a key stands for while the given widget has the focus, or nothing when the key is
+// not a hotkey there: keys that the focused control needs (the arrows and Home/End in a text
+// field, the arrows and Page Up/Down and Home/End on the speed slider or a list, digits wherever
+// they can be typed) keep their meaning.
+std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus);
+
+// The keyboard as a camera control while the keypad or the extended window is the active window.
+// A motion key sends exactly one frame when it goes down and the last motion key up sends one
+// stop, however long it is held; with two held, the later one's direction joins the earlier one's
+// (two arrows give a diagonal) or replaces it (opposite directions, or zoom after pan).
+//
+// X11 repeats a held key as release/press pairs that Qt does not always flag as repeats. With
+// the server's detectable auto-repeat on there are no such pairs; without it a release counts
+// only when no press of the same key follows within the release grace.
+class KeyboardControl final : public QObject {
+    Q_OBJECT
+
+public:
+    // How long a release waits for the press that would make it half of a repeat pair. The
+    // pair arrives together, so a few milliseconds would do; this leaves room for a busy loop.
+    static constexpr std::chrono::milliseconds kRepeatPairGrace{30};
+
+    KeyboardControl(Station& station, std::chrono::milliseconds release_grace,
+                    QObject* parent = nullptr);
+    // Any motion still held is stopped.
+    ~KeyboardControl() override;
+
+    // The keys of this window drive the camera while it is the active window.
+    void Watch(QWidget& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct HeldKey {
+        int key;
+        bool keypad;
+        Hotkey hotkey;
+        // Set while its release waits out the grace.
+        std::optional<std::chrono::steady_clock::time_point> release_at;
+    };
+
+    bool IsWatched(const QWindow* window) const;
+    bool OnKeyPress(const QKeyEvent& key);
+    bool OnKeyRelease(const QKeyEvent& key);
+    std::vector<HeldKey>::iterator FindHeld(const QKeyEvent& key);
+    void RunCommand(const Hotkey& hotkey);
+    void EndPendingReleases();
+    void ReleaseEverything();
+    void SendHeldMotion();
+    std::optional<Motion> HeldMotion() const;
+
+    Station& m_station;
+    std::chrono::milliseconds m_release_grace;
+    std::vector<QPointer<QWidget>> m_windows;
+    std::vector<HeldKey> m_held;  // in the order they went down
+    std::optional<Motion> m_sent;
+    QTimer m_grace_timer;
+};

@@ -10,9 +10,9 @@
 
 namespace {
 
-class DiscardingDispatcher final : public FrameDispatcher {
+class DiscardingRelay final : public FrameRelay {
 public:
-    void DispatchFrame(const CommandFrame&) override { ++frames; }
+    void RelayFrame(const WireFrame&) override { ++frames; }
     long frames = 0;
 };
 
@@ -34,9 +34,9 @@ int main() {
         settings.FlagCom = 1;  // serial active: frames are consumed, not relayed
         AssemblyBuffer serial;
         AssemblyBuffer network;
-        DiscardingDispatcher dispatcher;
+        DiscardingRelay relay;
         long frames_taken = 0;
-        IncomingFrames incoming(settings, serial, network, dispatcher, [] {});
+        IncomingFrames incoming(settings, serial, network, relay, [] {});
         const auto start = std::chrono::steady_clock::now();
         long bytes = 0;
         const int passes = 400;
@@ -50,7 +50,7 @@ int main() {
                 while (!rest.empty()) {
                     rest = rest.subspan(serial.Append(rest));
                     if (serial.Count() >= 7) {
-                        serial.Resynchronise();
+                        serial.Resynchronise(Protocols::Only(Protocol::PelcoD));
                         const std::size_t before = serial.Count();
                         incoming.SerialFramesArrived();
                         frames_taken += long((before - serial.Count()) / 7);

@@ -4,43 +4,64 @@
 
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
+#include "protocol/frame_format.h"
+#include "protocol/pelco_p.h"
 
-CameraBus::CameraBus(const std::vector<int>& addresses, std::function<double()> now)
-    : m_now(std::move(now)), m_last_tick(m_now()) {
+namespace {
+
+// Pelco-P equipment follows one of two check-byte rules; a camera that takes either hears both
+// kinds of keyboard, and no frame passes both.
+bool CheckIsRight(const WireFrame& frame) {
+    if (frame.GetProtocol() == Protocol::PelcoP) {
+        return frame[7] == pelco_p::CheckByte(frame) || frame[7] == pelco_p::OlderCheckByte(frame);
+    }
+    CommandFrame command;
+    std::copy(frame.begin(), frame.end(), command.begin());
+    return FrameChecksum(command) == frame[6];
+}
+
+}  // namespace
+
+CameraBus::CameraBus(const std::vector<int>& addresses, std::function<double()> now,
+                     CameraProtocol protocol)
+    : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {
     for (int address : addresses) {
         m_cameras.try_emplace(address);
     }
 }
 
 void CameraBus::Receive(std::span<const std::uint8_t> bytes) {
-    AssembleSerialBytes(m_buffer, bytes, this);
+    AssembleSerialBytes(m_buffer, bytes, this, m_protocol.protocols);
 }
 
 void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
-    for (const CommandFrame& frame : ScanFrames(datagram).frames) {
+    for (const WireFrame& frame : ScanFrames(datagram, m_protocol.protocols).frames) {
         Take(frame);
     }
 }
 
 void CameraBus::SerialFramesArrived() {
-    while (const std::optional<CommandFrame> frame = TakeSynchronisedFrame(m_buffer)) {
+    while (const std::optional<WireFrame> frame =
+               TakeSynchronisedFrame(m_buffer, m_protocol.protocols)) {
         Take(*frame);
     }
 }
 
-void CameraBus::Take(const CommandFrame& frame) {
-    if (FrameChecksum(frame) != frame[6]) {
+void CameraBus::Take(const WireFrame& frame) {
+    const std::optional<CommandFrame> command = CommandOf(frame, m_protocol.pelco_p_address_base);
+    if (!command || !CheckIsRight(frame)) {
         ++m_bad_checksums;
         emit FrameRejected(frame);
         return;
     }
-    const auto camera = m_cameras.find(frame[1]);
+    const int address = (*command)[1];
+    const auto camera = m_cameras.find(address);
     if (camera == m_cameras.end()) {
         return;
     }
     Tick();
-    camera->second.Apply(frame);
-    emit FrameApplied(frame[1], frame);
+    camera->second.Apply(*command);
+    emit FrameApplied(address, frame);
 }
 
 void CameraBus::Tick() {

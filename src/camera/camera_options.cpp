@@ -12,6 +12,8 @@ const QString kUdpListen = QStringLiteral("--udp-listen");
 const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
+const QString kProtocol = QStringLiteral("--protocol");
+const QString kPelcoPBase = QStringLiteral("--pelco-p-base");
 
 }  // namespace
 
@@ -19,14 +21,18 @@ QString CameraUsage() {
     return QStringLiteral(
         "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
         "                       --udp-listen [ADDR:]PORT)\n"
-        "                      [--addresses LIST] [--headless [--report MS]]\n"
-        "Virtual Pelco-D cameras, one for each address in LIST (the keypad's syntax, default\n"
-        "1-8), that move as the frames they hear say.\n"
+        "                      [--addresses LIST] [--protocol d|p|auto] [--pelco-p-base B]\n"
+        "                      [--headless [--report MS]]\n"
+        "Virtual Pelco-D and Pelco-P cameras, one for each address in LIST (the keypad's\n"
+        "syntax, default 1-8), that move as the frames they hear say.\n"
         "  --pty PATH        make a pseudo-terminal pair and a link PATH to the device a keypad\n"
         "                    opens (removed at exit)\n"
         "  --serial DEVICE   listen on a real serial port (default 2400 bit/s)\n"
         "  --udp-listen      take UDP datagrams, one frame each, on PORT (of ADDR, or of every\n"
         "                    local address)\n"
+        "  --protocol        the protocol heard: d, p, or auto (the default: both, as domes\n"
+        "                    that detect the protocol do)\n"
+        "  --pelco-p-base    the Pelco-P wire address of camera 1 (default 0)\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
         "                    frame applied and, every MS milliseconds (default 500), for each\n"
         "                    camera whose state changed\n");
@@ -37,8 +43,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     QStringList rest = arguments;
     CameraOptions options;
     options.headless = rest.removeAll(kHeadless) > 0;
-    const SplitArguments split =
-        SplitCommandLine(rest, {kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport});
+    const SplitArguments split = SplitCommandLine(
+        rest, {kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport, kProtocol, kPelcoPBase});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
@@ -68,6 +74,18 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
             baud_given = true;
         } else if (name == kAddresses) {
             options.addresses = value;
+        } else if (name == kProtocol) {
+            if (value == QLatin1String("d") || value == QLatin1String("p")) {
+                options.protocol.protocols = Protocols::Only(
+                    value == QLatin1String("d") ? Protocol::PelcoD : Protocol::PelcoP);
+            } else if (value == QLatin1String("auto")) {
+                options.protocol.protocols = Protocols::Both();
+            } else {
+                throw UsageError(
+                    QStringLiteral("--protocol takes d, p or auto, not \"%1\"").arg(value));
+            }
+        } else if (name == kPelcoPBase) {
+            options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
         } else if (name == kReport) {
             options.report_ms = ParseBoundedInteger(name, value, 10, 3600000);
             report_given = true;

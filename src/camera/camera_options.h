@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "camera_bus.h"
+
 // What talvero-camera was asked to do.
 struct CameraOptions {
     enum class Line { Pty, Serial, Udp };
@@ -13,6 +15,7 @@ struct CameraOptions {
     QHostAddress udp_address = QHostAddress(QHostAddress::AnyIPv4);
     quint16 udp_port = 0;
     QString addresses = QStringLiteral("1-8");
+    CameraProtocol protocol;
     bool headless = false;
     int report_ms = 500;
 };

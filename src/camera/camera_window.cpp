@@ -82,14 +82,18 @@ void CameraWindow::timerEvent(QTimerEvent* event) {
     }
 }
 
-void CameraWindow::FrameApplied(int /*address*/, const CommandFrame& frame) {
+void CameraWindow::FrameApplied(int /*address*/, const WireFrame& frame) {
     m_log->appendPlainText(
-        QStringLiteral("%1  %2").arg(m_bus.Now(), 8, 'f', 3).arg(FrameReport(frame)));
+        QStringLiteral("%1  %2")
+            .arg(m_bus.Now(), 8, 'f', 3)
+            .arg(FrameReport(frame, m_bus.ProtocolHeard().pelco_p_address_base)));
 }
 
-void CameraWindow::FrameRejected(const CommandFrame& frame) {
+void CameraWindow::FrameRejected(const WireFrame& frame) {
     m_log->appendPlainText(
-        QStringLiteral("%1  %2").arg(m_bus.Now(), 8, 'f', 3).arg(FrameReport(frame)));
+        QStringLiteral("%1  %2")
+            .arg(m_bus.Now(), 8, 'f', 3)
+            .arg(FrameReport(frame, m_bus.ProtocolHeard().pelco_p_address_base)));
     ShowBadChecksums();
 }
 

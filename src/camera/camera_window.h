@@ -30,8 +30,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void FrameApplied(int address, const CommandFrame& frame);
-    void FrameRejected(const CommandFrame& frame);
+    void FrameApplied(int address, const WireFrame& frame);
+    void FrameRejected(const WireFrame& frame);
     void ShowBadChecksums();
 
     CameraBus& m_bus;

@@ -68,10 +68,10 @@ StateReport::StateReport(CameraBus& bus, QTextStream& out) : m_bus(bus), m_out(o
     connect(&bus, &CameraBus::FrameApplied, this, &StateReport::FrameApplied);
 }
 
-void StateReport::FrameApplied(int address, const CommandFrame& frame) {
+void StateReport::FrameApplied(int address, const WireFrame& frame) {
     m_out << "{\"t\":" << Time(m_bus.Now()) << ",\"address\":" << address
-          << ",\"frame\":" << JsonString(FrameToHex(frame))
-          << ",\"decoded\":" << JsonString(DescribeFrame(frame)) << "}\n";
+          << ",\"frame\":" << JsonString(FrameToHex(frame)) << ",\"decoded\":"
+          << JsonString(DescribeFrame(frame, m_bus.ProtocolHeard().pelco_p_address_base)) << "}\n";
     m_out.flush();
 }
 

@@ -22,7 +22,7 @@ public:
     void ReportChanges();
 
 private:
-    void FrameApplied(int address, const CommandFrame& frame);
+    void FrameApplied(int address, const WireFrame& frame);
 
     CameraBus& m_bus;
     QTextStream& m_out;

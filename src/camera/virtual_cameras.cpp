@@ -17,10 +17,12 @@ std::unique_ptr<CameraLine> OpenLine(const CameraOptions& options, CameraBus& bu
 }  // namespace
 
 VirtualCameras::VirtualCameras(const CameraOptions& options)
-    : m_bus(AddressesInList(options.addresses),
-            [this] {
-                return m_clock.isValid() ? static_cast<double>(m_clock.nsecsElapsed()) / 1e9 : 0.0;
-            }),
+    : m_bus(
+          AddressesInList(options.addresses),
+          [this] {
+              return m_clock.isValid() ? static_cast<double>(m_clock.nsecsElapsed()) / 1e9 : 0.0;
+          },
+          options.protocol),
       m_line(OpenLine(options, m_bus)) {
     m_clock.start();
 }

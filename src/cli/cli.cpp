@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli_arguments.h"
+#include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
 #include "links/address_list.h"
@@ -35,17 +36,21 @@ QString SingleWord(const SplitArguments& split, const QString& what) {
 }
 
 int RunFrame(const QStringList& arguments, QTextStream& out) {
-    const SplitArguments split = SplitCommandLine(arguments, kFrameOptionNames);
+    const SplitArguments split =
+        SplitCommandLine(arguments, kFrameOptionNames + kFormatOptionNames);
     FrameOptions options;
+    FrameFormat format;
     for (const auto& [name, value] : split.options) {
-        ApplyFrameOption(options, name, value);
+        if (!ApplyFormatOption(format, name, value)) {
+            ApplyFrameOption(options, name, value);
+        }
     }
     const QString command = SingleWord(split, QStringLiteral("COMMAND"));
     CollectingDispatcher dispatcher;
     NoPause pause;
     SendFrameCommand(command, options, dispatcher, pause);
     for (const CommandFrame& frame : dispatcher.frames) {
-        out << FrameToHex(frame) << '\n';
+        out << FrameToHex(Encode(frame, format)) << '\n';
     }
     return 0;
 }
@@ -117,14 +122,22 @@ std::vector<std::uint8_t> ParseHexBytes(const QStringList& words) {
 }
 
 int RunDecode(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const SplitArguments split = SplitCommandLine(arguments, {});
+    const SplitArguments split = SplitCommandLine(arguments, kFormatOptionNames);
+    FrameFormat given;
+    // Without --protocol both kinds are found, however they are mixed.
+    bool one_protocol = false;
+    for (const auto& [name, value] : split.options) {
+        ApplyFormatOption(given, name, value);
+        one_protocol = one_protocol || name == kFormatOptionNames[0];
+    }
     const std::vector<std::uint8_t> bytes = ParseHexBytes(split.words);
-    const FrameScan scan = ScanFrames(bytes);
-    for (const CommandFrame& frame : scan.frames) {
-        out << FrameReport(frame) << '\n';
+    const FrameScan scan =
+        ScanFrames(bytes, one_protocol ? Protocols::Only(given.protocol) : Protocols::Both());
+    for (const WireFrame& frame : scan.frames) {
+        out << FrameReport(frame, given.pelco_p_address_base) << '\n';
     }
     if (scan.skipped_bytes > 0) {
-        err << scan.skipped_bytes << " byte(s) before a sync byte skipped\n";
+        err << scan.skipped_bytes << " byte(s) before a start byte skipped\n";
     }
     if (scan.trailing_bytes > 0) {
         err << scan.trailing_bytes << " trailing byte(s) do not make a whole frame\n";
@@ -141,10 +154,12 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"frame",
-     "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
-     "      Print each Pelco-D frame COMMAND sends, one per line, as hex bytes.\n"
-     "      Defaults: address 1, speed 49, preset 1, aux 1.\n"
-     "      Ranges: address 0..255, speed 1..100, preset 1..255, aux 1..255.\n",
+     "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A]\n"
+     "                    [--protocol d|p] [--pelco-p-base B] COMMAND\n"
+     "      Print each frame COMMAND sends, one per line, as hex bytes.\n"
+     "      Defaults: address 1, speed 49, preset 1, aux 1, Pelco-D; Pelco-P sends\n"
+     "      camera N as wire address N-1+B, B 0 by default.\n"
+     "      Ranges: address 0..255, speed 1..100, preset 1..255, aux 1..255, B 0..255.\n",
      [](const QStringList& arguments, QTextStream& out, QTextStream&) {
          return RunFrame(arguments, out);
      }},
@@ -156,18 +171,21 @@ const Subcommand kSubcommands[] = {
          return RunRoutes(arguments, out);
      }},
     {"decode",
-     "  talvero-cli decode HEX...\n"
-     "      Find the frames in the bytes and print each in plain words.\n",
+     "  talvero-cli decode [--protocol d|p] [--pelco-p-base B] HEX...\n"
+     "      Find the frames in the bytes (Pelco-D and Pelco-P, mixed, unless\n"
+     "      --protocol names one) and print each in plain words.\n",
      &RunDecode},
     {"send",
      "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
-     "                   [--address N] [--speed S] [--preset P] [--aux A] COMMAND\n"
+     "                   [--address N] [--speed S] [--preset P] [--aux A]\n"
+     "                   [--protocol d|p] [--pelco-p-base B] COMMAND\n"
      "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
      "      error. The serial rate defaults to 2400 bit/s.\n",
      &RunSend},
     {"monitor",
      "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
      "                      [--count N] [--timeout SECONDS]\n"
+     "                      [--protocol d|p] [--pelco-p-base B]\n"
      "      Print each frame received, decoded, until N frames or the time-out;\n"
      "      exit 1 on a link error, when the serial device goes away, or when the\n"
      "      time ran out before N frames.\n",

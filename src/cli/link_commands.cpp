@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "cli_arguments.h"
+#include "format_options.h"
 #include "frame_commands.h"
 #include "protocol/frame_description.h"
 #include "station.h"
@@ -107,16 +108,18 @@ void Configure(Station& station, const Settings& settings) {
 }  // namespace
 
 int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
-    QStringList options = kFrameOptionNames;
+    QStringList options = kFrameOptionNames + kFormatOptionNames;
     options << kUdp << kSerial << kBaud;
     const SplitArguments split = SplitCommandLine(arguments, options);
     LinkChoice choice;
     FrameOptions frame_options;
+    FrameFormat format;
     for (const auto& [name, value] : split.options) {
-        if (!ApplyLinkOption(choice, name, value)) {
+        if (!ApplyLinkOption(choice, name, value) && !ApplyFormatOption(format, name, value)) {
             ApplyFrameOption(frame_options, name, value);
         }
     }
+    UseFormat(choice.settings, format);
     CheckLinkChoice(choice, QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
     if (split.words.size() != 1) {
         throw UsageError(split.words.isEmpty()
@@ -142,15 +145,19 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
 }
 
 int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const SplitArguments split =
-        SplitCommandLine(arguments, {kUdpListen, kSerial, kBaud, kCount, kTimeout});
+    const SplitArguments split = SplitCommandLine(
+        arguments, QStringList{kUdpListen, kSerial, kBaud, kCount, kTimeout} + kFormatOptionNames);
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
     LinkChoice choice;
+    FrameFormat format;
     std::optional<int> count;
     std::optional<int> timeout_seconds;
     for (const auto& [name, value] : split.options) {
+        if (ApplyFormatOption(format, name, value)) {
+            continue;
+        }
         if (name == kCount) {
             count = ParseBoundedInteger(name, value, 1, 1000000000);
         } else if (name == kTimeout) {
@@ -160,6 +167,7 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         }
     }
     CheckLinkChoice(choice, QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
+    UseFormat(choice.settings, format);
 
     PrintedMessages messages(err);
     ThreadSleepPause pause;
@@ -168,11 +176,11 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QEventLoop loop;
     int printed = 0;
     const auto count_reached = [&] { return count && printed >= *count; };
-    station.WatchReceivedFrames([&](const CommandFrame& frame) {
+    station.WatchReceivedFrames([&](const WireFrame& frame) {
         if (count_reached()) {
             return;
         }
-        out << FrameReport(frame) << Qt::endl;
+        out << FrameReport(frame, format.pelco_p_address_base) << Qt::endl;
         ++printed;
         if (count_reached()) {
             loop.quit();

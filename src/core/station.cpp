@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "links/serial_write.h"
+#include "protocol/frame_format.h"
 
 Station::Station(OperatorMessages& messages, Pause& pause)
     : messages(messages),
@@ -14,7 +15,7 @@ Station::Station(OperatorMessages& messages, Pause& pause)
                   m_refresh_window();
               }
           },
-          [this](const CommandFrame& frame) {
+          [this](const WireFrame& frame) {
               if (m_frame_watcher) {
                   m_frame_watcher(frame);
               }
@@ -104,7 +105,7 @@ bool Station::CameraIsMoving() const {
 
 std::chrono::microseconds Station::FrameInterval() const {
     if (SerialIsTheOnlyLink(settings)) {
-        return FrameTimeOnLine(settings.BaudRate);
+        return FrameTimeOnLine(settings.BaudRate, ShapeOf(FormatOf(settings).protocol).size);
     }
     return std::chrono::microseconds::zero();
 }
@@ -128,6 +129,6 @@ void Station::AttachHandOver(FrameHandOver* hand_over) {
     m_network.SetHandOver(hand_over);
 }
 
-void Station::WatchReceivedFrames(std::function<void(const CommandFrame&)> watcher) {
+void Station::WatchReceivedFrames(std::function<void(const WireFrame&)> watcher) {
     m_frame_watcher = std::move(watcher);
 }

@@ -89,7 +89,7 @@ public:
     // WindowHandOver()), to measure or watch the hand-over itself.
     void AttachHandOver(FrameHandOver* hand_over);
     // Called with every whole frame the window takes off either link, relayed or not.
-    void WatchReceivedFrames(std::function<void(const CommandFrame&)> watcher);
+    void WatchReceivedFrames(std::function<void(const WireFrame&)> watcher);
     // The serial link, for whoever must know when its device goes away.
     SerialLink& Serial() { return m_serial; }
 
@@ -112,6 +112,6 @@ private:
     MotionControl m_motion{keypad, m_router};
     bool m_driving = false;
     std::function<void()> m_refresh_window;
-    std::function<void(const CommandFrame&)> m_frame_watcher;
+    std::function<void(const WireFrame&)> m_frame_watcher;
     IncomingFrames m_incoming;
 };

@@ -1,6 +1,8 @@
-// The cameras on a line: frames found in the bytes as the keypad finds them, bad checksums
-// counted and ignored, other addresses unheard. Frames laid out as the Pelco D Protocol Manual
-// (Pelco TF-0002 v2 r1, 2003) gives them, checksums summed by hand.
+// The cameras on a line: frames of either protocol found in the bytes as the keypad finds them,
+// bad checksums and check bytes counted and ignored, other addresses unheard. Frames laid out as
+// the Pelco D Protocol Manual (Pelco TF-0002 v2 r1, 2003) and "Pelco P Protocol" (Pelco, for the
+// Intercept dome) give them; checksums summed and check bytes XORed by hand, the Pelco-P one over
+// bytes 1 to 7 as the Active Silicon Harrier camera manual (2022) gives it.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,6 +47,14 @@ private slots:
             << Wire("FF 01 00 02 3F 00 43 FF 03 00 00 00 00 03") << 1 << 1;
         QTest::newRow("another address goes unheard") << Wire("FF 02 00 02 3F 00 43") << 0 << 0;
         QTest::newRow("half a frame waits") << Wire("FF 01 00 02") << 0 << 0;
+        QTest::newRow("Pelco-P: camera 1 is address 0")
+            << Wire("A0 00 00 02 3F 00 AF 32") << 1 << 0;
+        QTest::newRow("both protocols mixed")
+            << Wire("FF 01 00 02 3F 00 42 55 A0 02 00 00 00 00 AF 0D") << 2 << 0;
+        QTest::newRow("Pelco-P check byte by the older rule")
+            << Wire("A0 00 00 02 3F 00 AF 3D") << 1 << 0;
+        QTest::newRow("Pelco-P check byte by neither rule")
+            << Wire("A0 00 00 02 3F 00 AF 00") << 0 << 1;
     }
     void frames_in_a_stream() {
         QFETCH(QByteArray, bytes);
@@ -58,6 +68,21 @@ private slots:
         }
         QCOMPARE(line.applied.count(), applied);
         QCOMPARE(line.bus.BadChecksums(), bad);
+    }
+
+    // A camera set to one protocol takes the other's frames for noise; the address base moves
+    // camera 1 to wire address 1.
+    void cameras_set_to_one_protocol_or_base() {
+        double now = 0.0;
+        CameraBus pelco_d({1}, [&now] { return now; }, {Protocols::Only(Protocol::PelcoD), 0});
+        pelco_d.Receive(Span(Wire("A0 00 00 02 3F 00 AF 32")));
+        QCOMPARE(pelco_d.Camera(1)->Moving(), QStringLiteral("none"));
+        QCOMPARE(pelco_d.BadChecksums(), 0);
+
+        CameraBus based({1}, [&now] { return now; }, {Protocols::Only(Protocol::PelcoP), 1});
+        // A0 ^ 01 ^ 02 ^ 3F ^ AF = 33
+        based.Receive(Span(Wire("A0 01 00 02 3F 00 AF 33")));
+        QCOMPARE(based.Camera(1)->Moving(), QStringLiteral("right"));
     }
 
     // Each camera moves on the clock from the moment its frame came.

@@ -133,6 +133,8 @@ private slots:
         QTest::newRow("two lines") << QStringList{"--pty", "a", "--udp-listen", "6000"};
         QTest::newRow("baud without serial") << QStringList{"--pty", "a", "--baud", "9600"};
         QTest::newRow("no camera") << QStringList{"--pty", "a", "--addresses", "99"};
+        QTest::newRow("unknown protocol") << QStringList{"--pty", "a", "--protocol", "q"};
+        QTest::newRow("base 256") << QStringList{"--pty", "a", "--pelco-p-base", "256"};
     }
     void bad_arguments_exit_2() {
         QFETCH(QStringList, arguments);

@@ -13,10 +13,12 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Cameras 1-8 on a pty, and a keypad whose serial link alone opens it.
+// Cameras 1-8 on a pty, and a keypad whose serial link alone opens it, speaking the protocol of
+// the given index.
 struct Desk {
-    Desk() {
+    explicit Desk(int protocol = 0) {
         station.settings = DefaultSettings();
+        station.settings.Protocol = protocol;
         station.settings.FlagCom = 1;
         station.settings.FlagLan = 0;
         station.settings.BaudRate = 9600;
@@ -55,8 +57,15 @@ class TestCameraWithKeypad : public QObject {
 
 private slots:
     // Left held for a moment turns the camera left at the keypad's speed; the release stops it.
+    // The cameras detect the protocol, as many domes do.
+    void left_held_and_released_turns_the_camera_and_stops_it_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::newRow("Pelco D") << 0;
+        QTest::newRow("Pelco P") << 1;
+    }
     void left_held_and_released_turns_the_camera_and_stops_it() {
-        Desk desk;
+        QFETCH(int, protocol);
+        Desk desk(protocol);
         QVERIFY(desk.cameras.Error().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
         QTest::mousePress(desk.Key(keypad_ids::kLeft), Qt::LeftButton);

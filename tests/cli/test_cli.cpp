@@ -55,6 +55,16 @@ private slots:
         QTest::newRow("auto pan") << QStringList{"frame", "auto-pan-3"}
                                   << "FF 01 00 07 00 4D 55\nFF 01 00 07 00 63 6B\n";
         QTest::newRow("reset") << QStringList{"frame", "reset"} << "FF 01 00 07 00 5C 64\n";
+        // Pelco-P: A0, address, data 1-4, AF, the XOR of the seven bytes before (by hand).
+        QTest::newRow("Pelco-P left")
+            << QStringList{"frame", "--protocol", "p", "left"} << "A0 00 00 04 1F 00 AF 14\n";
+        QTest::newRow("Pelco-P with base 1")
+            << QStringList{"frame", "--protocol=p", "--pelco-p-base", "1", "stop"}
+            << "A0 01 00 00 00 00 AF 0E\n";
+        QTest::newRow("Pelco-P go to preset 5 at camera 64")
+            << QStringList{"frame", "--protocol", "p", "--address",
+                           "64",    "--preset",   "5", "go-to-preset"}
+            << "A0 3F 00 07 00 05 AF 32\n";
     }
 
     void frame() {
@@ -109,8 +119,24 @@ private slots:
                             "[bad checksum, expected A8]",
                             "FF 01 00 00 00 00 01  address 1: stop",
                         }));
-        QVERIFY(run.err.contains("1 byte(s) before a sync byte skipped"));
+        QVERIFY(run.err.contains("1 byte(s) before a start byte skipped"));
         QVERIFY(run.err.contains("2 trailing byte(s)"));
+    }
+
+    // Both kinds mixed; --protocol keeps one.
+    void decode_finds_both_protocols() {
+        const QStringList bytes{"FF01000420 0025", "A0 00 00 04 1F 00 AF 14", "A0 00 02"};
+        const CliRun both = Run(QStringList{"decode"} + bytes);
+        QCOMPARE(both.exit_code, 0);
+        QCOMPARE(both.out.split('\n', Qt::SkipEmptyParts),
+                 QStringList({"FF 01 00 04 20 00 25  address 1: pan left, pan speed 32",
+                              "A0 00 00 04 1F 00 AF 14  Pelco P camera 1 (address 0): pan left, "
+                              "pan speed 31"}));
+        QVERIFY(both.err.contains("3 trailing byte(s)"));
+        const CliRun only_p =
+            Run(QStringList{"decode", "--protocol", "p", "--pelco-p-base", "1"} + bytes);
+        QCOMPARE(only_p.out, QStringLiteral("A0 00 00 04 1F 00 AF 14  Pelco P camera 0 (address "
+                                            "0): pan left, pan speed 31\n"));
     }
 
     void decode_describes_the_catalogue() {
@@ -184,6 +210,8 @@ private slots:
                                              << "send needs --udp HOST:PORT or --serial DEVICE";
         QTest::newRow("send unknown command")
             << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
+        QTest::newRow("protocol x") << QStringList{"frame", "--protocol", "x", "left"}
+                                    << "--protocol takes d or p, not \"x\"";
         QTest::newRow("monitor count 0")
             << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
             << "--count takes a whole number from 1";
@@ -210,6 +238,8 @@ private slots:
             << QByteArray("FF 03 00 02 40 00 45");
         QTest::newRow("address 0")
             << QStringList{"--address", "0", "stop"} << QByteArray("FF 00 00 00 00 00 00");
+        QTest::newRow("Pelco-P") << QStringList{"--protocol", "p", "left"}
+                                 << QByteArray("A0 00 00 04 1F 00 AF 14");
     }
     void send_delivers_the_frames_to_the_endpoint() {
         QFETCH(QStringList, options);
@@ -248,6 +278,23 @@ private slots:
         QCOMPARE(run.out, QStringLiteral("FF 01 00 04 00 00 25  address 1: pan left, pan speed 0  "
                                          "[bad checksum, expected 05]\n"
                                          "FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
+    }
+
+    void monitor_hears_pelco_p() {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.localPort();
+        probe.close();
+        QUdpSocket sender;
+        QTimer::singleShot(0, &sender, [&] {
+            sender.writeDatagram(QByteArray::fromHex("A000000800 3FAF38"), QHostAddress::LocalHost,
+                                 port);
+        });
+        const CliRun run = Run({"monitor", "--protocol", "p", "--udp-listen", QString::number(port),
+                                "--count", "1", "--timeout", "20"});
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out, QStringLiteral("A0 00 00 08 00 3F AF 38  Pelco P camera 1 (address 0): "
+                                         "tilt up, tilt speed 63\n"));
     }
 
     // A socat pair stands for an adapter; killing socat takes the device away.

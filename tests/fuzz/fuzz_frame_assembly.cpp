@@ -1,5 +1,6 @@
 // Fuzzes serial and network frame assembly followed by the window's drain handlers, fed in
-// arbitrary chunks: buffers stay within bounds, and a drained buffer never keeps a whole frame.
+// arbitrary chunks, in either protocol: buffers stay within bounds, every relayed frame has its
+// protocol's length, and a drained buffer never keeps a whole frame.
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,15 +9,19 @@
 
 namespace {
 
-class CountingDispatcher final : public FrameDispatcher {
+class CountingRelay final : public FrameRelay {
 public:
-    void DispatchFrame(const CommandFrame& frame) override {
-        if (frame.size() != 7) {
+    explicit CountingRelay(std::size_t frame_size) : m_frame_size(frame_size) {}
+    void RelayFrame(const WireFrame& frame) override {
+        if (frame.size() != m_frame_size) {
             std::abort();
         }
         ++frames;
     }
     long frames = 0;
+
+private:
+    std::size_t m_frame_size;
 };
 
 }  // namespace
@@ -29,10 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.FlagCom = 1;
     settings.FlagLan = data[0] & 1;  // relayed or consumed
     const bool window_present = (data[0] & 2) != 0;
+    settings.Protocol = (data[0] >> 2) & 1;
+    const Protocol protocol = settings.Protocol == 1 ? Protocol::PelcoP : Protocol::PelcoD;
+    const std::size_t frame_size = ShapeOf(protocol).size;
     AssemblyBuffer serial;
     AssemblyBuffer network;
-    CountingDispatcher dispatcher;
-    IncomingFrames window(settings, serial, network, dispatcher, [] {});
+    CountingRelay relay(frame_size);
+    IncomingFrames window(settings, serial, network, relay, [] {});
     FrameHandOver* hand_over = window_present ? &window : nullptr;
 
     // Each chunk: a length byte (the top bit picks the link), then that many bytes.
@@ -43,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::span<const std::uint8_t> chunk(data + at + 1, length);
         at += 1 + length;
         if (to_network) {
-            AssembleDatagram(network, chunk, hand_over);
+            AssembleDatagram(network, chunk, hand_over, protocol);
         } else {
-            AssembleSerialBytes(serial, chunk, hand_over);
+            AssembleSerialBytes(serial, chunk, hand_over, Protocols::Only(protocol));
         }
         if (serial.Count() > AssemblyBuffer::kCapacity ||
             network.Count() > AssemblyBuffer::kCapacity) {
             std::abort();
         }
-        if (window_present && (serial.Count() >= 7 || network.Count() >= 7)) {
+        if (window_present && (serial.Count() >= frame_size || network.Count() >= frame_size)) {
             std::abort();
         }
     }

@@ -15,7 +15,8 @@ struct EventLog {
     QStringList events;
 };
 
-class RecordingDispatcher final : public FrameDispatcher {
+// Commands and relayed frames alike go into the log as hex.
+class RecordingDispatcher final : public FrameDispatcher, public FrameRelay {
 public:
     explicit RecordingDispatcher(EventLog& log) : m_log(log) {}
     void DispatchFrame(const CommandFrame& frame) override {
@@ -24,6 +25,7 @@ public:
             after_dispatch();
         }
     }
+    void RelayFrame(const WireFrame& frame) override { m_log.events << FrameToHex(frame); }
     std::function<void()> after_dispatch;
 
 private:

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "protocol/command_frame.h"
+#include "protocol/wire_frame.h"
 
 // The serial link as routing sees it.
 class SerialFrameWriter {
 public:
     virtual ~SerialFrameWriter() = default;
-    virtual void WriteSerialFrame(const CommandFrame& frame) = 0;
+    virtual void WriteSerialFrame(const WireFrame& frame) = 0;
 };
 
 // The network link as routing sees it. It sends to the routing state's current destination.
@@ -17,5 +17,5 @@ public:
     virtual void RestartNetwork() = 0;
     // The send half of a restart alone, for a tool that only sends.
     virtual void RestartSendSocket() = 0;
-    virtual void SendNetworkFrame(const CommandFrame& frame) = 0;
+    virtual void SendNetworkFrame(const WireFrame& frame) = 0;
 };

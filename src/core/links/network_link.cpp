@@ -5,6 +5,7 @@
 #include <QNetworkDatagram>
 
 #include "links/platform_sockets.h"
+#include "protocol/frame_format.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void NetworkLink::DropReceiveSocket() {
     }
 }
 
-void NetworkLink::SendNetworkFrame(const CommandFrame& frame) {
+void NetworkLink::SendNetworkFrame(const WireFrame& frame) {
     const QHostAddress destination(ToHostOrder(m_routing.current_destination));
     const qint64 sent =
         m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame.data()),
@@ -101,7 +102,7 @@ void NetworkLink::NetworkReceiver() {
             DropReceiveSocket();
             return;
         }
-        AssembleDatagram(m_buffer, std::span(datagram, static_cast<std::size_t>(size)),
-                         m_hand_over);
+        AssembleDatagram(m_buffer, std::span(datagram, static_cast<std::size_t>(size)), m_hand_over,
+                         FormatOf(m_settings).protocol);
     }
 }

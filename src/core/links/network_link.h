@@ -13,9 +13,9 @@
 #include "protocol/pause.h"
 #include "settings/settings.h"
 
-// The network link: each frame goes out as one 7-byte UDP datagram to the current destination
-// at the IP port, and datagrams arriving on that port of every local address are collected and
-// handed over to the main window.
+// The network link: each frame goes out as one UDP datagram (7 bytes of Pelco-D, 8 of Pelco-P)
+// to the current destination at the IP port, and datagrams arriving on that port of every local
+// address are collected and handed over to the main window.
 class NetworkLink final : public QObject, public NetworkFrameSender {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ public:
     void RestartSendSocket() override;
     // Sends the frame as one datagram; "Server not respond." when that fails or there is no
     // send socket.
-    void SendNetworkFrame(const CommandFrame& frame) override;
+    void SendNetworkFrame(const WireFrame& frame) override;
 
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
     AssemblyBuffer& Buffer() { return m_buffer; }

@@ -9,13 +9,15 @@
 
 // Picks the link for every frame. The serial link alone is used only when it is enabled and the
 // network is not; otherwise the network link carries the frame, moved first to the endpoint of
-// the frame's device address when that differs from where it sends now.
-class Router final : public FrameDispatcher {
+// the frame's camera when that differs from where it sends now. Commands go out in the protocol
+// the settings name; relayed frames go as they came.
+class Router final : public FrameDispatcher, public FrameRelay {
 public:
     Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
            NetworkFrameSender& network);
 
     void DispatchFrame(const CommandFrame& frame) override;
+    void RelayFrame(const WireFrame& frame) override;
 
     // Rebuilds the endpoint table from the settings' lists; the destination stays as it is.
     void BuildAddressTable();
@@ -24,6 +26,8 @@ public:
     void PointAt(std::uint8_t device_address);
 
 private:
+    void Send(const WireFrame& frame, int camera);
+
     const Settings& m_settings;
     RoutingState& m_routing;
     SerialFrameWriter& m_serial;

@@ -7,6 +7,7 @@
 #endif
 
 #include "links/serial_write.h"
+#include "protocol/frame_format.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void SerialPortLine::SetRts(bool high) {
     }
 }
 
-SerialLine::WriteStart SerialPortLine::StartWrite(const CommandFrame& frame) {
+SerialLine::WriteStart SerialPortLine::StartWrite(const WireFrame& frame) {
     if (!m_port.isOpen()) {
         return WriteStart::Failed;
     }
@@ -95,7 +96,7 @@ void SerialLink::StartSerialReader() {
     m_reading = m_port.isOpen();
 }
 
-void SerialLink::WriteSerialFrame(const CommandFrame& frame) {
+void SerialLink::WriteSerialFrame(const WireFrame& frame) {
     WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
 }
 
@@ -107,7 +108,7 @@ void SerialLink::SerialReader() {
         AssembleSerialBytes(m_buffer,
                             std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
                                       static_cast<std::size_t>(received.size())),
-                            m_hand_over);
+                            m_hand_over, Protocols::Only(FormatOf(m_settings).protocol));
     }
 }
 

@@ -19,7 +19,7 @@ class SerialPortLine final : public SerialLine {
 public:
     explicit SerialPortLine(QSerialPort& port) : m_port(port) {}
     void SetRts(bool high) override;
-    WriteStart StartWrite(const CommandFrame& frame) override;
+    WriteStart StartWrite(const WireFrame& frame) override;
     bool WaitUntilWritten() override;
 
 private:
@@ -43,7 +43,7 @@ public:
     void CloseSerialPort() override;
     // Received bytes are collected and handed over from now on, until the port is closed.
     void StartSerialReader() override;
-    void WriteSerialFrame(const CommandFrame& frame) override;
+    void WriteSerialFrame(const WireFrame& frame) override;
 
     // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-void WriteFrameWithRts(SerialLine& line, const CommandFrame& frame,
+void WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
                        std::chrono::milliseconds settle_pause, Pause& pause) {
     line.SetRts(false);
     switch (line.StartWrite(frame)) {
@@ -24,8 +24,9 @@ std::chrono::milliseconds SettlePauseFor(int baud_rate) {
     return std::chrono::milliseconds(baud_rate == 9600 ? 10 : 30);
 }
 
-std::chrono::microseconds FrameTimeOnLine(int baud_rate) {
-    constexpr std::int64_t kBitsPerFrame = std::int64_t{7} * 10;
+std::chrono::microseconds FrameTimeOnLine(int baud_rate, std::size_t frame_size) {
+    constexpr std::int64_t kBitsPerByte = 10;
+    const std::int64_t bits = static_cast<std::int64_t>(frame_size) * kBitsPerByte;
     const std::int64_t rate = std::max(baud_rate, 1);
-    return std::chrono::microseconds(kBitsPerFrame * 1'000'000 / rate) + SettlePauseFor(baud_rate);
+    return std::chrono::microseconds(bits * 1'000'000 / rate) + SettlePauseFor(baud_rate);
 }

@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
+#include "protocol/frame_format.h"
 #include "protocol/pelco_d.h"
+#include "protocol/pelco_p.h"
 
 namespace {
 
@@ -84,47 +86,85 @@ QString DescribeStandard(const CommandFrame& frame) {
 
 }  // namespace
 
-FrameScan ScanFrames(std::span<const std::uint8_t> bytes) {
+FrameScan ScanFrames(std::span<const std::uint8_t> bytes, Protocols protocols) {
     FrameScan scan;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (bytes[i] != kSyncByte) {
+        const bool pelco_d = protocols.Contains(Protocol::PelcoD) && bytes[i] == kSync;
+        const bool pelco_p = protocols.Contains(Protocol::PelcoP) && bytes[i] == pelco_p::kStart;
+        if (!pelco_d && !pelco_p) {
             ++scan.skipped_bytes;
             ++i;
             continue;
         }
-        if (bytes.size() - i < std::tuple_size_v<CommandFrame>) {
+        const Protocol protocol = pelco_d ? Protocol::PelcoD : Protocol::PelcoP;
+        const std::size_t size = ShapeOf(protocol).size;
+        if (bytes.size() - i < size) {
             scan.trailing_bytes = bytes.size() - i;
             break;
         }
-        CommandFrame frame;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), frame.size(), frame.begin());
-        scan.frames.push_back(frame);
-        i += frame.size();
+        const std::span<const std::uint8_t> candidate = bytes.subspan(i, size);
+        if (pelco_p && candidate[6] != pelco_p::kEnd) {
+            ++scan.skipped_bytes;
+            ++i;
+            continue;
+        }
+        scan.frames.emplace_back(protocol, candidate);
+        i += size;
     }
     return scan;
 }
 
-QString DescribeFrame(const CommandFrame& frame) {
+QString DescribeCommand(const CommandFrame& frame) {
     const bool extended = (frame[3] & kExtendedBit) != 0;
     return QStringLiteral("address %1: %2")
         .arg(unsigned{frame[1]})
         .arg(extended ? DescribeExtended(frame) : DescribeStandard(frame));
 }
 
-QString FrameToHex(const CommandFrame& frame) {
-    QStringList bytes;
-    for (std::uint8_t byte : frame) {
-        bytes << Hex(byte);
+QString DescribeFrame(const WireFrame& frame, int pelco_p_address_base) {
+    const std::optional<CommandFrame> command = CommandOf(frame, pelco_p_address_base);
+    if (!command) {
+        return QStringLiteral("not a whole frame");
     }
-    return bytes.join(QLatin1Char(' '));
+    if (frame.GetProtocol() == Protocol::PelcoD) {
+        return DescribeCommand(*command);
+    }
+    const QString words = DescribeCommand(*command);
+    // The command's own words without its "address N: ".
+    const QString action = words.mid(words.indexOf(QLatin1Char(':')) + 2);
+    return QStringLiteral("Pelco P camera %1 (address %2): %3")
+        .arg(unsigned{(*command)[1]})
+        .arg(unsigned{frame[1]})
+        .arg(action);
 }
 
-QString FrameReport(const CommandFrame& frame) {
-    QString line = FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame);
-    const std::uint8_t checksum = FrameChecksum(frame);
-    if (checksum != frame[6]) {
-        line += QStringLiteral("  [bad checksum, expected %1]").arg(Hex(checksum));
+QString FrameToHex(std::span<const std::uint8_t> bytes) {
+    QStringList hex;
+    for (std::uint8_t byte : bytes) {
+        hex << Hex(byte);
     }
-    return line;
+    return hex.join(QLatin1Char(' '));
+}
+
+QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
+    QString line =
+        FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame, pelco_p_address_base);
+    if (frame.GetProtocol() == Protocol::PelcoD) {
+        CommandFrame command;
+        std::copy(frame.begin(), frame.end(), command.begin());
+        const std::uint8_t checksum = FrameChecksum(command);
+        if (checksum != frame[6]) {
+            line += QStringLiteral("  [bad checksum, expected %1]").arg(Hex(checksum));
+        }
+        return line;
+    }
+    const std::uint8_t check = pelco_p::CheckByte(frame);
+    if (frame[7] == check) {
+        return line;
+    }
+    if (frame[7] == pelco_p::OlderCheckByte(frame)) {
+        return line + QStringLiteral("  [check byte by the older rule: XOR of bytes 2 to 6]");
+    }
+    return line + QStringLiteral("  [bad check byte, expected %1]").arg(Hex(check));
 }

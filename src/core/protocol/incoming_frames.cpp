@@ -2,24 +2,28 @@
 
 #include <utility>
 
+#include "protocol/frame_format.h"
+
 IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
-                               AssemblyBuffer& network_buffer, FrameDispatcher& dispatcher,
+                               AssemblyBuffer& network_buffer, FrameRelay& relay,
                                std::function<void()> refresh_window,
-                               std::function<void(const CommandFrame&)> frame_taken)
+                               std::function<void(const WireFrame&)> frame_taken)
     : m_settings(settings),
       m_serial_buffer(serial_buffer),
       m_network_buffer(network_buffer),
-      m_dispatcher(dispatcher),
+      m_relay(relay),
       m_refresh_window(std::move(refresh_window)),
       m_frame_taken(std::move(frame_taken)) {}
 
 void IncomingFrames::SerialFramesArrived() {
-    while (const std::optional<CommandFrame> frame = TakeSynchronisedFrame(m_serial_buffer)) {
+    const Protocols protocols = Protocols::Only(FormatOf(m_settings).protocol);
+    while (const std::optional<WireFrame> frame =
+               TakeSynchronisedFrame(m_serial_buffer, protocols)) {
         if (m_frame_taken) {
             m_frame_taken(*frame);
         }
         if (!SerialIsTheOnlyLink(m_settings)) {
-            m_dispatcher.DispatchFrame(*frame);
+            m_relay.RelayFrame(*frame);
         }
     }
     if (m_refresh_window) {
@@ -29,7 +33,8 @@ void IncomingFrames::SerialFramesArrived() {
 
 void IncomingFrames::NetFramesArrived() {
     // Network frames are never relayed; whole frames are consumed, a partial one waits.
-    while (const std::optional<CommandFrame> frame = m_network_buffer.TakeFrame()) {
+    const Protocol protocol = FormatOf(m_settings).protocol;
+    while (const std::optional<WireFrame> frame = m_network_buffer.TakeFrame(protocol)) {
         if (m_frame_taken) {
             m_frame_taken(*frame);
         }

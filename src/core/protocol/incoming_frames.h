@@ -7,18 +7,19 @@
 #include "protocol/frame_hand_over.h"
 #include "settings/settings.h"
 
-// What the main window does with received bytes: it takes whole frames off the front of the
-// buffers, each starting at a sync byte. Frames heard on the serial line are relayed unchanged to
-// the network when the network is the active link; all others are consumed. Frames are not
-// checked: a camera judges its own frames, and a damaged one is removed like any other.
+// What the main window does with received bytes: it takes whole frames of the settings' protocol
+// off the front of the buffers, each starting at a start byte. Frames heard on the serial line are
+// relayed unchanged to the network when the network is the active link; all others are consumed.
+// Frames are not checked: a camera judges its own frames, and a damaged one is removed like any
+// other.
 class IncomingFrames final : public FrameHandOver {
 public:
     // refresh_window runs after every hand-over; frame_taken with every frame taken off either
     // buffer, before it is relayed.
     IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
-                   AssemblyBuffer& network_buffer, FrameDispatcher& dispatcher,
+                   AssemblyBuffer& network_buffer, FrameRelay& relay,
                    std::function<void()> refresh_window,
-                   std::function<void(const CommandFrame&)> frame_taken = {});
+                   std::function<void(const WireFrame&)> frame_taken = {});
 
     void SerialFramesArrived() override;
     void NetFramesArrived() override;
@@ -27,7 +28,7 @@ private:
     const Settings& m_settings;
     AssemblyBuffer& m_serial_buffer;
     AssemblyBuffer& m_network_buffer;
-    FrameDispatcher& m_dispatcher;
+    FrameRelay& m_relay;
     std::function<void()> m_refresh_window;
-    std::function<void(const CommandFrame&)> m_frame_taken;
+    std::function<void(const WireFrame&)> m_frame_taken;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Pelco-D as the wire carries it: every frame starts with the sync byte; command 1 and command 2
@@ -8,11 +9,16 @@
 namespace pelco_d {
 
 inline constexpr std::uint8_t kSync = 0xFF;
+inline constexpr std::size_t kFrameSize = 7;
 
 // Command 1.
 inline constexpr std::uint8_t kFocusNear = 0x01;
 inline constexpr std::uint8_t kIrisOpen = 0x02;
 inline constexpr std::uint8_t kIrisClose = 0x04;
+inline constexpr std::uint8_t kCameraOnOff = 0x08;
+inline constexpr std::uint8_t kAutoScan = 0x10;
+// With camera on/off: on when set, off when clear.
+inline constexpr std::uint8_t kSense = 0x80;
 
 // Command 2.
 inline constexpr std::uint8_t kPanRight = 0x02;

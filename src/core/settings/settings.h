@@ -18,7 +18,7 @@ struct Settings {
     std::array<NetworkAddress, kEndpointCount> IPAddress{};
     std::array<QString, kEndpointCount> StringNum{};  // device-address lists such as "3,5,7-10"
     std::int32_t BaudRate = 0;
-    std::int32_t Protocol = 0;  // 0 = "Pelco D", the only protocol
+    std::int32_t Protocol = 0;  // 0 = "Pelco D", 1 = "Pelco P"; any other index sends Pelco D
     std::int32_t ComPort = 0;   // 1 opens the first serial port
     std::int32_t FlagCom = 0;
     std::int32_t FlagLan = 0;
@@ -34,6 +34,9 @@ struct Settings {
     // Optional serial device path (such as /dev/ttyUSB0) that replaces the numbered port when
     // set. Not one of the checked values: a store without it loads normally.
     QString ComDevice;
+    // The Pelco-P wire address of camera 1 (0..255): most equipment counts from 0, some sites
+    // from 1. Optional like ComDevice: stored only when not 0.
+    std::int32_t PelcoPAddressBase = 0;
 
     bool operator==(const Settings&) const = default;
 };

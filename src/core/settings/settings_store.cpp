@@ -20,6 +20,9 @@ QString Key(const char* name) {
 // old belongs to a writer that died in between.
 constexpr std::chrono::milliseconds kAbandonedLockAge{500};
 
+// Optional, like "ComDevice": absent means 0.
+constexpr const char* kAddressBaseName = "PelcoPAddressBase";
+
 // An INI file gives every value back as text; the registry gives a DWORD. Both pass through
 // text here; a text that is not a whole number reads as nothing.
 std::optional<std::int32_t> WholeNumber(const QVariant& value) {
@@ -98,6 +101,7 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
         }
     }
     settings.ComDevice = ReadText("ComDevice").value_or(QString());
+    const bool base_read = ReadAddressBase(settings);
     DeriveWorkingCopies(settings);
 
     SettingsLoad load;
@@ -108,10 +112,36 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
             load.reset.push_back({QLatin1String(value->name), value->DefaultText()});
         }
     }
-    if (!replaced.empty()) {
+    if (!base_read) {
+        m_store.remove(Key(kAddressBaseName));
+        load.reset.push_back({QLatin1String(kAddressBaseName), QStringLiteral("0")});
+    }
+    if (!replaced.empty() || !base_read) {
         Sync();
     }
     return load;
+}
+
+bool SettingsStore::ReadAddressBase(Settings& settings) const {
+    settings.PelcoPAddressBase = 0;
+    const QVariant stored = m_store.value(Key(kAddressBaseName));
+    if (!stored.isValid()) {
+        return true;
+    }
+    const std::optional<std::int32_t> base = WholeNumber(stored);
+    if (!base || *base < 0 || *base > 255) {
+        return false;
+    }
+    settings.PelcoPAddressBase = *base;
+    return true;
+}
+
+void SettingsStore::WriteAddressBase(const Settings& settings) {
+    if (settings.PelcoPAddressBase == 0) {
+        m_store.remove(Key(kAddressBaseName));
+    } else {
+        WriteInteger(kAddressBaseName, settings.PelcoPAddressBase);
+    }
 }
 
 void SettingsStore::WriteDefaultSettings(Settings& settings) {
@@ -120,6 +150,7 @@ void SettingsStore::WriteDefaultSettings(Settings& settings) {
         WriteValue(value, settings);
     }
     m_store.remove(Key("ComDevice"));
+    m_store.remove(Key(kAddressBaseName));
     Sync();
 }
 
@@ -134,6 +165,7 @@ void SettingsStore::SaveSettings(const Settings& settings, const WindowPositionS
     } else {
         m_store.setValue(Key("ComDevice"), settings.ComDevice);
     }
+    WriteAddressBase(settings);
     WritePosition(window);
     Sync();
 }

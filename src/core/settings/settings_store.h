@@ -61,6 +61,9 @@ private:
     // False when the value is absent, unreadable or its missing marker.
     bool ReadValue(const StoredValue& value, Settings& settings) const;
     std::optional<QString> ReadText(const char* name) const;
+    // False when a stored base cannot be read or lies outside 0..255; the record then has 0.
+    bool ReadAddressBase(Settings& settings) const;
+    void WriteAddressBase(const Settings& settings);
     void WriteValue(const StoredValue& value, const Settings& settings);
     void WriteInteger(const char* name, std::int32_t value);
     void WritePosition(const WindowPositionSource& window);

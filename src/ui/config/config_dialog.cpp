@@ -10,6 +10,7 @@
 #include <QSerialPortInfo>
 
 #include "config/config_ids.h"
+#include "protocol/frame_format.h"
 #include "widgets/dialog_units.h"
 #include "widgets/ip_address_edit.h"
 #include "widgets/template_builder.h"
@@ -109,8 +110,9 @@ void ConfigDialog::BuildControls() {
         rates->addItem(QString::number(rate));
     }
     auto* protocol = FindControl<QComboBox>(*this, kProtocolList);
-    protocol->addItem(QStringLiteral("Pelco D"));
-    protocol->setEnabled(false);
+    for (const char* name : kProtocolNames) {
+        protocol->addItem(QLatin1String(name));
+    }
     auto* device = FindControl<QComboBox>(*this, kComDevice);
     device->setInsertPolicy(QComboBox::NoInsert);
     // Empty: the numbered port above.

@@ -42,7 +42,7 @@ struct Fixture {
 
 // Routing needs a serial side; with the network enabled nothing may be written to it.
 struct SerialLog final : SerialFrameWriter {
-    void WriteSerialFrame(const CommandFrame& frame) override { frames << FrameToHex(frame); }
+    void WriteSerialFrame(const WireFrame& frame) override { frames << FrameToHex(frame); }
     QStringList frames;
 };
 

@@ -10,14 +10,14 @@ namespace {
 // Records what routing asks of the links, with the destination at the time of each send.
 struct LinkLog : SerialFrameWriter, NetworkFrameSender {
     explicit LinkLog(const RoutingState& routing) : routing(routing) {}
-    void WriteSerialFrame(const CommandFrame& frame) override {
+    void WriteSerialFrame(const WireFrame& frame) override {
         events << QStringLiteral("serial ") + FrameToHex(frame);
     }
     void RestartSendSocket() override {}
     void RestartNetwork() override {
         events << QStringLiteral("restart ") + InetNtoa(routing.current_destination);
     }
-    void SendNetworkFrame(const CommandFrame& frame) override {
+    void SendNetworkFrame(const WireFrame& frame) override {
         events << QStringLiteral("send %1 to %2")
                       .arg(FrameToHex(frame), InetNtoa(routing.current_destination));
     }

@@ -10,7 +10,7 @@ class RecordingLine final : public SerialLine {
 public:
     explicit RecordingLine(EventLog& log) : m_log(log) {}
     void SetRts(bool high) override { m_log.events << (high ? "rts set" : "rts clear"); }
-    WriteStart StartWrite(const CommandFrame& frame) override {
+    WriteStart StartWrite(const WireFrame& frame) override {
         m_log.events << "write " + FrameToHex(frame);
         return start;
     }

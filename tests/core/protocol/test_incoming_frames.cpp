@@ -1,4 +1,5 @@
-// Frame assembly and the window's handling of received bytes: consumed, relayed or left waiting.
+// Frame assembly and the window's handling of received bytes, in both protocols: consumed,
+// relayed or left waiting.
 #include <QTest>
 
 #include "protocol/incoming_frames.h"
@@ -12,9 +13,10 @@ std::vector<std::uint8_t> Bytes(const QString& hex) {
 }
 
 struct Fixture {
-    Fixture(int flag_com, int flag_lan) {
+    Fixture(int flag_com, int flag_lan, int protocol = 0) {
         settings.FlagCom = flag_com;
         settings.FlagLan = flag_lan;
+        settings.Protocol = protocol;
     }
     Settings settings;
     AssemblyBuffer serial;
@@ -35,13 +37,14 @@ private slots:
         AssemblyBuffer buffer;
         const std::vector<std::uint8_t> resync = Bytes("00FF0100611234A8");
         QCOMPARE(buffer.Append(resync), std::size_t{8});
-        buffer.Resynchronise();
+        buffer.Resynchronise(Protocols::Only(Protocol::PelcoD));
         QCOMPARE(buffer.Count(), std::size_t{7});
-        QCOMPARE(FrameToHex(*buffer.TakeFrame()), QStringLiteral("FF 01 00 61 12 34 A8"));
-        QVERIFY(!buffer.TakeFrame());
+        QCOMPARE(FrameToHex(*buffer.TakeFrame(Protocol::PelcoD)),
+                 QStringLiteral("FF 01 00 61 12 34 A8"));
+        QVERIFY(!buffer.TakeFrame(Protocol::PelcoD));
 
         QCOMPARE(buffer.Append(Bytes("11223344556677")), std::size_t{7});
-        buffer.Resynchronise();
+        buffer.Resynchronise(Protocols::Only(Protocol::PelcoD));
         QCOMPARE(buffer.Count(), std::size_t{0});
 
         const std::vector<std::uint8_t> many(300, 0xFF);
@@ -91,6 +94,44 @@ private slots:
         QCOMPARE(f.log.events, relayed);
         QCOMPARE(int(f.serial.Count()), left);
         QCOMPARE(f.refreshes, 1);
+    }
+
+    // With Pelco-P the start byte is 0xA0 and a frame 8 bytes; a Pelco-D sync byte is noise.
+    void pelco_p_serial_frames_data() {
+        QTest::addColumn<int>("flag_lan");
+        QTest::addColumn<QString>("buffered");
+        QTest::addColumn<QStringList>("relayed");
+        QTest::addColumn<int>("left");
+        QTest::newRow("relayed as one frame of eight bytes")
+            << 1 << "A00000041F00AF14" << QStringList{"A0 00 00 04 1F 00 AF 14"} << 0;
+        QTest::newRow("noise and a Pelco-D frame before it are dropped")
+            << 1 << "55FF010000000001A00000000000AF0F" << QStringList{"A0 00 00 00 00 00 AF 0F"}
+            << 0;
+        QTest::newRow("a partial frame waits")
+            << 1 << "A00000000000AF0FA00000" << QStringList{"A0 00 00 00 00 00 AF 0F"} << 3;
+        QTest::newRow("serial active: consumed") << 0 << "A00000041F00AF14" << QStringList{} << 0;
+    }
+
+    void pelco_p_serial_frames() {
+        QFETCH(int, flag_lan);
+        QFETCH(QString, buffered);
+        QFETCH(QStringList, relayed);
+        QFETCH(int, left);
+        Fixture f(1, flag_lan, 1);
+        AssembleSerialBytes(f.serial, Bytes(buffered), &f.incoming,
+                            Protocols::Only(Protocol::PelcoP));
+        QCOMPARE(f.log.events, relayed);
+        QCOMPARE(int(f.serial.Count()), left);
+    }
+
+    // A datagram carries one frame of the protocol: eight bytes are taken, a ninth is not.
+    void pelco_p_datagrams() {
+        Fixture f(0, 1, 1);
+        AssembleDatagram(f.network, Bytes("A00000041F00AF1455"), &f.incoming, Protocol::PelcoP);
+        QCOMPARE(f.network.Count(), std::size_t{0});
+        QCOMPARE(f.refreshes, 1);
+        AssembleDatagram(f.network, Bytes("A000"), &f.incoming, Protocol::PelcoP);
+        QCOMPARE(f.network.Count(), std::size_t{2});
     }
 
     void network_frames_are_consumed_whole_and_never_relayed() {

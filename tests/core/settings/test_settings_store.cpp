@@ -331,6 +331,35 @@ private slots:
         QCOMPARE(reloaded.ComDevice, QStringLiteral("/dev/ttyUSB0"));
     }
 
+    // Pelco-P with the site's address base round-trips; a base of 0 is not stored, and one that
+    // cannot be read is reported and taken as 0.
+    void protocol_and_pelco_p_address_base() {
+        SeedDefaults();
+        Settings settings;
+        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        settings.Protocol = 1;
+        settings.PelcoPAddressBase = 1;
+        SettingsStore(m_path).SaveSettings(settings, FixedPosition(std::nullopt));
+        QCOMPARE(Stored("Protocol").toString(), "1");
+        QCOMPARE(Stored("PelcoPAddressBase").toString(), "1");
+        Settings reloaded;
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
+        QCOMPARE(reloaded, settings);
+
+        reloaded.PelcoPAddressBase = 0;
+        SettingsStore(m_path).SaveSettings(reloaded, FixedPosition(std::nullopt));
+        QVERIFY(!Stored("PelcoPAddressBase").isValid());
+
+        for (const char* unreadable : {"x", "256", "-1"}) {
+            Put("PelcoPAddressBase", unreadable);
+            Settings damaged;
+            const SettingsLoad load = SettingsStore(m_path).LoadSettings(damaged);
+            QCOMPARE(load.reset, (std::vector<ResetValue>{{"PelcoPAddressBase", "0"}}));
+            QCOMPARE(damaged.PelcoPAddressBase, 0);
+            QVERIFY(!Stored("PelcoPAddressBase").isValid());
+        }
+    }
+
     // A store from before the gamepad has no group: the defaults, quietly, and written out so
     // that the file shows what can be set.
     void gamepad_group_missing_takes_the_defaults() {

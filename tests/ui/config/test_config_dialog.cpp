@@ -181,7 +181,8 @@ private slots:
         QCOMPARE(FindControl<QLineEdit>(*dialog, kComPort)->text(), QStringLiteral("3"));
         auto* protocol = FindControl<QComboBox>(*dialog, kProtocolList);
         QCOMPARE(protocol->currentText(), QStringLiteral("Pelco D"));
-        QVERIFY(!protocol->isEnabled());
+        QCOMPARE(protocol->count(), 2);
+        QCOMPARE(protocol->itemText(1), QStringLiteral("Pelco P"));
         QCOMPARE(FindControl<QLineEdit>(*dialog, kIPPort)->text(), QStringLiteral("6100"));
         QCOMPARE(FindControl<IpAddressEdit>(*dialog, kIPMask)->Address(), Host("255.255.255.0"));
         QCOMPARE(FindControl<IpAddressEdit>(*dialog, kAddresses[1])->Address(), Host("10.0.0.2"));
@@ -416,6 +417,51 @@ private slots:
         QVERIFY(closed_again);
         QCOMPARE(QString::fromLatin1(line.Read(7).toHex(' ').toUpper()), kResetFrame);
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
+    }
+
+    // Pelco P picked in the dialog: the keypad's next press goes out as 8-byte Pelco-P frames on
+    // whichever link carries it, and the choice is stored and shown again.
+    void pelco_p_picked_in_the_dialog_data() {
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("network") << false;
+        QTest::newRow("serial") << true;
+    }
+    void pelco_p_picked_in_the_dialog() {
+        QFETCH(bool, serial);
+        PseudoTerminal line;
+        QVERIFY(!line.Device().isEmpty());
+        Desk desk([&](Settings& s) {
+            if (serial) {
+                SerialAlone(s, line.Device(), 9600);
+            }
+        });
+        desk.OpenKeypad();
+        if (serial) {
+            QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
+        } else {
+            QVERIFY(desk.NetworkOpen());
+        }
+        desk.Configure([](ConfigDialog& dialog) {
+            QTest::keyClick(FindControl<QComboBox>(dialog, kProtocolList), Qt::Key_Down);
+            QTest::mouseClick(FindControl<QPushButton>(dialog, kSave), Qt::LeftButton);
+        });
+        QCOMPARE(desk.Stored("Protocol"), QStringLiteral("1"));
+        if (serial) {
+            QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
+        }
+        QTest::mousePress(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
+        QTest::mouseRelease(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
+        // Pan left at the start speed, then the stop, for camera 1 at wire address 0.
+        const QStringList expected{"A0 00 00 04 1F 00 AF 14", "A0 00 00 00 00 00 AF 0F"};
+        if (serial) {
+            QCOMPARE(QString::fromLatin1(line.Read(16).toHex(' ').toUpper()),
+                     expected.join(QLatin1Char(' ')));
+        } else {
+            QCOMPARE(desk.Frames(), expected);
+        }
+        auto dialog = desk.Dialog();
+        QCOMPARE(FindControl<QComboBox>(*dialog, kProtocolList)->currentText(),
+                 QStringLiteral("Pelco P"));
     }
 
     void reset_on_a_serial_device_that_is_gone_says_so() {

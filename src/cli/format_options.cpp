@@ -1,0 +1,26 @@
+#include "format_options.h"
+
+#include "cli_arguments.h"
+
+bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value) {
+    if (name == kFormatOptionNames[0]) {
+        if (value == QLatin1String("d")) {
+            format.protocol = Protocol::PelcoD;
+        } else if (value == QLatin1String("p")) {
+            format.protocol = Protocol::PelcoP;
+        } else {
+            throw UsageError(QStringLiteral("--protocol takes d or p, not \"%1\"").arg(value));
+        }
+        return true;
+    }
+    if (name == kFormatOptionNames[1]) {
+        format.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
+        return true;
+    }
+    return false;
+}
+
+void UseFormat(Settings& settings, const FrameFormat& format) {
+    settings.Protocol = static_cast<std::int32_t>(format.protocol);
+    settings.PelcoPAddressBase = format.pelco_p_address_base;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "protocol/frame_format.h"
+#include "settings/settings.h"
+
+// The options that pick the protocol: "--protocol d|p" and, for Pelco-P, "--pelco-p-base N" (the
+// wire address of camera 1, 0 by default).
+inline const QStringList kFormatOptionNames{QStringLiteral("--protocol"),
+                                            QStringLiteral("--pelco-p-base")};
+
+// Applies one of kFormatOptionNames; false for any other option; throws UsageError on a bad
+// value.
+bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value);
+
+// The settings that make the links speak the format.
+void UseFormat(Settings& settings, const FrameFormat& format);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "protocol/command_frame.h"
+#include "protocol/wire_frame.h"
+#include "settings/settings.h"
+
+// What the wire speaks: the protocol, and for Pelco-P the wire address of camera 1.
+struct FrameFormat {
+    Protocol protocol = Protocol::PelcoD;
+    int pelco_p_address_base = 0;
+};
+
+// The protocols as the configuration lists them, by the settings' protocol index.
+inline constexpr const char* kProtocolNames[] = {"Pelco D", "Pelco P"};
+
+// The settings' protocol: index 1 is Pelco-P; 0, and any index the list does not offer, Pelco-D.
+FrameFormat FormatOf(const Settings& settings);
+
+// A command, built as Pelco-D, as the wire of the format carries it.
+WireFrame Encode(const CommandFrame& command, const FrameFormat& format);
+
+// The Pelco-D command a frame of either protocol says; nothing for bytes that are no frame.
+std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_address_base);
+
+// The camera a frame is for: the Pelco-D address, or the camera a Pelco-P wire address stands for.
+int CameraOf(const WireFrame& frame, int pelco_p_address_base);

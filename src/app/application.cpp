@@ -8,6 +8,7 @@
 #include "input/input_help.h"
 #include "input/keyboard_control.h"
 #include "keypad/keypad_window.h"
+#include "monitor/traffic_monitor_window.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -32,6 +33,7 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
         DeriveWorkingCopies(m_station.settings);
     }
     m_station.ApplySavedSettings();
+    m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
 int Application::Run() {
@@ -53,12 +55,24 @@ int Application::Run() {
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
+        TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
+        monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
     m_store.WriteHue(m_station.hue_to_save);
     return 0;
+}
+
+TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
+                                     const Station& station, SettingsStore& store) {
+    // The keypad's child, so that the keypad's modality leaves it usable.
+    auto* monitor =
+        new TrafficMonitorWindow(traffic, station.settings.PelcoPAddressBase, store, &keypad);
+    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, monitor,
+                     &TrafficMonitorWindow::ShowRaised);
+    return *monitor;
 }
 
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {

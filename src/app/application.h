@@ -9,9 +9,11 @@
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/message_boxes.h"
+#include "wire/traffic_log.h"
 
 class KeypadWindow;
 class ExtendedWindow;
+class TrafficMonitorWindow;
 
 // Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
 // the operator is told), the endpoint table built, the keypad run with the keyboard and the
@@ -28,15 +30,23 @@ public:
     const std::vector<ResetValue>& SettingsReset() const { return m_settings_reset; }
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
     const GamepadSettings& Gamepad() const { return m_gamepad; }
+    TrafficLog& Traffic() { return m_traffic; }
 
 private:
     SettingsStore& m_store;
     MessageBoxes m_messages;
     ThreadSleepPause m_pause;
     Station m_station{m_messages, m_pause};
+    // Every frame from the start, for the traffic monitor whenever it is opened.
+    TrafficLog m_traffic;
     GamepadSettings m_gamepad;
     std::vector<ResetValue> m_settings_reset;
 };
+
+// Opens the traffic monitor over the traffic log from the keypad's context menu. The one
+// monitor window is the keypad's child from here on.
+TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
+                                     const Station& station, SettingsStore& store);
 
 // Runs the configuration dialog from the keypad's Configure button and opens the extended
 // window from its ">" button. The one extended window is the keypad's child from here on.

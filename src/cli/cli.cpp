@@ -178,17 +178,19 @@ const Subcommand kSubcommands[] = {
     {"send",
      "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
      "                   [--address N] [--speed S] [--preset P] [--aux A]\n"
-     "                   [--protocol d|p] [--pelco-p-base B] COMMAND\n"
+     "                   [--protocol d|p] [--pelco-p-base B] [--verbose] COMMAND\n"
      "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
-     "      error. The serial rate defaults to 2400 bit/s.\n",
+     "      error. The serial rate defaults to 2400 bit/s. --verbose: each frame\n"
+     "      on stderr as the wire log writes it (time, direction, link, bytes).\n",
      &RunSend},
     {"monitor",
      "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
      "                      [--count N] [--timeout SECONDS]\n"
-     "                      [--protocol d|p] [--pelco-p-base B]\n"
+     "                      [--protocol d|p] [--pelco-p-base B] [--verbose] [--reconnect]\n"
      "      Print each frame received, decoded, until N frames or the time-out;\n"
-     "      exit 1 on a link error, when the serial device goes away, or when the\n"
-     "      time ran out before N frames.\n",
+     "      exit 1 on a link error, when the serial device goes away (with\n"
+     "      --reconnect: wait for it, reopen it and go on), or when the time ran\n"
+     "      out before N frames. --verbose: the wire log's lines on stderr too.\n",
      &RunMonitor},
 };
 

@@ -1,6 +1,7 @@
 #include "cli_arguments.h"
 
-SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options) {
+SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options,
+                                const QStringList& flag_options) {
     SplitArguments split;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -14,6 +15,13 @@ SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList&
         if (equals >= 0) {
             name = argument.left(equals);
             value = argument.mid(equals + 1);
+        }
+        if (flag_options.contains(name)) {
+            if (value) {
+                throw UsageError(QStringLiteral("%1 takes no value").arg(name));
+            }
+            split.options.append({name, QString()});
+            continue;
         }
         if (!value_options.contains(name)) {
             throw UsageError(QStringLiteral("unknown option %1").arg(name));

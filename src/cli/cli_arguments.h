@@ -23,9 +23,11 @@ public:
     explicit UsageError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 };
 
-// Splits the arguments; every option named in value_options takes a value. Throws UsageError on
-// an unknown option or a missing value.
-SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options);
+// Splits the arguments; every option named in value_options takes a value, and one named in
+// flag_options none (it is listed with an empty value). Throws UsageError on an unknown option,
+// a missing value, or a value given to a flag.
+SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options,
+                                const QStringList& flag_options = {});
 
 // The whole number in text if it lies in [low, high]; throws UsageError naming the option
 // otherwise.

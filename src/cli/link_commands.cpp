@@ -10,6 +10,7 @@
 #include "frame_commands.h"
 #include "protocol/frame_description.h"
 #include "station.h"
+#include "wire/wire_line.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ const QString kSerial = QStringLiteral("--serial");
 const QString kBaud = QStringLiteral("--baud");
 const QString kCount = QStringLiteral("--count");
 const QString kTimeout = QStringLiteral("--timeout");
+const QString kVerbose = QStringLiteral("--verbose");
+const QString kReconnect = QStringLiteral("--reconnect");
 
 // The link's messages go to stderr; any of them makes the run fail.
 class PrintedMessages final : public OperatorMessages {
@@ -34,6 +37,14 @@ private:
     QTextStream& m_err;
     bool m_any = false;
 };
+
+// --verbose: every frame on the wire and every note about the link, one line each on stderr, as
+// the wire log writes them.
+void PrintWire(Station& station, QTextStream& err) {
+    station.WatchWire([&station, &err](const WireEvent& event) {
+        err << WireLine(event, station.settings.PelcoPAddressBase) << Qt::endl;
+    });
+}
 
 // Which link a command runs on, and its settings, as the options gave them.
 struct LinkChoice {
@@ -110,12 +121,16 @@ void Configure(Station& station, const Settings& settings) {
 int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
     QStringList options = kFrameOptionNames + kFormatOptionNames;
     options << kUdp << kSerial << kBaud;
-    const SplitArguments split = SplitCommandLine(arguments, options);
+    const SplitArguments split = SplitCommandLine(arguments, options, {kVerbose});
     LinkChoice choice;
     FrameOptions frame_options;
     FrameFormat format;
+    bool verbose = false;
     for (const auto& [name, value] : split.options) {
-        if (!ApplyLinkOption(choice, name, value) && !ApplyFormatOption(format, name, value)) {
+        if (name == kVerbose) {
+            verbose = true;
+        } else if (!ApplyLinkOption(choice, name, value) &&
+                   !ApplyFormatOption(format, name, value)) {
             ApplyFrameOption(frame_options, name, value);
         }
     }
@@ -135,6 +150,9 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     ThreadSleepPause pause;
     Station station(messages, pause);
     Configure(station, choice.settings);
+    if (verbose) {
+        PrintWire(station, err);
+    }
     // Sending alone: the ports stay free for whoever listens on them.
     station.OpenLinks(LinkUse::SendOnly);
     if (messages.Any()) {
@@ -146,7 +164,8 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
 
 int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const SplitArguments split = SplitCommandLine(
-        arguments, QStringList{kUdpListen, kSerial, kBaud, kCount, kTimeout} + kFormatOptionNames);
+        arguments, QStringList{kUdpListen, kSerial, kBaud, kCount, kTimeout} + kFormatOptionNames,
+        {kVerbose, kReconnect});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
@@ -154,11 +173,17 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     FrameFormat format;
     std::optional<int> count;
     std::optional<int> timeout_seconds;
+    bool verbose = false;
+    bool reconnect = false;
     for (const auto& [name, value] : split.options) {
         if (ApplyFormatOption(format, name, value)) {
             continue;
         }
-        if (name == kCount) {
+        if (name == kVerbose) {
+            verbose = true;
+        } else if (name == kReconnect) {
+            reconnect = true;
+        } else if (name == kCount) {
             count = ParseBoundedInteger(name, value, 1, 1000000000);
         } else if (name == kTimeout) {
             timeout_seconds = ParseBoundedInteger(name, value, 1, 86400);
@@ -167,12 +192,18 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         }
     }
     CheckLinkChoice(choice, QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
+    if (reconnect && choice.udp) {
+        throw UsageError(QStringLiteral("--reconnect goes with --serial"));
+    }
     UseFormat(choice.settings, format);
 
     PrintedMessages messages(err);
     ThreadSleepPause pause;
     Station station(messages, pause);
     Configure(station, choice.settings);
+    if (verbose) {
+        PrintWire(station, err);
+    }
     QEventLoop loop;
     int printed = 0;
     const auto count_reached = [&] { return count && printed >= *count; };
@@ -189,11 +220,20 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     station.AttachWindow({});
     // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
     bool device_lost = false;
-    QObject::connect(&station.Serial(), &SerialLink::DeviceLost, &loop, [&](const QString& device) {
-        messages.Show(Message::SerialDeviceLost, device);
-        device_lost = true;
-        loop.quit();
-    });
+    if (reconnect) {
+        // The station has said it went away; the link reopens it by itself. Its return is told
+        // here, so that a log of the run shows both.
+        QObject::connect(
+            &station.Serial(), &SerialLink::DeviceBack, &loop, [&](const QString& device) {
+                err << "talvero-cli: " << MessageText(Message::SerialDeviceBack, device)
+                    << Qt::endl;
+            });
+    } else {
+        QObject::connect(&station.Serial(), &SerialLink::DeviceLost, &loop, [&] {
+            device_lost = true;
+            loop.quit();
+        });
+    }
     station.OpenLinks();
     if (messages.Any()) {
         return 1;

@@ -28,6 +28,7 @@ constexpr Entry kCatalogue[] = {
      "Some stored settings could not be read and were reset to their defaults:\n%1",
      MessageLook::Notice, true},
     {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true},
+    {Message::SerialDeviceBack, "Serial device reopened: %1", MessageLook::Notice, true},
 };
 
 const Entry& EntryOf(Message message) {

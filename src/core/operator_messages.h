@@ -21,6 +21,7 @@ enum class Message {
     ListIsMissingMarker,  // Save: a device list that is just "m"; the argument is the row
     SettingsReset,        // stored values that could not be read; the argument lists them
     SerialDeviceLost,     // the serial device went away; the argument is its path
+    SerialDeviceBack,     // a note, not a box: the device that went away is open again
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

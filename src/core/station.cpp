@@ -4,6 +4,7 @@
 
 #include "links/serial_write.h"
 #include "protocol/frame_format.h"
+#include "wire/wire_log.h"
 
 Station::Station(OperatorMessages& messages, Pause& pause)
     : messages(messages),
@@ -15,11 +16,40 @@ Station::Station(OperatorMessages& messages, Pause& pause)
                   m_refresh_window();
               }
           },
-          [this](const WireFrame& frame) {
-              if (m_frame_watcher) {
-                  m_frame_watcher(frame);
-              }
-          }) {}
+          [this](const WireFrame& frame, ReceivedOn link) { ReportReceived(frame, link); }) {
+    m_wire.Watch(
+        [this](const WireEvent& event) { LogWireEvent(event, settings.PelcoPAddressBase); });
+    QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
+        NoteSerialDevice(Message::SerialDeviceLost, device);
+        this->messages.Show(Message::SerialDeviceLost, device);
+    });
+    QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
+        NoteSerialDevice(Message::SerialDeviceBack, device);
+    });
+    QObject::connect(&m_serial, &SerialLink::WriteWhileAway, &m_serial,
+                     [this] { this->messages.Show(Message::PortCannotOpen); });
+}
+
+void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
+    WireEvent received;
+    received.time = std::chrono::system_clock::now();
+    received.direction = WireDirection::Received;
+    received.link = link == ReceivedOn::Serial ? m_serial.LinkName() : m_network.SenderName();
+    received.frame = frame;
+    m_wire.Report(received);
+    if (m_frame_watcher) {
+        m_frame_watcher(frame);
+    }
+}
+
+void Station::NoteSerialDevice(Message note, const QString& device) {
+    WireEvent event;
+    event.time = std::chrono::system_clock::now();
+    event.direction = WireDirection::Note;
+    event.link = SerialLinkName(device);
+    event.note = MessageText(note, device);
+    m_wire.Report(event);
+}
 
 void Station::OpenLinks(LinkUse use) {
     ::OpenLinks(settings, m_serial, m_network, m_pause, messages, use);

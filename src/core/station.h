@@ -17,6 +17,7 @@
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
+#include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
 // input sources say what the operator wants (pick a device, move, stop, send a command, configure,
@@ -90,7 +91,12 @@ public:
     void AttachHandOver(FrameHandOver* hand_over);
     // Called with every whole frame the window takes off either link, relayed or not.
     void WatchReceivedFrames(std::function<void(const WireFrame&)> watcher);
-    // The serial link, for whoever must know when its device goes away.
+    // Called with every frame sent and received and every note about a link (a device lost,
+    // reopened), after the wire log. Watchers stay for the station's life.
+    void WatchWire(WireTap::Watcher watcher) { m_wire.Watch(std::move(watcher)); }
+    // The serial link, for whoever must know when its device goes away. The station itself tells
+    // the operator ("Serial device lost: PATH", and "It is impossible to initialize port" for the
+    // first frame sent while it is away) and notes its return on the wire.
     SerialLink& Serial() { return m_serial; }
 
     // What tests and benchmarks look at.
@@ -104,10 +110,14 @@ public:
 
 private:
     Pause& m_pause;
+    void ReportReceived(const WireFrame& frame, ReceivedOn link);
+    void NoteSerialDevice(Message note, const QString& device);
+
     RoutingState m_routing;
+    WireTap m_wire;
     SerialLink m_serial{settings, m_pause};
     NetworkLink m_network{settings, m_routing, messages, m_pause};
-    Router m_router{settings, m_routing, m_serial, m_network};
+    Router m_router{settings, m_routing, m_serial, m_network, m_wire};
     CommandSenders m_senders{keypad, m_router, m_pause};
     MotionControl m_motion{keypad, m_router};
     bool m_driving = false;

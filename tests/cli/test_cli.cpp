@@ -3,6 +3,8 @@
 // TF-0002 v2 r1, 2003), checksums summed by hand.
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QSerialPort>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -212,6 +214,12 @@ private slots:
             << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
         QTest::newRow("protocol x") << QStringList{"frame", "--protocol", "x", "left"}
                                     << "--protocol takes d or p, not \"x\"";
+        QTest::newRow("reconnect with udp")
+            << QStringList{"monitor", "--udp-listen", "6000", "--reconnect"}
+            << "--reconnect goes with --serial";
+        QTest::newRow("verbose with a value")
+            << QStringList{"send", "--verbose=1", "--udp", "127.0.0.1:6000", "left"}
+            << "--verbose takes no value";
         QTest::newRow("monitor count 0")
             << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
             << "--count takes a whole number from 1";
@@ -308,6 +316,68 @@ private slots:
         QCOMPARE(run.exit_code, 1);
         QCOMPARE(run.err, "talvero-cli: Serial device lost: " + pty.LinkEnd() + "\n");
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // With --reconnect the monitor waits for the device, reopens it and goes on: the frame
+    // written after the adapter is back is printed, and the run ends at its count.
+    void monitor_with_reconnect_outlives_the_device() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        QSerialPort peer;
+        QTimer::singleShot(300, [&] { pty.KillFromAnyThread(); });
+        QTimer::singleShot(1300, [&] {
+            QVERIFY(pty.WaitUntilGone());
+            QVERIFY(pty.Start());
+            peer.setPortName(pty.PeerEnd());
+            QVERIFY(peer.open(QIODevice::ReadWrite));
+        });
+        // Until the monitor has the device again, what the peer writes goes nowhere.
+        QTimer writer;
+        QObject::connect(&writer, &QTimer::timeout, [&] {
+            if (peer.isOpen()) {
+                peer.write(QByteArray::fromHex("FF01000800 1F28"));
+            }
+        });
+        writer.start(200);
+        const CliRun run = Run({"monitor", "--serial", pty.LinkEnd(), "--reconnect", "--count", "1",
+                                "--timeout", "20"});
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out,
+                 QStringLiteral("FF 01 00 08 00 1F 28  address 1: tilt up, tilt speed 31\n"));
+        QCOMPARE(run.err, "talvero-cli: Serial device lost: " + pty.LinkEnd() +
+                              "\ntalvero-cli: Serial device reopened: " + pty.LinkEnd() + "\n");
+    }
+
+    // --verbose prints the wire log's lines: the same text, time first.
+    void verbose_prints_the_wire_lines() {
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+        const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(listener.localPort());
+        const CliRun send = Run({"send", "--verbose", "--udp", endpoint, "stop"});
+        QCOMPARE(send.exit_code, 0);
+        const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d "));
+        QVERIFY2(send.err.contains(time), qPrintable(send.err));
+        QCOMPARE(send.err.section(' ', 1),
+                 "sent udp " + endpoint + "  FF 01 00 00 00 00 01  address 1: stop\n");
+
+        const quint16 port = listener.localPort();
+        listener.close();
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
+        QTimer::singleShot(0, &sender, [&] {
+            sender.writeDatagram(QByteArray::fromHex("FF40000700FF46"), QHostAddress::LocalHost,
+                                 port);
+        });
+        const CliRun monitor = Run({"monitor", "--verbose", "--udp-listen", QString::number(port),
+                                    "--count", "1", "--timeout", "20"});
+        QCOMPARE(monitor.exit_code, 0);
+        QCOMPARE(monitor.out,
+                 QStringLiteral("FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
+        QVERIFY2(monitor.err.contains(time), qPrintable(monitor.err));
+        QCOMPARE(monitor.err.section(' ', 1),
+                 QStringLiteral("received udp 127.0.0.1:%1  FF 40 00 07 00 FF 46  address 64: go "
+                                "to preset 255\n")
+                     .arg(sender.localPort()));
     }
 
     void link_errors_exit_1() {

@@ -127,7 +127,14 @@ private slots:
                  qPrintable(QString::number(slowest_after_kill_ms)));
 
         QTRY_VERIFY_WITH_TIMEOUT(!station.SerialIsOpen(), kWaitMs);
-        QCOMPARE(messages_log.events, QStringList{});
+        // The operator is told once that the device went away, and once that frames cannot go
+        // out, however many were tried.
+        const QStringList told{QStringLiteral("window error: Serial device lost: ") + pty.LinkEnd(),
+                               QStringLiteral("window error: It is impossible to initialize port")};
+        // (The second comes with the first write after the loss was noticed, which may be the
+        // one below.)
+        QVERIFY(!messages_log.events.isEmpty());
+        QCOMPARE(messages_log.events.first(), told.first());
         // Whatever reached the peer came whole and in order.
         QVERIFY(written.startsWith(peer_bytes()));
 
@@ -135,7 +142,7 @@ private slots:
         pause_log.events.clear();
         station.DispatchFrame(NumberedFrame(n));
         QCOMPARE(pause_log.events, QStringList{});
-        QCOMPARE(messages_log.events, QStringList{});
+        QCOMPARE(messages_log.events, told);
     }
 };
 

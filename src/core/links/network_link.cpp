@@ -6,6 +6,7 @@
 
 #include "links/platform_sockets.h"
 #include "protocol/frame_format.h"
+#include "wire/wire_event.h"
 
 namespace {
 
@@ -79,7 +80,15 @@ void NetworkLink::DropReceiveSocket() {
     }
 }
 
-void NetworkLink::SendNetworkFrame(const WireFrame& frame) {
+QString NetworkLink::DestinationName() const {
+    return UdpLinkName(QHostAddress(ToHostOrder(m_routing.current_destination)).toString(), Port());
+}
+
+QString NetworkLink::SenderName() const {
+    return UdpLinkName(m_sender.toString(), m_sender_port);
+}
+
+bool NetworkLink::SendNetworkFrame(const WireFrame& frame) {
     const QHostAddress destination(ToHostOrder(m_routing.current_destination));
     const qint64 sent =
         m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame.data()),
@@ -87,7 +96,9 @@ void NetworkLink::SendNetworkFrame(const WireFrame& frame) {
                       : -1;
     if (sent != qint64(frame.size())) {
         m_messages.Show(Message::ServerNotRespond);
+        return false;
     }
+    return true;
 }
 
 void NetworkLink::NetworkReceiver() {
@@ -96,7 +107,8 @@ void NetworkLink::NetworkReceiver() {
     QUdpSocket* const socket = m_receive_socket.get();
     while (socket != nullptr && socket == m_receive_socket.get() && socket->hasPendingDatagrams()) {
         std::uint8_t datagram[kReceiveLimit];
-        const qint64 size = socket->readDatagram(reinterpret_cast<char*>(datagram), kReceiveLimit);
+        const qint64 size = socket->readDatagram(reinterpret_cast<char*>(datagram), kReceiveLimit,
+                                                 &m_sender, &m_sender_port);
         if (size < 0) {
             // A receive that fails ends reception until the next restart; sending goes on.
             DropReceiveSocket();

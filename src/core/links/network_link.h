@@ -31,7 +31,10 @@ public:
     void RestartSendSocket() override;
     // Sends the frame as one datagram; "Server not respond." when that fails or there is no
     // send socket.
-    void SendNetworkFrame(const WireFrame& frame) override;
+    bool SendNetworkFrame(const WireFrame& frame) override;
+    QString DestinationName() const override;
+    // Where the datagram last handed over came from ("udp 10.0.0.7:6000").
+    QString SenderName() const;
 
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
     AssemblyBuffer& Buffer() { return m_buffer; }
@@ -53,4 +56,6 @@ private:
     std::unique_ptr<QUdpSocket> m_receive_socket;
     AssemblyBuffer m_buffer;
     FrameHandOver* m_hand_over = nullptr;
+    QHostAddress m_sender;
+    quint16 m_sender_port = 0;
 };

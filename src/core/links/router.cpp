@@ -3,8 +3,8 @@
 #include "protocol/frame_format.h"
 
 Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
-               NetworkFrameSender& network)
-    : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network) {}
+               NetworkFrameSender& network, const WireTap& tap)
+    : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network), m_tap(tap) {}
 
 void Router::DispatchFrame(const CommandFrame& frame) {
     Send(Encode(frame, FormatOf(m_settings)), frame[1]);
@@ -15,8 +15,14 @@ void Router::RelayFrame(const WireFrame& frame) {
 }
 
 void Router::Send(const WireFrame& frame, int camera) {
+    WireEvent sent;
+    sent.direction = WireDirection::Sent;
+    sent.frame = frame;
     if (SerialIsTheOnlyLink(m_settings)) {
-        m_serial.WriteSerialFrame(frame);
+        sent.time = std::chrono::system_clock::now();
+        sent.delivered = m_serial.WriteSerialFrame(frame);
+        sent.link = m_serial.LinkName();
+        m_tap.Report(sent);
         return;
     }
     // Relayed frames can carry any address byte; one above 64 goes where the link points now.
@@ -27,7 +33,10 @@ void Router::Send(const WireFrame& frame, int camera) {
             m_network.RestartNetwork();
         }
     }
-    m_network.SendNetworkFrame(frame);
+    sent.time = std::chrono::system_clock::now();
+    sent.delivered = m_network.SendNetworkFrame(frame);
+    sent.link = m_network.DestinationName();
+    m_tap.Report(sent);
 }
 
 void Router::BuildAddressTable() {

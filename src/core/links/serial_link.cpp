@@ -2,12 +2,15 @@
 
 #include <span>
 
+#include <QFileInfo>
+
 #ifdef Q_OS_UNIX
 #include <termios.h>
 #endif
 
 #include "links/serial_write.h"
 #include "protocol/frame_format.h"
+#include "wire/wire_event.h"
 
 namespace {
 
@@ -55,6 +58,8 @@ SerialLink::SerialLink(const Settings& settings, Pause& pause)
     m_port.setReadBufferSize(kReadBufferBytes);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::SerialReader);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnPortError);
+    m_reopen_timer.setInterval(kReopenInterval);
+    connect(&m_reopen_timer, &QTimer::timeout, this, &SerialLink::TryToReopen);
 }
 
 QString SerialLink::PortNameFor(const Settings& settings) {
@@ -71,6 +76,7 @@ QString SerialLink::PortNameFor(const Settings& settings) {
 }
 
 bool SerialLink::OpenSerialPort() {
+    StopLookingForDevice();
     m_settle_pause = SettlePauseFor(m_settings.BaudRate);
     m_port.setPortName(PortNameFor(m_settings));
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -86,6 +92,7 @@ bool SerialLink::OpenSerialPort() {
 }
 
 void SerialLink::CloseSerialPort() {
+    StopLookingForDevice();
     m_reading = false;
     if (m_port.isOpen()) {
         m_port.close();
@@ -96,8 +103,16 @@ void SerialLink::StartSerialReader() {
     m_reading = m_port.isOpen();
 }
 
-void SerialLink::WriteSerialFrame(const WireFrame& frame) {
-    WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+bool SerialLink::WriteSerialFrame(const WireFrame& frame) {
+    if (m_away && !m_told_write_while_away) {
+        m_told_write_while_away = true;
+        emit WriteWhileAway();
+    }
+    return WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+}
+
+QString SerialLink::LinkName() const {
+    return SerialLinkName(PortNameFor(m_settings));
 }
 
 void SerialLink::SerialReader() {
@@ -115,11 +130,47 @@ void SerialLink::SerialReader() {
 void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
     // The device went away (an adapter unplugged, the far end of a pseudo-terminal closed).
     // Qt reports that as a resource error or, when the line reads as ended, as a read error it
-    // repeats for as long as the port stays open. Either way reading stops here; a later write
-    // then fails at once, without a message, until the port is opened again.
+    // repeats for as long as the port stays open. Either way the port is closed here and the
+    // device looked for until it is back; writes meanwhile fail at once.
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
         m_port.isOpen()) {
+        const bool was_reading = m_reading;
         CloseSerialPort();
+        m_away = true;
+        m_read_when_back = was_reading;
+        m_told_write_while_away = false;
+        m_reopen_attempts = 0;
+        m_reopen_timer.start();
         emit DeviceLost(PortNameFor(m_settings));
     }
+}
+
+void SerialLink::TryToReopen() {
+    ++m_reopen_attempts;
+    const QString device = PortNameFor(m_settings);
+    // Opening a missing device costs a lock file and an error; a look at the name is enough.
+    if (!QFileInfo::exists(device)) {
+        return;
+    }
+    const bool read = m_read_when_back;
+    if (!OpenSerialPort()) {
+        // Back but not usable yet (still settling, or taken by another program): next time.
+        if (m_port.isOpen()) {
+            m_port.close();
+        }
+        m_away = true;
+        m_read_when_back = read;
+        m_reopen_timer.start();
+        return;
+    }
+    if (read) {
+        StartSerialReader();
+    }
+    emit DeviceBack(device);
+}
+
+void SerialLink::StopLookingForDevice() {
+    m_reopen_timer.stop();
+    m_away = false;
+    m_read_when_back = false;
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSerialPort>
+#include <QTimer>
 
 #include "links/link_interfaces.h"
 #include "links/open_links.h"
@@ -28,39 +29,61 @@ private:
 
 // The serial link: writes frames to the configured port and collects what arrives on it.
 // Reading is event-driven on the window's thread; received bytes go to the assembly buffer and
-// whole frames are handed over to the main window.
+// whole frames are handed over to the main window. When the device goes away (an adapter
+// unplugged) the link looks for it again every second under the same name and reopens it, so a
+// /dev/serial/by-id/ name survives the adapter coming back as another ttyUSB.
 class SerialLink final : public QObject, public SerialFrameWriter, public SerialPortControl {
     Q_OBJECT
 
 public:
+    // How often a device that went away is looked for.
+    static constexpr std::chrono::milliseconds kReopenInterval{1000};
+
     SerialLink(const Settings& settings, Pause& pause);
 
     // Opens the port named by the settings at their bit rate, 8 data bits, no parity, one stop
     // bit, RTS cleared. A port that opened but refused its settings stays open until the next
     // CloseSerialPort, and the call returns false.
     bool OpenSerialPort() override;
-    // Closes the port; reading stops at once. The assembly buffer keeps its bytes.
+    // Closes the port; reading stops at once, and a device that went away is no longer looked
+    // for. The assembly buffer keeps its bytes.
     void CloseSerialPort() override;
     // Received bytes are collected and handed over from now on, until the port is closed.
     void StartSerialReader() override;
-    void WriteSerialFrame(const WireFrame& frame) override;
+    // While the device is away the write fails, and the first such write since the device went
+    // away raises WriteWhileAway.
+    bool WriteSerialFrame(const WireFrame& frame) override;
+    QString LinkName() const override;
 
     // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
     AssemblyBuffer& Buffer() { return m_buffer; }
     bool IsOpen() const { return m_port.isOpen(); }
+    // The device went away and is being looked for.
+    bool IsAway() const { return m_away; }
+    // Attempts to reopen since the device went away, to show that waiting does not spin.
+    int ReopenAttempts() const { return m_reopen_attempts; }
 
     // "ComDevice" when set; otherwise the numbered port: COM<n> on Windows, /dev/ttyS<n-1>
     // elsewhere.
     static QString PortNameFor(const Settings& settings);
 
 signals:
-    // The open device went away (an adapter unplugged); the port has been closed.
+    // The open device went away (an adapter unplugged); the port has been closed and the link
+    // looks for the device from now on.
     void DeviceLost(const QString& device);
+    // The device that went away is open again, and reading goes on if it was on.
+    void DeviceBack(const QString& device);
+    // A frame was to be written while the device is away: once until it is back.
+    void WriteWhileAway();
 
 private slots:
     void SerialReader();
     void OnPortError(QSerialPort::SerialPortError error);
+    void TryToReopen();
+
+private:
+    void StopLookingForDevice();
 
 private:
     const Settings& m_settings;
@@ -69,6 +92,11 @@ private:
     SerialPortLine m_line{m_port};
     std::chrono::milliseconds m_settle_pause{30};
     bool m_reading = false;
+    bool m_away = false;
+    bool m_read_when_back = false;
+    bool m_told_write_while_away = false;
+    int m_reopen_attempts = 0;
+    QTimer m_reopen_timer;
     AssemblyBuffer m_buffer;
     FrameHandOver* m_hand_over = nullptr;
 };

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
-void WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
+bool WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
                        std::chrono::milliseconds settle_pause, Pause& pause) {
     line.SetRts(false);
+    bool written = true;
     switch (line.StartWrite(frame)) {
         case SerialLine::WriteStart::Failed:
-            return;
+            return false;
         case SerialLine::WriteStart::Pending:
-            if (line.WaitUntilWritten()) {
+            written = line.WaitUntilWritten();
+            if (written) {
                 pause.Wait(settle_pause);
             }
             break;
@@ -18,6 +20,7 @@ void WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
             break;
     }
     line.SetRts(true);
+    return written;
 }
 
 std::chrono::milliseconds SettlePauseFor(int baud_rate) {

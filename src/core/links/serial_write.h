@@ -7,8 +7,8 @@
 
 // Writes one frame with RTS cleared around it. After a write that had to be waited for, RTS is
 // held low for the settle pause so that the last stop bit is out before the adapter turns
-// around. A write that fails at once leaves RTS cleared, and the frame is lost without a word.
-void WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
+// around. A write that fails at once leaves RTS cleared. True when the frame left the port.
+bool WriteFrameWithRts(SerialLine& line, const WireFrame& frame,
                        std::chrono::milliseconds settle_pause, Pause& pause);
 
 // 10 ms at 9600 bit/s, 30 ms at every other rate.

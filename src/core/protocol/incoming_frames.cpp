@@ -7,7 +7,7 @@
 IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
                                AssemblyBuffer& network_buffer, FrameRelay& relay,
                                std::function<void()> refresh_window,
-                               std::function<void(const WireFrame&)> frame_taken)
+                               std::function<void(const WireFrame&, ReceivedOn)> frame_taken)
     : m_settings(settings),
       m_serial_buffer(serial_buffer),
       m_network_buffer(network_buffer),
@@ -20,7 +20,7 @@ void IncomingFrames::SerialFramesArrived() {
     while (const std::optional<WireFrame> frame =
                TakeSynchronisedFrame(m_serial_buffer, protocols)) {
         if (m_frame_taken) {
-            m_frame_taken(*frame);
+            m_frame_taken(*frame, ReceivedOn::Serial);
         }
         if (!SerialIsTheOnlyLink(m_settings)) {
             m_relay.RelayFrame(*frame);
@@ -36,7 +36,7 @@ void IncomingFrames::NetFramesArrived() {
     const Protocol protocol = FormatOf(m_settings).protocol;
     while (const std::optional<WireFrame> frame = m_network_buffer.TakeFrame(protocol)) {
         if (m_frame_taken) {
-            m_frame_taken(*frame);
+            m_frame_taken(*frame, ReceivedOn::Network);
         }
     }
     if (m_refresh_window) {

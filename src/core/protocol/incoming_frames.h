@@ -7,6 +7,9 @@
 #include "protocol/frame_hand_over.h"
 #include "settings/settings.h"
 
+// Which link a received frame was taken off.
+enum class ReceivedOn { Serial, Network };
+
 // What the main window does with received bytes: it takes whole frames of the settings' protocol
 // off the front of the buffers, each starting at a start byte. Frames heard on the serial line are
 // relayed unchanged to the network when the network is the active link; all others are consumed.
@@ -19,7 +22,7 @@ public:
     IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
                    AssemblyBuffer& network_buffer, FrameRelay& relay,
                    std::function<void()> refresh_window,
-                   std::function<void(const WireFrame&)> frame_taken = {});
+                   std::function<void(const WireFrame&, ReceivedOn)> frame_taken = {});
 
     void SerialFramesArrived() override;
     void NetFramesArrived() override;
@@ -30,5 +33,5 @@ private:
     AssemblyBuffer& m_network_buffer;
     FrameRelay& m_relay;
     std::function<void()> m_refresh_window;
-    std::function<void(const WireFrame&)> m_frame_taken;
+    std::function<void(const WireFrame&, ReceivedOn)> m_frame_taken;
 };

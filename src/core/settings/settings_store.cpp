@@ -212,6 +212,15 @@ std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& game
     return reset;
 }
 
+QByteArray SettingsStore::ReadMonitorGeometry() const {
+    return m_store.value(QStringLiteral("Monitor/Geometry")).toByteArray();
+}
+
+void SettingsStore::WriteMonitorGeometry(const QByteArray& geometry) {
+    m_store.setValue(QStringLiteral("Monitor/Geometry"), geometry);
+    Sync();
+}
+
 void SettingsStore::Sync() {
     // The settings file is written through a lock file next to it. A writer killed between
     // creating that lock and writing its process id into it leaves it empty, and Qt would then

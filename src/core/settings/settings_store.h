@@ -57,6 +57,11 @@ public:
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
 
+    // The traffic monitor's window geometry (Qt's own encoding), in the "Monitor" group; empty
+    // when none was kept.
+    QByteArray ReadMonitorGeometry() const;
+    void WriteMonitorGeometry(const QByteArray& geometry);
+
 private:
     // False when the value is absent, unreadable or its missing marker.
     bool ReadValue(const StoredValue& value, Settings& settings) const;

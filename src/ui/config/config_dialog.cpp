@@ -7,9 +7,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 
 #include "config/config_ids.h"
+#include "links/serial_device_names.h"
 #include "protocol/frame_format.h"
 #include "widgets/dialog_units.h"
 #include "widgets/ip_address_edit.h"
@@ -117,9 +117,9 @@ void ConfigDialog::BuildControls() {
     device->setInsertPolicy(QComboBox::NoInsert);
     // Empty: the numbered port above.
     device->addItem(QString());
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-        device->addItem(port.systemLocation());
-    }
+    // Stable /dev/serial/by-id/ names first: the link finds such a device again after the
+    // adapter was unplugged, whatever ttyUSB number it comes back as.
+    device->addItems(SerialDeviceNames());
     device->lineEdit()->setPlaceholderText(QStringLiteral("COM number"));
     device->setToolTip(
         QStringLiteral("Serial device such as /dev/ttyUSB0; empty to use the COM port number"));

@@ -209,6 +209,7 @@ void KeypadWindow::paintEvent(QPaintEvent* event) {
 
 void KeypadWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.addAction(QStringLiteral("Traffic monitor…"), this, &KeypadWindow::MonitorRequested);
     menu.addAction(QStringLiteral("Keyboard and gamepad…"), this, &KeypadWindow::HelpRequested);
     menu.exec(event->globalPos());
 }

@@ -36,8 +36,9 @@ signals:
     void ExtendedRequested();
     // The links the settings enable were opened, once, after the keypad was first painted.
     void LinksOpened();
-    // The keyboard and gamepad help, from the keypad's context menu.
+    // From the keypad's context menu: the keyboard and gamepad help, the traffic monitor.
     void HelpRequested();
+    void MonitorRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

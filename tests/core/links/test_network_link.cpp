@@ -42,7 +42,11 @@ struct Fixture {
 
 // Routing needs a serial side; with the network enabled nothing may be written to it.
 struct SerialLog final : SerialFrameWriter {
-    void WriteSerialFrame(const WireFrame& frame) override { frames << FrameToHex(frame); }
+    bool WriteSerialFrame(const WireFrame& frame) override {
+        frames << FrameToHex(frame);
+        return true;
+    }
+    QString LinkName() const override { return {}; }
     QStringList frames;
 };
 
@@ -151,7 +155,8 @@ private slots:
         f.settings.StringNum[0] = QStringLiteral("1-10");
         f.settings.StringNum[1] = QStringLiteral("11-64");
         SerialLog serial;
-        Router router(f.settings, f.routing, serial, f.link);
+        WireTap tap;
+        Router router(f.settings, f.routing, serial, f.link, tap);
         router.BuildAddressTable();
         router.PointAt(1);
         f.link.RestartNetwork();

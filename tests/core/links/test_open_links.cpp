@@ -21,7 +21,11 @@ struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMes
     void StartSerialReader() override { log.events << "start reader"; }
     void RestartNetwork() override { log.events << "restart network"; }
     void RestartSendSocket() override { log.events << "restart send socket"; }
-    void SendNetworkFrame(const WireFrame&) override { log.events << "send"; }
+    bool SendNetworkFrame(const WireFrame&) override {
+        log.events << "send";
+        return true;
+    }
+    QString DestinationName() const override { return {}; }
     void Show(Message message, const QString& argument, QObject* raised_by) override {
         log.events << DescribeMessage(message, argument, raised_by);
     }

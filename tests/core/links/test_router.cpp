@@ -10,19 +10,26 @@ namespace {
 // Records what routing asks of the links, with the destination at the time of each send.
 struct LinkLog : SerialFrameWriter, NetworkFrameSender {
     explicit LinkLog(const RoutingState& routing) : routing(routing) {}
-    void WriteSerialFrame(const WireFrame& frame) override {
+    bool WriteSerialFrame(const WireFrame& frame) override {
         events << QStringLiteral("serial ") + FrameToHex(frame);
+        return links_take_frames;
+    }
+    QString LinkName() const override { return SerialLinkName(QStringLiteral("/dev/ttyUSB0")); }
+    QString DestinationName() const override {
+        return UdpLinkName(InetNtoa(routing.current_destination), 6000);
     }
     void RestartSendSocket() override {}
     void RestartNetwork() override {
         events << QStringLiteral("restart ") + InetNtoa(routing.current_destination);
     }
-    void SendNetworkFrame(const WireFrame& frame) override {
+    bool SendNetworkFrame(const WireFrame& frame) override {
         events << QStringLiteral("send %1 to %2")
                       .arg(FrameToHex(frame), InetNtoa(routing.current_destination));
+        return links_take_frames;
     }
     const RoutingState& routing;
     QStringList events;
+    bool links_take_frames = true;
 };
 
 struct Fixture {
@@ -39,7 +46,8 @@ struct Fixture {
     Settings settings = DefaultSettings();
     RoutingState routing;
     LinkLog links{routing};
-    Router router{settings, routing, links, links};
+    WireTap tap;
+    Router router{settings, routing, links, links, tap};
 };
 
 }  // namespace
@@ -48,6 +56,36 @@ class TestRouter : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every frame reaches the tap once, after the link had it, named by the link that carried it
+    // (the endpoint it was moved to) and saying whether the link took it.
+    void every_frame_reaches_the_tap_with_its_link_data() {
+        QTest::addColumn<int>("flag_lan");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("serial, taken") << 0 << true << "serial /dev/ttyUSB0";
+        QTest::newRow("serial, refused") << 0 << false << "serial /dev/ttyUSB0";
+        QTest::newRow("network, taken") << 1 << true << "udp 127.0.0.2:6000";
+        QTest::newRow("network, refused") << 1 << false << "udp 127.0.0.2:6000";
+    }
+    void every_frame_reaches_the_tap_with_its_link() {
+        QFETCH(int, flag_lan);
+        QFETCH(bool, taken);
+        QFETCH(QString, link);
+        Fixture f(1, flag_lan);
+        f.links.links_take_frames = taken;
+        std::vector<WireEvent> seen;
+        f.tap.Watch([&](const WireEvent& event) {
+            QVERIFY(!f.links.events.isEmpty());
+            seen.push_back(event);
+        });
+        f.router.DispatchFrame(BuildStopFrame(12));
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(int(seen[0].direction), int(WireDirection::Sent));
+        QCOMPARE(seen[0].link, link);
+        QCOMPARE(seen[0].delivered, taken);
+        QCOMPARE(FrameToHex(seen[0].frame), QStringLiteral("FF 0C 00 00 00 00 0C"));
+    }
+
     void serial_only_when_com_on_and_lan_off() {
         Fixture f(1, 0);
         f.router.DispatchFrame(BuildStopFrame(12));

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "links/serial_device_names.h"
 #include "links/serial_link.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
@@ -169,6 +170,21 @@ class TestSerialLink : public QObject {
     RecordingPause m_pause{m_log};
 
 private slots:
+    // Stable names come first, sorted, and only those whose adapter is there.
+    void device_names_offer_stable_names_first() {
+        QTemporaryDir by_id;
+        QVERIFY(by_id.isValid());
+        QVERIFY(QFile::link("/dev/null", by_id.filePath("usb-FTDI_FT232R_A1-if00-port0")));
+        QVERIFY(QFile::link("/dev/zero", by_id.filePath("usb-Prolific_2303-if00-port0")));
+        QVERIFY(QFile::link(by_id.filePath("gone"), by_id.filePath("usb-CH340_unplugged-port0")));
+        QCOMPARE(SerialDeviceNames(by_id.path(), {"/dev/ttyS0", "/dev/ttyUSB1"}),
+                 (QStringList{by_id.filePath("usb-FTDI_FT232R_A1-if00-port0"),
+                              by_id.filePath("usb-Prolific_2303-if00-port0"), "/dev/ttyS0",
+                              "/dev/ttyUSB1"}));
+        QCOMPARE(SerialDeviceNames(by_id.filePath("absent"), {"/dev/ttyS0"}),
+                 QStringList{"/dev/ttyS0"});
+    }
+
     void init() {
         m_log.events.clear();
         m_line = std::make_unique<Line>();

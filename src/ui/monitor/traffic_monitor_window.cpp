@@ -1,0 +1,183 @@
+#include "monitor/traffic_monitor_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The direction list, in the order it shows.
+constexpr const char* kDirectionChoices[] = {"Sent and received", "Sent", "Received"};
+
+}  // namespace
+
+TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_address_base,
+                                           SettingsStore& store, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_store(store),
+      m_model(log, pelco_p_address_base),
+      m_table(new QTableView(this)),
+      m_camera(new QSpinBox(this)),
+      m_direction(new QComboBox(this)),
+      m_pause(new QCheckBox(QStringLiteral("Pause"), this)) {
+    setWindowTitle(QStringLiteral("Traffic monitor"));
+    setObjectName(QStringLiteral("TrafficMonitor"));
+
+    m_camera->setRange(0, 255);
+    m_camera->setSpecialValueText(QStringLiteral("All"));
+    m_camera->setObjectName(QStringLiteral("CameraFilter"));
+    for (const char* choice : kDirectionChoices) {
+        m_direction->addItem(QString::fromLatin1(choice));
+    }
+    m_direction->setObjectName(QStringLiteral("DirectionFilter"));
+    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    auto* save = new QPushButton(QStringLiteral("Save…"), this);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Camera:"), this));
+    controls->addWidget(m_camera);
+    controls->addWidget(m_direction);
+    controls->addWidget(m_pause);
+    controls->addStretch();
+    controls->addWidget(copy);
+    controls->addWidget(save);
+    controls->addWidget(clear);
+
+    m_table->setModel(&m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    const int digit = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int widths[] = {13, 9, 24, 8, 7, 25};
+    for (int column = 0; column < TrafficTableModel::kMeaning; ++column) {
+        m_table->setColumnWidth(column, widths[column] * digit);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(m_table);
+    resize(110 * digit, 30 * m_table->verticalHeader()->defaultSectionSize());
+
+    connect(m_camera, &QSpinBox::valueChanged, this, &TrafficMonitorWindow::ApplyFilter);
+    connect(m_direction, &QComboBox::currentIndexChanged, this, &TrafficMonitorWindow::ApplyFilter);
+    connect(m_pause, &QCheckBox::toggled, this, &TrafficMonitorWindow::SetPaused);
+    connect(clear, &QPushButton::clicked, this, [this] { m_model.Clear(); });
+    connect(save, &QPushButton::clicked, this, &TrafficMonitorWindow::SaveAs);
+    connect(copy, &QPushButton::clicked, this, &TrafficMonitorWindow::CopyRows);
+    auto* copy_keys = new QShortcut(QKeySequence::Copy, m_table);
+    copy_keys->setContext(Qt::WidgetShortcut);
+    connect(copy_keys, &QShortcut::activated, this, &TrafficMonitorWindow::CopyRows);
+
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &TrafficMonitorWindow::Refresh);
+    restoreGeometry(m_store.ReadMonitorGeometry());
+}
+
+void TrafficMonitorWindow::ShowRaised() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrafficMonitorWindow::ApplyFilter() {
+    TrafficFilter filter;
+    if (m_camera->value() != 0) {
+        filter.camera = m_camera->value();
+    }
+    if (m_direction->currentIndex() == 1) {
+        filter.direction = WireDirection::Sent;
+    } else if (m_direction->currentIndex() == 2) {
+        filter.direction = WireDirection::Received;
+    }
+    m_model.SetFilter(filter);
+    m_table->scrollToBottom();
+}
+
+void TrafficMonitorWindow::SetPaused(bool paused) {
+    if (paused) {
+        m_refresh.stop();
+    } else if (isVisible()) {
+        Refresh();
+        m_refresh.start();
+    }
+}
+
+void TrafficMonitorWindow::Refresh() {
+    // Follow new rows only when the operator is looking at the newest ones.
+    const QScrollBar* bar = m_table->verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    m_model.Refresh();
+    if (at_end) {
+        m_table->scrollToBottom();
+    }
+}
+
+bool TrafficMonitorWindow::SaveRows(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        return false;
+    }
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        file.write((m_model.LineAt(row) + QLatin1Char('\n')).toUtf8());
+    }
+    return file.commit();
+}
+
+void TrafficMonitorWindow::SaveAs() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save traffic"),
+                                     QStringLiteral("traffic.txt"), QStringLiteral("Text (*.txt)"));
+    if (!path.isEmpty() && !SaveRows(path)) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("Cannot write %1").arg(path));
+    }
+}
+
+void TrafficMonitorWindow::CopyRows() const {
+    QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_model.rowCount(); ++row) {
+            lines << m_model.LineAt(row);
+        }
+    }
+    for (const QModelIndex& index : rows) {
+        lines << m_model.LineAt(index.row());
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void TrafficMonitorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_pause->isChecked()) {
+        Refresh();
+        m_refresh.start();
+    }
+}
+
+void TrafficMonitorWindow::hideEvent(QHideEvent* event) {
+    m_refresh.stop();
+    // Closed by the operator or hidden as the keypad exits: either way it opens there next time.
+    m_store.WriteMonitorGeometry(saveGeometry());
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "monitor/traffic_table_model.h"
+#include "settings/settings_store.h"
+
+class QCheckBox;
+class QComboBox;
+class QSpinBox;
+class QTableView;
+
+// The traffic monitor: every frame sent and received, with its link, camera, bytes and meaning,
+// and the links' notes. Non-modal; it reads the traffic log at its own pace, so the keypad never
+// waits for it. Its geometry is kept in the store whenever it is hidden.
+class TrafficMonitorWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // How often the table takes new events while shown and not paused.
+    static constexpr int kRefreshMs = 100;
+
+    TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_address_base, SettingsStore& store,
+                         QWidget* parent = nullptr);
+
+    // Shows the window where it was last, raised over the others.
+    void ShowRaised();
+
+    TrafficTableModel& Model() { return m_model; }
+    QTableView& Table() { return *m_table; }
+    // Writes the rows shown, one wire-log line each; false when the file cannot be written.
+    bool SaveRows(const QString& path) const;
+    // The selected rows (all rows when none is selected) as wire-log lines on the clipboard.
+    void CopyRows() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ApplyFilter();
+    void SetPaused(bool paused);
+    void Refresh();
+    void SaveAs();
+
+    SettingsStore& m_store;
+    TrafficTableModel m_model;
+    QTableView* m_table;
+    QSpinBox* m_camera;
+    QComboBox* m_direction;
+    QCheckBox* m_pause;
+    QTimer m_refresh;
+};

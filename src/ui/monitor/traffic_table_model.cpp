@@ -1,0 +1,129 @@
+#include "monitor/traffic_table_model.h"
+
+#include <algorithm>
+
+#include <QColor>
+
+#include "protocol/frame_description.h"
+#include "protocol/frame_format.h"
+#include "wire/wire_line.h"
+
+bool TrafficFilter::Passes(const WireEvent& event, int pelco_p_address_base) const {
+    if (event.direction == WireDirection::Note) {
+        return true;
+    }
+    if (direction && event.direction != *direction) {
+        return false;
+    }
+    return !camera || CameraOf(event.frame, pelco_p_address_base) == *camera;
+}
+
+TrafficTableModel::TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base,
+                                     QObject* parent)
+    : QAbstractTableModel(parent), m_log(log), m_pelco_p_address_base(pelco_p_address_base) {}
+
+void TrafficTableModel::Refresh() {
+    std::vector<const WireEvent*> arrived;
+    for (std::uint64_t number = std::max(m_next, m_log.FirstNumber()); number < m_log.EndNumber();
+         ++number) {
+        const WireEvent& event = m_log.At(number);
+        if (m_filter.Passes(event, m_pelco_p_address_base)) {
+            arrived.push_back(&event);
+        }
+    }
+    m_next = m_log.EndNumber();
+    if (arrived.empty()) {
+        return;
+    }
+    const std::size_t capacity = TrafficLog::kCapacity;
+    const std::size_t keep = std::min(arrived.size(), capacity);
+    const std::size_t overflow =
+        m_rows.size() + keep > capacity ? m_rows.size() + keep - capacity : 0;
+    if (overflow > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
+        m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(overflow));
+        endRemoveRows();
+    }
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(keep) - 1);
+    for (auto it = arrived.end() - static_cast<std::ptrdiff_t>(keep); it != arrived.end(); ++it) {
+        m_rows.push_back(**it);
+    }
+    endInsertRows();
+}
+
+void TrafficTableModel::SetFilter(const TrafficFilter& filter) {
+    beginResetModel();
+    m_filter = filter;
+    m_rows.clear();
+    m_next = m_log.FirstNumber();
+    endResetModel();
+    Refresh();
+}
+
+void TrafficTableModel::Clear() {
+    beginResetModel();
+    m_log.Clear();
+    m_rows.clear();
+    m_next = m_log.EndNumber();
+    endResetModel();
+}
+
+QString TrafficTableModel::LineAt(int row) const {
+    return WireLine(EventAt(row), m_pelco_p_address_base);
+}
+
+int TrafficTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TrafficTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant TrafficTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const WireEvent& event = EventAt(index.row());
+    if (role == Qt::DisplayRole) {
+        return CellText(event, index.column());
+    }
+    if (role == Qt::ForegroundRole && event.direction == WireDirection::Sent && !event.delivered) {
+        return QColor(Qt::red);
+    }
+    return {};
+}
+
+QString TrafficTableModel::CellText(const WireEvent& event, int column) const {
+    const bool note = event.direction == WireDirection::Note;
+    switch (column) {
+        case kTime:
+            return TimeOfDay(event);
+        case kDirection:
+            return DirectionWord(event);
+        case kLink:
+            return event.link;
+        case kProtocol:
+            return note ? QString() : kProtocolNames[static_cast<int>(event.frame.GetProtocol())];
+        case kCamera:
+            return note ? QString()
+                        : QString::number(CameraOf(event.frame, m_pelco_p_address_base));
+        case kBytes:
+            return note ? QString() : FrameToHex(event.frame);
+        case kMeaning:
+            return note ? event.note : DescribeFrame(event.frame, m_pelco_p_address_base);
+        default:
+            return {};
+    }
+}
+
+QVariant TrafficTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static constexpr const char* kHeaders[kColumnCount] = {
+        "Time", "Direction", "Link", "Protocol", "Camera", "Bytes", "Meaning"};
+    return section >= 0 && section < kColumnCount ? QString::fromLatin1(kHeaders[section])
+                                                  : QVariant();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include <QAbstractTableModel>
+
+#include "wire/traffic_log.h"
+
+// Which events the monitor shows. Notes about a link show whatever the filter: a device lost
+// matters in every view.
+struct TrafficFilter {
+    std::optional<int> camera;               // only frames for this camera number
+    std::optional<WireDirection> direction;  // only frames sent, or only frames received
+
+    bool Passes(const WireEvent& event, int pelco_p_address_base) const;
+};
+
+// The monitor's rows: the traffic log's events that pass the filter, oldest first, at most the
+// log's capacity. It copies what it shows, so a paused view stays as it was while the log moves
+// on; Refresh() brings it up to date.
+class TrafficTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { kTime, kDirection, kLink, kProtocol, kCamera, kBytes, kMeaning, kColumnCount };
+
+    TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base, QObject* parent = nullptr);
+
+    // Takes the events added to the log since the last refresh.
+    void Refresh();
+    // Shows the log's events again under a new filter.
+    void SetFilter(const TrafficFilter& filter);
+    // Empties the view and the log.
+    void Clear();
+
+    const WireEvent& EventAt(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // The row's line as the wire log writes it.
+    QString LineAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QString CellText(const WireEvent& event, int column) const;
+
+    TrafficLog& m_log;
+    // The setting may change while the window is open.
+    const int& m_pelco_p_address_base;
+    TrafficFilter m_filter;
+    std::deque<WireEvent> m_rows;
+    std::uint64_t m_next = 0;  // the first log number not yet looked at
+};

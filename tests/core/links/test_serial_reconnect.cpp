@@ -1,0 +1,133 @@
+// The serial link when its adapter goes away and comes back: a socat pair killed and started
+// again on the same link path stands for an adapter unplugged and plugged in again.
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QTest>
+
+#include "protocol/motion_frames.h"
+#include "station.h"
+#include "support/pty_pair.h"
+#include "support/recording_links.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QByteArray Bytes(const CommandFrame& frame) {
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+}
+
+}  // namespace
+
+class TestSerialReconnect : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_link_reopens_a_device_that_comes_back() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        EventLog messages_log;
+        EventLog pause_log;
+        RecordingMessages messages(messages_log);
+        RecordingPause pause(pause_log);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 0;
+        station.settings.BaudRate = 9600;
+        station.settings.ComDevice = pty.LinkEnd();
+        station.ApplySavedSettings();
+        std::vector<WireEvent> wire;
+        station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
+        QList<QByteArray> heard;
+        station.WatchReceivedFrames([&](const WireFrame& frame) {
+            heard << QByteArray(reinterpret_cast<const char*>(frame.data()),
+                                qsizetype(frame.size()));
+        });
+        station.AttachWindow({});
+        station.OpenLinks();
+        QVERIFY(station.SerialIsOpen());
+
+        pty.KillFromAnyThread();
+        QVERIFY(pty.WaitUntilGone());
+        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
+        QElapsedTimer away;
+        away.start();
+        const QString lost = QStringLiteral("Serial device lost: ") + pty.LinkEnd();
+        QCOMPARE(messages_log.events, QStringList{"window error: " + lost});
+
+        // Frames while it is away are refused, shown as not sent, and told once.
+        station.DispatchFrame(BuildStopFrame(1));
+        station.DispatchFrame(BuildStopFrame(2));
+        const QStringList told{"window error: " + lost,
+                               "window error: It is impossible to initialize port"};
+        QCOMPARE(messages_log.events, told);
+        QCOMPARE(wire.back().direction, WireDirection::Sent);
+        QVERIFY(!wire.back().delivered);
+
+        // Waiting costs one look a second, not a spin.
+        QTest::qWait(2500);
+        QVERIFY2(station.Serial().ReopenAttempts() <= 3,
+                 qPrintable(QString::number(station.Serial().ReopenAttempts())));
+
+        QVERIFY(pty.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialIsOpen(), kWaitMs);
+        const qint64 waited_ms = away.elapsed();
+        QVERIFY(station.Serial().ReopenAttempts() <= waited_ms / 1000 + 1);
+        QCOMPARE(messages_log.events, told);
+
+        // One note each way on the wire, naming the device.
+        QStringList notes;
+        for (const WireEvent& event : wire) {
+            if (event.direction == WireDirection::Note) {
+                QCOMPARE(event.link, QStringLiteral("serial ") + pty.LinkEnd());
+                notes << event.note;
+            }
+        }
+        QCOMPARE(notes, (QStringList{lost, "Serial device reopened: " + pty.LinkEnd()}));
+
+        // Both ways work again: the next frame arrives, and reading goes on.
+        QSerialPort peer;
+        peer.setPortName(pty.PeerEnd());
+        QVERIFY(peer.open(QIODevice::ReadWrite));
+        station.DispatchFrame(BuildStopFrame(3));
+        QByteArray received;
+        QTRY_COMPARE_WITH_TIMEOUT(received += peer.readAll(), Bytes(BuildStopFrame(3)), kWaitMs);
+        QVERIFY(wire.back().delivered);
+        peer.write(Bytes(BuildStopFrame(4)));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QList<QByteArray>{Bytes(BuildStopFrame(4))}, kWaitMs);
+
+        // A loss after the return is told again.
+        pty.KillFromAnyThread();
+        QVERIFY(pty.WaitUntilGone());
+        QTRY_COMPARE_WITH_TIMEOUT(messages_log.events.size(), 3, kWaitMs);
+        QCOMPARE(messages_log.events.last(), "window error: " + lost);
+    }
+
+    // Configuring closes the port on purpose: the link stops looking for a lost device.
+    void closing_the_port_stops_the_search() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        EventLog log;
+        RecordingMessages messages(log);
+        RecordingPause pause(log);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 0;
+        station.settings.ComDevice = pty.LinkEnd();
+        station.ApplySavedSettings();
+        station.OpenLinks();
+        pty.KillFromAnyThread();
+        QVERIFY(pty.WaitUntilGone());
+        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
+        station.BeginConfiguring();
+        QVERIFY(!station.Serial().IsAway());
+        QVERIFY(pty.Start());
+        QTest::qWait(1500);
+        QVERIFY(!station.SerialIsOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialReconnect)
+#include "test_serial_reconnect.moc"

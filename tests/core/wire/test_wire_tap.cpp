@@ -1,0 +1,145 @@
+// The one tap on every frame: what the station reports for frames sent and received on both
+// links, the line each becomes in the wire log, and the traffic log the monitor reads.
+#include <ctime>
+
+#include <QLoggingCategory>
+#include <QSerialPort>
+#include <QTest>
+#include <QUdpSocket>
+
+#include "protocol/frame_description.h"
+#include "station.h"
+#include "support/loopback_station.h"
+#include "support/loopback_udp.h"
+#include "support/pty_pair.h"
+#include "support/recording_links.h"
+#include "wire/traffic_log.h"
+#include "wire/wire_line.h"
+#include "wire/wire_log.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// What the wire log category wrote, captured from Qt's message handler.
+QStringList g_logged;
+
+void CaptureWireLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QByteArray(context.category) == "talvero.wire") {
+        g_logged << message;
+    }
+}
+
+QString Summary(const WireEvent& event) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(DirectionWord(event), event.link, FrameToHex(event.frame));
+}
+
+}  // namespace
+
+class TestWireTap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Times of day in the expected lines are UTC.
+        qputenv("TZ", "UTC");
+        ::tzset();
+    }
+
+    // A frame heard on the serial line, relayed to the network, heard back by the station's own
+    // receiver on the same port, and a datagram from another program: each reaches the tap
+    // with its direction and link, and the wire log writes each as its line.
+    void frames_both_ways_carry_their_links() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        QSerialPort peer;
+        peer.setPortName(pty.PeerEnd());
+        QVERIFY(peer.open(QIODevice::ReadWrite));
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+
+        EventLog log;
+        EventLog pauses;
+        RecordingMessages messages(log);
+        RecordingPause pause(pauses);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 1;
+        station.settings.ComDevice = pty.LinkEnd();
+        RouteToLoopback(station, port);
+        std::vector<WireEvent> wire;
+        station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
+        station.AttachWindow({});
+
+        QLoggingCategory::setFilterRules(QStringLiteral("talvero.wire=true"));
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CaptureWireLog);
+        station.OpenLinks();
+        QVERIFY(station.NetworkIsReceiving());
+
+        peer.write(QByteArray::fromHex("FF01000800 1F28"));
+        QTRY_COMPARE_WITH_TIMEOUT(wire.size(), std::size_t{3}, kWaitMs);
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress::LocalHost, 0));
+        other.writeDatagram(QByteArray::fromHex("FF40000700FF46"), QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(wire.size(), std::size_t{4}, kWaitMs);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("talvero.wire=false"));
+
+        const QString udp = QStringLiteral("udp 127.0.0.1:%1").arg(port);
+        QCOMPARE(Summary(wire[0]), "received serial " + pty.LinkEnd() + " FF 01 00 08 00 1F 28");
+        QCOMPARE(Summary(wire[1]), "sent " + udp + " FF 01 00 08 00 1F 28");
+        QVERIFY(wire[2].link.startsWith("udp 127.0.0.1:"));
+        QCOMPARE(Summary(wire[2]), "received " + wire[2].link + " FF 01 00 08 00 1F 28");
+        QCOMPARE(Summary(wire[3]), QStringLiteral("received udp 127.0.0.1:%1 FF 40 00 07 00 FF 46")
+                                       .arg(other.localPort()));
+        QStringList lines;
+        for (const WireEvent& event : wire) {
+            lines << WireLine(event, 0);
+        }
+        QCOMPARE(g_logged, lines);
+        QCOMPARE(log.events, QStringList{});
+    }
+
+    void a_line_says_when_what_where() {
+        WireEvent sent;
+        sent.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(3723250));
+        sent.link = SerialLinkName(QStringLiteral("/dev/ttyUSB0"));
+        const std::array<std::uint8_t, 8> pelco_p{0xA0, 0x00, 0x00, 0x04, 0x20, 0x00, 0xAF, 0x2B};
+        sent.frame = WireFrame(Protocol::PelcoP, pelco_p);
+        sent.delivered = false;
+        QCOMPARE(WireLine(sent, 0),
+                 QStringLiteral("01:02:03.250 not sent serial /dev/ttyUSB0  A0 00 00 04 20 00 AF "
+                                "2B  Pelco P camera 1 (address 0): pan left, pan speed 32"));
+        WireEvent note;
+        note.time = sent.time;
+        note.direction = WireDirection::Note;
+        note.link = sent.link;
+        note.note = QStringLiteral("Serial device lost: /dev/ttyUSB0");
+        QCOMPARE(WireLine(note, 0), QStringLiteral("01:02:03.250 note serial /dev/ttyUSB0  "
+                                                   "Serial device lost: /dev/ttyUSB0"));
+    }
+
+    // The log keeps the newest events and numbers them, so that a reader can tell what it has
+    // not seen and what has fallen off the front.
+    void the_traffic_log_keeps_the_newest() {
+        TrafficLog traffic;
+        WireEvent event;
+        for (std::size_t n = 0; n < TrafficLog::kCapacity + 5; ++n) {
+            event.link = QString::number(n);
+            traffic.Add(event);
+        }
+        QCOMPARE(traffic.FirstNumber(), std::uint64_t{5});
+        QCOMPARE(traffic.EndNumber(), std::uint64_t{TrafficLog::kCapacity + 5});
+        QCOMPARE(traffic.At(5).link, QStringLiteral("5"));
+        QCOMPARE(traffic.At(traffic.EndNumber() - 1).link,
+                 QString::number(TrafficLog::kCapacity + 4));
+        traffic.Clear();
+        QCOMPARE(traffic.FirstNumber(), traffic.EndNumber());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWireTap)
+#include "test_wire_tap.moc"

@@ -1,7 +1,9 @@
 // The keypad through its real widget path: a synthesized press on "Left" to the datagram on a
 // loopback listener, beside a bare sendto of the same 7 bytes; and, with --startup-runs, where
 // the time goes from a fresh process's start to its first painted keypad and to the first press
-// that reaches the camera, with the peak memory.
+// that reaches the camera, with the peak memory. The presses run twice, with the traffic monitor
+// closed and open, the traffic log taking every frame as the application's does; a third figure
+// is what the tap and the log cost per frame on their own.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -22,6 +24,7 @@
 #include "bench_support.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "monitor/traffic_monitor_window.h"
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/icon_button.h"
@@ -180,19 +183,60 @@ int main(int argc, char* argv[]) {
     // Let the links open (the listener holds the port, so the link's own receiver is refused).
     QTest::qWait(1000);
 
-    std::vector<std::chrono::nanoseconds> press_samples;
+    TrafficLog traffic;
+    station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
+    TrafficMonitorWindow monitor(traffic, station.settings.PelcoPAddressBase, store, &keypad);
+
+    // To the datagram, and until the press has been handled (the tap reports after the send).
+    struct PressSamples {
+        std::vector<std::chrono::nanoseconds> to_datagram;
+        std::vector<std::chrono::nanoseconds> handled;
+    };
     const int presses = 2000;
-    for (int i = 0; i < presses; ++i) {
-        const auto before = Clock::now();
-        QTest::mousePress(left, Qt::LeftButton);
-        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
-        const auto after = Clock::now();
-        QTest::mouseRelease(left, Qt::LeftButton);
-        ::recv(listener, datagram, sizeof datagram, 0);  // the stop frame
-        if (got == 7) {
-            press_samples.push_back(after - before);
+    const auto run_presses = [&] {
+        PressSamples samples;
+        for (int i = 0; i < presses; ++i) {
+            const auto before = Clock::now();
+            QTest::mousePress(left, Qt::LeftButton);
+            const auto handled = Clock::now();
+            const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
+            const auto after = Clock::now();
+            QTest::mouseRelease(left, Qt::LeftButton);
+            ::recv(listener, datagram, sizeof datagram, 0);  // the stop frame
+            if (got == 7) {
+                samples.to_datagram.push_back(after - before);
+                samples.handled.push_back(handled - before);
+            }
+            // The monitor's refresh runs between presses, as it would between an operator's.
+            QCoreApplication::processEvents();
         }
+        return samples;
+    };
+    const PressSamples closed = run_presses();
+    monitor.ShowRaised();
+    if (!QTest::qWaitForWindowExposed(&monitor)) {
+        std::fprintf(stderr, "the monitor was not shown\n");
+        return 1;
     }
+    const PressSamples open = run_presses();
+    const int rows_shown = monitor.Model().rowCount();
+    monitor.hide();
+    const std::vector<std::chrono::nanoseconds>& press_samples = closed.to_datagram;
+
+    // The tap and the log alone, over a full log.
+    WireEvent event;
+    event.link = QStringLiteral("udp 127.0.0.1:6000");
+    event.frame = BuildMotionFrame(Motion::Left, 1, 49);
+    WireTap tap;
+    tap.Watch([&traffic](const WireEvent& seen) { traffic.Add(seen); });
+    const int taps = 100000;
+    const auto tap_start = Clock::now();
+    for (int i = 0; i < taps; ++i) {
+        event.time = std::chrono::system_clock::now();
+        tap.Report(event);
+    }
+    const double tap_us =
+        std::chrono::duration<double, std::micro>(Clock::now() - tap_start).count() / taps;
 
     const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in target{};
@@ -215,6 +259,17 @@ int main(int argc, char* argv[]) {
     const LatencySummary bare = Summarise(bare_samples);
     std::printf("press on Left to datagram, %zu presses: median %.1f us, p99 %.1f us\n",
                 press_samples.size(), press.median_us, press.p99_us);
+    for (const auto& [name, samples] : {std::pair{"closed", &closed}, std::pair{"open  ", &open}}) {
+        const LatencySummary datagram_summary = Summarise(samples->to_datagram);
+        const LatencySummary handled_summary = Summarise(samples->handled);
+        std::printf(
+            "monitor %s: to datagram median %.1f us, p99 %.1f us; press handled median "
+            "%.1f us, p99 %.1f us\n",
+            name, datagram_summary.median_us, datagram_summary.p99_us, handled_summary.median_us,
+            handled_summary.p99_us);
+    }
+    std::printf("monitor rows after the open run: %d; tap and log alone: %.2f us per frame\n",
+                rows_shown, tap_us);
     std::printf("bare sendto to datagram, %zu sends: median %.1f us, p99 %.1f us\n",
                 bare_samples.size(), bare.median_us, bare.p99_us);
     std::printf("peak memory after %d presses: %ld KiB\n", presses, PeakKilobytes());

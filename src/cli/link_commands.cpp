@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -153,13 +154,19 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     if (verbose) {
         PrintWire(station, err);
     }
+    bool refused = false;
+    station.WatchWire([&refused](const WireEvent& event) {
+        refused = refused || (event.direction == WireDirection::Sent && !event.delivered);
+    });
     // Sending alone: the ports stay free for whoever listens on them.
     station.OpenLinks(LinkUse::SendOnly);
     if (messages.Any()) {
         return 1;
     }
     SendFrameCommand(command, frame_options, station, pause);
-    return messages.Any() ? 1 : 0;
+    // A link may tell what went wrong once the frame's handling is over.
+    QCoreApplication::processEvents();
+    return messages.Any() || refused ? 1 : 0;
 }
 
 int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -26,8 +26,11 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceBack, device);
     });
-    QObject::connect(&m_serial, &SerialLink::WriteWhileAway, &m_serial,
-                     [this] { this->messages.Show(Message::PortCannotOpen); });
+    // Told once the frame's own handling is over, so that the box does not open in the middle
+    // of a press and the refused frame reaches the monitor before anything sent meanwhile.
+    QObject::connect(
+        &m_serial, &SerialLink::WriteWhileAway, &m_serial,
+        [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
 }
 
 void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {

@@ -142,7 +142,7 @@ private slots:
         pause_log.events.clear();
         station.DispatchFrame(NumberedFrame(n));
         QCOMPARE(pause_log.events, QStringList{});
-        QCOMPARE(messages_log.events, told);
+        QTRY_COMPARE_WITH_TIMEOUT(messages_log.events, told, kWaitMs);
     }
 };
 

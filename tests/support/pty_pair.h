@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +22,7 @@ public:
         if (!m_dir.isValid()) {
             return false;
         }
+        RemoveLinks();
         m_socat.setReadChannel(QProcess::StandardError);
         m_socat.start(QStringLiteral("socat"),
                       {QStringLiteral("-d"), QStringLiteral("-d"),
@@ -52,8 +55,12 @@ public:
         }
     }
 
-    // Safe from any thread: only the kernel is asked.
-    void KillFromAnyThread() const { ::kill(pid_t(m_pid), SIGKILL); }
+    // Safe from any thread: only the kernel is asked. The device names go with the devices, as
+    // an unplugged adapter's do.
+    void KillFromAnyThread() const {
+        ::kill(pid_t(m_pid), SIGKILL);
+        RemoveLinks();
+    }
     bool WaitUntilGone() {
         return m_socat.state() == QProcess::NotRunning || m_socat.waitForFinished(kWaitMs);
     }
@@ -64,6 +71,13 @@ public:
     QString Missing() const { return m_dir.filePath(QStringLiteral("missing")); }
 
 private:
+    // A killed socat leaves its links pointing at pseudo-terminal numbers that the system hands
+    // out again, to other programs: a link kept would name somebody else's terminal.
+    void RemoveLinks() const {
+        ::unlink(QFile::encodeName(LinkEnd()).constData());
+        ::unlink(QFile::encodeName(PeerEnd()).constData());
+    }
+
     QTemporaryDir m_dir;
     QProcess m_socat;
     qint64 m_pid = 0;

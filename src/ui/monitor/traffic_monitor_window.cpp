@@ -67,7 +67,9 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
     const int digit = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {13, 9, 24, 8, 7, 25};
+    // In digits: a time of day, "not sent", "serial /dev/ttyUSB0", "Pelco D", a camera number
+    // and the 23 characters of a Pelco-P frame; the meaning takes the rest.
+    const int widths[] = {13, 9, 21, 8, 7, 24};
     for (int column = 0; column < TrafficTableModel::kMeaning; ++column) {
         m_table->setColumnWidth(column, widths[column] * digit);
     }
@@ -75,7 +77,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_table);
-    resize(110 * digit, 30 * m_table->verticalHeader()->defaultSectionSize());
+    resize(125 * digit, 24 * m_table->verticalHeader()->defaultSectionSize());
 
     connect(m_camera, &QSpinBox::valueChanged, this, &TrafficMonitorWindow::ApplyFilter);
     connect(m_direction, &QComboBox::currentIndexChanged, this, &TrafficMonitorWindow::ApplyFilter);

@@ -61,7 +61,8 @@ private slots:
         station.DispatchFrame(BuildStopFrame(2));
         const QStringList told{"window error: " + lost,
                                "window error: It is impossible to initialize port"};
-        QCOMPARE(messages_log.events, told);
+        QCOMPARE(messages_log.events, QStringList{told.first()});
+        QTRY_COMPARE_WITH_TIMEOUT(messages_log.events, told, kWaitMs);
         QCOMPARE(wire.back().direction, WireDirection::Sent);
         QVERIFY(!wire.back().delivered);
 

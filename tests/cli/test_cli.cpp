@@ -10,6 +10,7 @@
 #include <QUdpSocket>
 
 #include "cli.h"
+#include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -28,6 +29,25 @@ CliRun Run(const QStringList& arguments) {
     out.flush();
     err.flush();
     return run;
+}
+
+// Runs `monitor --udp-listen` on a free loopback port with the options given while a socket of
+// its own sends the datagrams there; sender_port, when given, is set to that socket's port.
+CliRun MonitorDatagrams(const QList<QByteArray>& datagrams, const QStringList& options,
+                        quint16* sender_port = nullptr) {
+    const quint16 port = FreeUdpPort();
+    QUdpSocket sender;
+    sender.bind(QHostAddress::LocalHost, 0);
+    if (sender_port != nullptr) {
+        *sender_port = sender.localPort();
+    }
+    // Runs once the monitor's event loop is going, after its socket is bound.
+    QTimer::singleShot(0, &sender, [&] {
+        for (const QByteArray& datagram : datagrams) {
+            sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
+        }
+    });
+    return Run(QStringList{"monitor", "--udp-listen", QString::number(port)} + options);
 }
 
 }  // namespace
@@ -265,22 +285,10 @@ private slots:
     }
 
     void monitor_prints_frames_until_the_count() {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.localPort();
-        probe.close();
-        QUdpSocket sender;
-        // Runs once the monitor's event loop is going, after its socket is bound.
-        QTimer::singleShot(0, &sender, [&] {
-            sender.writeDatagram(QByteArray::fromHex("FF0100040000"), QHostAddress::LocalHost,
-                                 port);
-            sender.writeDatagram(QByteArray::fromHex("25"), QHostAddress::LocalHost, port);
-            sender.writeDatagram(QByteArray::fromHex("FF40000700FF46"), QHostAddress::LocalHost,
-                                 port);
-        });
-
-        const CliRun run = Run(
-            {"monitor", "--udp-listen", QString::number(port), "--count", "2", "--timeout", "20"});
+        const CliRun run =
+            MonitorDatagrams({QByteArray::fromHex("FF0100040000"), QByteArray::fromHex("25"),
+                              QByteArray::fromHex("FF40000700FF46")},
+                             {"--count", "2", "--timeout", "20"});
 
         QCOMPARE(run.exit_code, 0);
         QCOMPARE(run.out, QStringLiteral("FF 01 00 04 00 00 25  address 1: pan left, pan speed 0  "
@@ -289,17 +297,8 @@ private slots:
     }
 
     void monitor_hears_pelco_p() {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.localPort();
-        probe.close();
-        QUdpSocket sender;
-        QTimer::singleShot(0, &sender, [&] {
-            sender.writeDatagram(QByteArray::fromHex("A000000800 3FAF38"), QHostAddress::LocalHost,
-                                 port);
-        });
-        const CliRun run = Run({"monitor", "--protocol", "p", "--udp-listen", QString::number(port),
-                                "--count", "1", "--timeout", "20"});
+        const CliRun run = MonitorDatagrams({QByteArray::fromHex("A0000008003FAF38")},
+                                            {"--protocol", "p", "--count", "1", "--timeout", "20"});
         QCOMPARE(run.exit_code, 0);
         QCOMPARE(run.out, QStringLiteral("A0 00 00 08 00 3F AF 38  Pelco P camera 1 (address 0): "
                                          "tilt up, tilt speed 63\n"));
@@ -360,16 +359,10 @@ private slots:
         QCOMPARE(send.err.section(' ', 1),
                  "sent udp " + endpoint + "  FF 01 00 00 00 00 01  address 1: stop\n");
 
-        const quint16 port = listener.localPort();
-        listener.close();
-        QUdpSocket sender;
-        QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
-        QTimer::singleShot(0, &sender, [&] {
-            sender.writeDatagram(QByteArray::fromHex("FF40000700FF46"), QHostAddress::LocalHost,
-                                 port);
-        });
-        const CliRun monitor = Run({"monitor", "--verbose", "--udp-listen", QString::number(port),
-                                    "--count", "1", "--timeout", "20"});
+        quint16 sender_port = 0;
+        const CliRun monitor =
+            MonitorDatagrams({QByteArray::fromHex("FF40000700FF46")},
+                             {"--verbose", "--count", "1", "--timeout", "20"}, &sender_port);
         QCOMPARE(monitor.exit_code, 0);
         QCOMPARE(monitor.out,
                  QStringLiteral("FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
@@ -377,7 +370,7 @@ private slots:
         QCOMPARE(monitor.err.section(' ', 1),
                  QStringLiteral("received udp 127.0.0.1:%1  FF 40 00 07 00 FF 46  address 64: go "
                                 "to preset 255\n")
-                     .arg(sender.localPort()));
+                     .arg(sender_port));
     }
 
     void link_errors_exit_1() {

@@ -14,7 +14,7 @@
 #include "protocol/command_frame.h"
 #include "station.h"
 #include "support/pty_pair.h"
-#include "support/recording_links.h"
+#include "support/recorded_station.h"
 
 namespace {
 
@@ -50,17 +50,12 @@ private slots:
         peer.setPortName(pty.PeerEnd());
         QVERIFY(peer.open(QIODevice::ReadWrite));
 
-        EventLog messages_log;
-        EventLog pause_log;
-        RecordingMessages messages(messages_log);
-        RecordingPause pause(pause_log);
-        Station station(messages, pause);
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
-        station.settings.FlagLan = 0;
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        EventLog& messages_log = recorded.messages_log;
+        EventLog& pause_log = recorded.pause_log;
+        UseSerialAlone(station, pty.LinkEnd());
         station.settings.BaudRate = 9600;
-        station.settings.ComDevice = pty.LinkEnd();
-        station.ApplySavedSettings();
         station.keypad.current_address = 1;
         station.PointAtCurrentAddress();
         station.OpenLinks();

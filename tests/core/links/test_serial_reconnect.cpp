@@ -5,17 +5,12 @@
 #include <QTest>
 
 #include "protocol/motion_frames.h"
-#include "station.h"
 #include "support/pty_pair.h"
-#include "support/recording_links.h"
+#include "support/recorded_station.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QByteArray Bytes(const CommandFrame& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
-}
 
 }  // namespace
 
@@ -26,17 +21,10 @@ private slots:
     void the_link_reopens_a_device_that_comes_back() {
         PtyPair pty;
         QVERIFY(pty.Start());
-        EventLog messages_log;
-        EventLog pause_log;
-        RecordingMessages messages(messages_log);
-        RecordingPause pause(pause_log);
-        Station station(messages, pause);
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
-        station.settings.FlagLan = 0;
-        station.settings.BaudRate = 9600;
-        station.settings.ComDevice = pty.LinkEnd();
-        station.ApplySavedSettings();
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        const EventLog& messages_log = recorded.messages_log;
+        UseSerialAlone(station, pty.LinkEnd());
         std::vector<WireEvent> wire;
         station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
         QList<QByteArray> heard;
@@ -93,10 +81,11 @@ private slots:
         QVERIFY(peer.open(QIODevice::ReadWrite));
         station.DispatchFrame(BuildStopFrame(3));
         QByteArray received;
-        QTRY_COMPARE_WITH_TIMEOUT(received += peer.readAll(), Bytes(BuildStopFrame(3)), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(received += peer.readAll(), FrameBytes(BuildStopFrame(3)),
+                                  kWaitMs);
         QVERIFY(wire.back().delivered);
-        peer.write(Bytes(BuildStopFrame(4)));
-        QTRY_COMPARE_WITH_TIMEOUT(heard, QList<QByteArray>{Bytes(BuildStopFrame(4))}, kWaitMs);
+        peer.write(FrameBytes(BuildStopFrame(4)));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QList<QByteArray>{FrameBytes(BuildStopFrame(4))}, kWaitMs);
 
         // A loss after the return is told again.
         pty.KillFromAnyThread();
@@ -109,15 +98,9 @@ private slots:
     void closing_the_port_stops_the_search() {
         PtyPair pty;
         QVERIFY(pty.Start());
-        EventLog log;
-        RecordingMessages messages(log);
-        RecordingPause pause(log);
-        Station station(messages, pause);
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
-        station.settings.FlagLan = 0;
-        station.settings.ComDevice = pty.LinkEnd();
-        station.ApplySavedSettings();
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        UseSerialAlone(station, pty.LinkEnd());
         station.OpenLinks();
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());

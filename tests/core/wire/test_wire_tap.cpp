@@ -12,7 +12,7 @@
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
-#include "support/recording_links.h"
+#include "support/recorded_station.h"
 #include "wire/traffic_log.h"
 #include "wire/wire_line.h"
 #include "wire/wire_log.h"
@@ -59,15 +59,10 @@ private slots:
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
 
-        EventLog log;
-        EventLog pauses;
-        RecordingMessages messages(log);
-        RecordingPause pause(pauses);
-        Station station(messages, pause);
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        UseSerialAlone(station, pty.LinkEnd());
         station.settings.FlagLan = 1;
-        station.settings.ComDevice = pty.LinkEnd();
         RouteToLoopback(station, port);
         std::vector<WireEvent> wire;
         station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
@@ -100,7 +95,7 @@ private slots:
             lines << WireLine(event, 0);
         }
         QCOMPARE(g_logged, lines);
-        QCOMPARE(log.events, QStringList{});
+        QCOMPARE(recorded.messages_log.events, QStringList{});
     }
 
     void a_line_says_when_what_where() {

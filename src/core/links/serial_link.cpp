@@ -3,6 +3,7 @@
 #include <span>
 
 #include <QFileInfo>
+#include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
 #include <termios.h>
@@ -21,6 +22,16 @@ constexpr int kWriteTimeoutMs = 3000;
 // While a hand-over holds the reader (a message box is open), Qt would go on buffering whatever
 // the line sends, without limit. Past this many bytes the rest waits in the driver's queue.
 constexpr qint64 kReadBufferBytes = 4096;
+
+// Whether a device of that name is present now.
+bool DeviceIsThere(const QString& device) {
+#ifdef Q_OS_WIN
+    // COM ports are no files; the system's list of ports knows them.
+    return !QSerialPortInfo(device).isNull();
+#else
+    return QFileInfo::exists(device);
+#endif
+}
 
 }  // namespace
 
@@ -149,7 +160,7 @@ void SerialLink::TryToReopen() {
     ++m_reopen_attempts;
     const QString device = PortNameFor(m_settings);
     // Opening a missing device costs a lock file and an error; a look at the name is enough.
-    if (!QFileInfo::exists(device)) {
+    if (!DeviceIsThere(device)) {
         return;
     }
     const bool read = m_read_when_back;

@@ -85,7 +85,6 @@ private slots:
 private:
     void StopLookingForDevice();
 
-private:
     const Settings& m_settings;
     Pause& m_pause;
     QSerialPort m_port;

@@ -2,6 +2,7 @@
 
 #include "camera_bus.h"
 #include "cli_arguments.h"
+#include "format_options.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ const QString kUdpListen = QStringLiteral("--udp-listen");
 const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
-const QString kProtocol = QStringLiteral("--protocol");
-const QString kPelcoPBase = QStringLiteral("--pelco-p-base");
 
 }  // namespace
 
@@ -39,12 +38,11 @@ QString CameraUsage() {
 }
 
 CameraOptions ParseCameraOptions(const QStringList& arguments) {
-    // --headless takes no value; it is taken out before the options with values are read.
-    QStringList rest = arguments;
     CameraOptions options;
-    options.headless = rest.removeAll(kHeadless) > 0;
     const SplitArguments split = SplitCommandLine(
-        rest, {kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport, kProtocol, kPelcoPBase});
+        arguments,
+        QStringList{kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport} + kFormatOptionNames,
+        {kHeadless});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
@@ -52,7 +50,9 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     bool baud_given = false;
     bool report_given = false;
     for (const auto& [name, value] : split.options) {
-        if (name == kPty || name == kSerial) {
+        if (name == kHeadless) {
+            options.headless = true;
+        } else if (name == kPty || name == kSerial) {
             if (value.isEmpty()) {
                 throw UsageError(QStringLiteral("%1 takes a path").arg(name));
             }
@@ -74,7 +74,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
             baud_given = true;
         } else if (name == kAddresses) {
             options.addresses = value;
-        } else if (name == kProtocol) {
+        } else if (name == kProtocolOption) {
             if (value == QLatin1String("d") || value == QLatin1String("p")) {
                 options.protocol.protocols = Protocols::Only(
                     value == QLatin1String("d") ? Protocol::PelcoD : Protocol::PelcoP);
@@ -84,7 +84,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
                 throw UsageError(
                     QStringLiteral("--protocol takes d, p or auto, not \"%1\"").arg(value));
             }
-        } else if (name == kPelcoPBase) {
+        } else if (name == kPelcoPBaseOption) {
             options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
         } else if (name == kReport) {
             options.report_ms = ParseBoundedInteger(name, value, 10, 3600000);

@@ -3,7 +3,7 @@
 #include "cli_arguments.h"
 
 bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value) {
-    if (name == kFormatOptionNames[0]) {
+    if (name == kProtocolOption) {
         if (value == QLatin1String("d")) {
             format.protocol = Protocol::PelcoD;
         } else if (value == QLatin1String("p")) {
@@ -13,7 +13,7 @@ bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& 
         }
         return true;
     }
-    if (name == kFormatOptionNames[1]) {
+    if (name == kPelcoPBaseOption) {
         format.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
         return true;
     }

@@ -8,8 +8,9 @@
 
 // The options that pick the protocol: "--protocol d|p" and, for Pelco-P, "--pelco-p-base N" (the
 // wire address of camera 1, 0 by default).
-inline const QStringList kFormatOptionNames{QStringLiteral("--protocol"),
-                                            QStringLiteral("--pelco-p-base")};
+inline const QString kProtocolOption = QStringLiteral("--protocol");
+inline const QString kPelcoPBaseOption = QStringLiteral("--pelco-p-base");
+inline const QStringList kFormatOptionNames{kProtocolOption, kPelcoPBaseOption};
 
 // Applies one of kFormatOptionNames; false for any other option; throws UsageError on a bad
 // value.

@@ -40,9 +40,6 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     received.link = link == ReceivedOn::Serial ? m_serial.LinkName() : m_network.SenderName();
     received.frame = frame;
     m_wire.Report(received);
-    if (m_frame_watcher) {
-        m_frame_watcher(frame);
-    }
 }
 
 void Station::NoteSerialDevice(Message note, const QString& device) {
@@ -163,5 +160,9 @@ void Station::AttachHandOver(FrameHandOver* hand_over) {
 }
 
 void Station::WatchReceivedFrames(std::function<void(const WireFrame&)> watcher) {
-    m_frame_watcher = std::move(watcher);
+    m_wire.Watch([watcher = std::move(watcher)](const WireEvent& event) {
+        if (event.direction == WireDirection::Received) {
+            watcher(event.frame);
+        }
+    });
 }

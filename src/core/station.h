@@ -89,7 +89,8 @@ public:
     // Hands received bytes to something else than the window's handler (which may pass them on to
     // WindowHandOver()), to measure or watch the hand-over itself.
     void AttachHandOver(FrameHandOver* hand_over);
-    // Called with every whole frame the window takes off either link, relayed or not.
+    // Called with every whole frame the window takes off either link, relayed or not (a watcher
+    // of the wire that looks at received frames only; it stays for the station's life).
     void WatchReceivedFrames(std::function<void(const WireFrame&)> watcher);
     // Called with every frame sent and received and every note about a link (a device lost,
     // reopened), after the wire log. Watchers stay for the station's life.
@@ -122,6 +123,5 @@ private:
     MotionControl m_motion{keypad, m_router};
     bool m_driving = false;
     std::function<void()> m_refresh_window;
-    std::function<void(const WireFrame&)> m_frame_watcher;
     IncomingFrames m_incoming;
 };

@@ -5,22 +5,6 @@
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
-#include "protocol/pelco_p.h"
-
-namespace {
-
-// Pelco-P equipment follows one of two check-byte rules; a camera that takes either hears both
-// kinds of keyboard, and no frame passes both.
-bool CheckIsRight(const WireFrame& frame) {
-    if (frame.GetProtocol() == Protocol::PelcoP) {
-        return frame[7] == pelco_p::CheckByte(frame) || frame[7] == pelco_p::OlderCheckByte(frame);
-    }
-    CommandFrame command;
-    std::copy(frame.begin(), frame.end(), command.begin());
-    return FrameChecksum(command) == frame[6];
-}
-
-}  // namespace
 
 CameraBus::CameraBus(const std::vector<int>& addresses, std::function<double()> now,
                      CameraProtocol protocol)
@@ -49,7 +33,9 @@ void CameraBus::SerialFramesArrived() {
 
 void CameraBus::Take(const WireFrame& frame) {
     const std::optional<CommandFrame> command = CommandOf(frame, m_protocol.pelco_p_address_base);
-    if (!command || !CheckIsRight(frame)) {
+    // Pelco-P equipment follows one of two check-byte rules; a camera that takes either hears
+    // both kinds of keyboard, and no frame passes both.
+    if (!command || CheckFrame(frame).verdict == FrameCheck::Verdict::Wrong) {
         ++m_bad_checksums;
         emit FrameRejected(frame);
         return;

@@ -150,21 +150,18 @@ QString FrameToHex(std::span<const std::uint8_t> bytes) {
 QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
     QString line =
         FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame, pelco_p_address_base);
-    if (frame.GetProtocol() == Protocol::PelcoD) {
-        CommandFrame command;
-        std::copy(frame.begin(), frame.end(), command.begin());
-        const std::uint8_t checksum = FrameChecksum(command);
-        if (checksum != frame[6]) {
-            line += QStringLiteral("  [bad checksum, expected %1]").arg(Hex(checksum));
-        }
-        return line;
+    const FrameCheck check = CheckFrame(frame);
+    switch (check.verdict) {
+        case FrameCheck::Verdict::Right:
+            break;
+        case FrameCheck::Verdict::OlderPelcoPRule:
+            line += QStringLiteral("  [check byte by the older rule: XOR of bytes 2 to 6]");
+            break;
+        case FrameCheck::Verdict::Wrong:
+            line += frame.GetProtocol() == Protocol::PelcoP
+                        ? QStringLiteral("  [bad check byte, expected %1]").arg(Hex(check.expected))
+                        : QStringLiteral("  [bad checksum, expected %1]").arg(Hex(check.expected));
+            break;
     }
-    const std::uint8_t check = pelco_p::CheckByte(frame);
-    if (frame[7] == check) {
-        return line;
-    }
-    if (frame[7] == pelco_p::OlderCheckByte(frame)) {
-        return line + QStringLiteral("  [check byte by the older rule: XOR of bytes 2 to 6]");
-    }
-    return line + QStringLiteral("  [bad check byte, expected %1]").arg(Hex(check));
+    return line;
 }

@@ -26,6 +26,23 @@ std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_addres
     return command;
 }
 
+FrameCheck CheckFrame(const WireFrame& frame) {
+    using Verdict = FrameCheck::Verdict;
+    if (frame.GetProtocol() == Protocol::PelcoP) {
+        const std::uint8_t expected = pelco_p::CheckByte(frame);
+        if (frame[7] == expected) {
+            return {Verdict::Right, expected};
+        }
+        return {
+            frame[7] == pelco_p::OlderCheckByte(frame) ? Verdict::OlderPelcoPRule : Verdict::Wrong,
+            expected};
+    }
+    CommandFrame command;
+    std::copy(frame.begin(), frame.end(), command.begin());
+    const std::uint8_t expected = FrameChecksum(command);
+    return {frame[6] == expected ? Verdict::Right : Verdict::Wrong, expected};
+}
+
 int CameraOf(const WireFrame& frame, int pelco_p_address_base) {
     if (frame.size() < 2) {
         return -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "protocol/command_frame.h"
@@ -23,6 +24,15 @@ WireFrame Encode(const CommandFrame& command, const FrameFormat& format);
 
 // The Pelco-D command a frame of either protocol says; nothing for bytes that are no frame.
 std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_address_base);
+
+// How a frame's last byte checks out: right, by the older Pelco-P rule (XOR of bytes 2 to 6,
+// which some equipment still follows), or wrong; expected is the byte the frame should end in.
+struct FrameCheck {
+    enum class Verdict { Right, OlderPelcoPRule, Wrong };
+    Verdict verdict = Verdict::Right;
+    std::uint8_t expected = 0;
+};
+FrameCheck CheckFrame(const WireFrame& frame);
 
 // The camera a frame is for: the Pelco-D address, or the camera a Pelco-P wire address stands for.
 int CameraOf(const WireFrame& frame, int pelco_p_address_base);

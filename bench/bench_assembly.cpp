@@ -1,5 +1,5 @@
 // Throughput of frame assembly and the window's drain: bytes appended in line-sized chunks,
-// resynchronised, and whole frames taken off (consumed, as with the serial link active).
+// framed by the one framing rule, and frames taken off (consumed, as with the serial link active).
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -19,7 +19,7 @@ public:
 }  // namespace
 
 int main() {
-    // A stream of valid frames with a stray byte every 64 frames, so resynchronisation works too.
+    // A stream of valid frames with a stray byte every 64 frames, so the search works too.
     std::vector<std::uint8_t> stream;
     for (int i = 0; i < 4096; ++i) {
         const CommandFrame frame = BuildMotionFrame(Motion::Left, std::uint8_t(1 + i % 64), 49);
@@ -36,7 +36,9 @@ int main() {
         AssemblyBuffer network;
         DiscardingRelay relay;
         long frames_taken = 0;
-        IncomingFrames incoming(settings, serial, network, relay, [] {});
+        IncomingFrames incoming(
+            settings, serial, network, relay, [] {},
+            [&frames_taken](const WireFrame&, ReceivedOn) { ++frames_taken; });
         const auto start = std::chrono::steady_clock::now();
         long bytes = 0;
         const int passes = 400;
@@ -46,16 +48,7 @@ int main() {
                 const std::span<const std::uint8_t> piece =
                     pending.first(std::min(chunk, pending.size()));
                 pending = pending.subspan(piece.size());
-                std::span<const std::uint8_t> rest = piece;
-                while (!rest.empty()) {
-                    rest = rest.subspan(serial.Append(rest));
-                    if (serial.Count() >= 7) {
-                        serial.Resynchronise(Protocols::Only(Protocol::PelcoD));
-                        const std::size_t before = serial.Count();
-                        incoming.SerialFramesArrived();
-                        frames_taken += long((before - serial.Count()) / 7);
-                    }
-                }
+                AssembleSerialBytes(serial, piece, &incoming, Protocols::Only(Protocol::PelcoD));
                 bytes += long(piece.size());
             }
         }

@@ -25,7 +25,10 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 }  // namespace
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
-    : m_store(store), m_settings_reset(m_store.LoadSettings(m_station.settings).reset) {
+    : m_store(store) {
+    SettingsLoad load = m_store.LoadSettings(m_station.settings);
+    m_settings_reset = std::move(load.reset);
+    m_settings_refused = std::move(load.refused);
     const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
     if (adjust) {
@@ -37,7 +40,11 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
 }
 
 int Application::Run() {
-    // Once, before the keypad: which stored values could not be read and what they are now.
+    // Once, before the keypad: a store that cannot be used, or which stored values could not be
+    // read and what they are now.
+    if (!m_settings_refused.isEmpty()) {
+        m_messages.Show(Message::SettingsRefused, m_settings_refused);
+    }
     if (!m_settings_reset.empty()) {
         m_messages.Show(Message::SettingsReset, ResetList(m_settings_reset));
     }
@@ -61,7 +68,12 @@ int Application::Run() {
         monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
-    m_store.WriteHue(m_station.hue_to_save);
+    // The keypad is gone, so a box owned by no window says it; told once, as the position that
+    // the exit could not write is tried again here. A store refused at the start was told then.
+    const StoreFailure failure = m_store.WriteHue(m_station.hue_to_save);
+    if (failure && m_settings_refused.isEmpty()) {
+        m_messages.Show(Message::SettingsNotWritten, *failure);
+    }
     return 0;
 }
 

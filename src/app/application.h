@@ -17,7 +17,8 @@ class TrafficMonitorWindow;
 
 // Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
 // the operator is told), the endpoint table built, the keypad run with the keyboard and the
-// gamepads as inputs until it closes, and its opacity stored for the next start.
+// gamepads as inputs until it closes, and its opacity stored for the next start (the operator is
+// told when that cannot be written).
 class Application {
 public:
     // adjust, when given, changes the loaded settings before anything uses them.
@@ -28,6 +29,8 @@ public:
 
     Station& GetStation() { return m_station; }
     const std::vector<ResetValue>& SettingsReset() const { return m_settings_reset; }
+    // Why the store could not be used ("PATH: why"); empty when it could.
+    const QString& SettingsRefused() const { return m_settings_refused; }
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
     const GamepadSettings& Gamepad() const { return m_gamepad; }
     TrafficLog& Traffic() { return m_traffic; }
@@ -35,12 +38,13 @@ public:
 private:
     SettingsStore& m_store;
     MessageBoxes m_messages;
-    ThreadSleepPause m_pause;
+    EventLoopPause m_pause;
     Station m_station{m_messages, m_pause};
     // Every frame from the start, for the traffic monitor whenever it is opened.
     TrafficLog m_traffic;
     GamepadSettings m_gamepad;
     std::vector<ResetValue> m_settings_reset;
+    QString m_settings_refused;
 };
 
 // Opens the traffic monitor over the traffic log from the keypad's context menu. The one

@@ -15,29 +15,35 @@ CameraBus::CameraBus(const std::vector<int>& addresses, std::function<double()> 
 }
 
 void CameraBus::Receive(std::span<const std::uint8_t> bytes) {
-    AssembleSerialBytes(m_buffer, bytes, this, m_protocol.protocols);
-}
-
-void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
-    for (const WireFrame& frame : ScanFrames(datagram, m_protocol.protocols).frames) {
-        Take(frame);
+    // The buffer is drained after every piece, so it keeps at most a partial frame and there is
+    // always room for more.
+    while (!bytes.empty()) {
+        bytes = bytes.subspan(m_buffer.Append(bytes));
+        while (const std::optional<TakenFrame> taken =
+                   TakeFrameOrBadCandidate(m_buffer, m_protocol.protocols)) {
+            if (taken->holds) {
+                Take(taken->frame);
+            } else {
+                Reject(taken->frame);
+            }
+        }
     }
 }
 
-void CameraBus::SerialFramesArrived() {
-    while (const std::optional<WireFrame> frame =
-               TakeSynchronisedFrame(m_buffer, m_protocol.protocols)) {
-        Take(*frame);
+void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
+    for (const ScannedFrame& scanned : ScanFrames(datagram, m_protocol.protocols).found) {
+        if (scanned.holds) {
+            Take(scanned.frame);
+        } else {
+            Reject(scanned.frame);
+        }
     }
 }
 
 void CameraBus::Take(const WireFrame& frame) {
     const std::optional<CommandFrame> command = CommandOf(frame, m_protocol.pelco_p_address_base);
-    // Pelco-P equipment follows one of two check-byte rules; a camera that takes either hears
-    // both kinds of keyboard, and no frame passes both.
-    if (!command || CheckFrame(frame).verdict == FrameCheck::Verdict::Wrong) {
-        ++m_bad_checksums;
-        emit FrameRejected(frame);
+    if (!command) {
+        Reject(frame);
         return;
     }
     const int address = (*command)[1];
@@ -48,6 +54,11 @@ void CameraBus::Take(const WireFrame& frame) {
     Tick();
     camera->second.Apply(*command);
     emit FrameApplied(address, frame);
+}
+
+void CameraBus::Reject(const WireFrame& frame) {
+    ++m_bad_checksums;
+    emit FrameRejected(frame);
 }
 
 void CameraBus::Tick() {

@@ -10,7 +10,6 @@
 
 #include "camera_model.h"
 #include "protocol/frame_assembly.h"
-#include "protocol/frame_hand_over.h"
 
 // How the cameras hear their line: the protocols they take (both, as domes that detect the
 // protocol do, or one), and the Pelco-P wire address of camera 1.
@@ -20,10 +19,12 @@ struct CameraProtocol {
 };
 
 // The cameras on one line, one for each address, as they hear it: frames are found in the bytes
-// the way the keypad finds them (a start byte, then the rest of the frame), a frame whose checksum
-// or check byte is wrong is counted and ignored, and frames for other addresses go unheard, as on
-// a real bus.
-class CameraBus final : public QObject, private FrameHandOver {
+// the way the keypad finds them (frame_search.h), and frames for other addresses go unheard, as on
+// a real bus. A start byte whose frame's worth does not hold (its end byte or check byte is wrong)
+// is counted as a bad frame and ignored, and the search goes on from the byte after it: a stray
+// start byte before a good frame counts one bad frame and the good frame is still applied; a
+// damaged frame counts one, and one more for each start byte among its own bytes.
+class CameraBus final : public QObject {
     Q_OBJECT
 
 public:
@@ -31,9 +32,9 @@ public:
     CameraBus(const std::vector<int>& addresses, std::function<double()> now,
               CameraProtocol protocol = {});
 
-    // Bytes as a serial line delivers them.
+    // Bytes as a serial line delivers them, in pieces of any size.
     void Receive(std::span<const std::uint8_t> bytes);
-    // One datagram, which carries one frame.
+    // One datagram, framed on its own: its bytes never join another datagram's.
     void ReceiveDatagram(std::span<const std::uint8_t> datagram);
     // Moves every camera on to the present.
     void Tick();
@@ -47,13 +48,12 @@ public:
 signals:
     // A frame a camera acted on.
     void FrameApplied(int address, const WireFrame& frame);
-    // A frame dropped for its checksum or check byte.
+    // The frame's worth after a start byte that did not hold, counted in BadChecksums().
     void FrameRejected(const WireFrame& frame);
 
 private:
-    void SerialFramesArrived() override;
-    void NetFramesArrived() override {}
     void Take(const WireFrame& frame);
+    void Reject(const WireFrame& frame);
 
     std::map<int, CameraModel> m_cameras;
     std::function<double()> m_now;

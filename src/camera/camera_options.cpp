@@ -3,6 +3,7 @@
 #include "camera_bus.h"
 #include "cli_arguments.h"
 #include "format_options.h"
+#include "links/address_list.h"
 
 namespace {
 
@@ -60,13 +61,9 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
             options.path = value;
             ++lines;
         } else if (name == kUdpListen) {
-            const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
-            if (colon >= 0) {
-                options.udp_address =
-                    QHostAddress(SwapAddressBytes(ParseDottedQuad(name, value.left(colon))));
-            }
-            options.udp_port =
-                static_cast<quint16>(ParseBoundedInteger(name, value.mid(colon + 1), 1, 65535));
+            const ListenAddress listen = ParseListenAddress(name, value);
+            options.udp_address = listen.address;
+            options.udp_port = listen.port;
             options.line = CameraOptions::Line::Udp;
             ++lines;
         } else if (name == kBaud) {
@@ -100,6 +97,9 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     }
     if (report_given && !options.headless) {
         throw UsageError(QStringLiteral("--report goes with --headless"));
+    }
+    if (const std::optional<QString> problem = AddressListProblem(options.addresses)) {
+        throw UsageError(QStringLiteral("--addresses: %1").arg(*problem));
     }
     if (AddressesInList(options.addresses).empty()) {
         throw UsageError(

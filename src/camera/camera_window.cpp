@@ -1,5 +1,7 @@
 #include "camera_window.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,12 +65,33 @@ void CameraWindow::ShowAddress(int address) {
     m_shown = {};
 }
 
+std::vector<CameraWindow::Motion> CameraWindow::EveryMotion() const {
+    std::vector<Motion> motion;
+    for (int address : m_bus.Addresses()) {
+        const CameraModel& camera = *m_bus.Camera(address);
+        motion.push_back({camera.Pose(), camera.Focus(), camera.Iris(), camera.Mode()});
+    }
+    return motion;
+}
+
 void CameraWindow::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_animation.timerId()) {
         QWidget::timerEvent(event);
         return;
     }
     m_bus.Tick();
+    // A camera that neither changed over a whole tick nor runs a preset, scan or pan of its own
+    // stays as it is until a frame comes (a motion held at its end stop changes nothing either):
+    // the timer rests until then.
+    std::vector<Motion> motion = EveryMotion();
+    const bool still =
+        motion == m_motion && std::all_of(motion.begin(), motion.end(), [](const Motion& camera) {
+            return camera.mode == CameraMode::Idle;
+        });
+    m_motion = std::move(motion);
+    if (still) {
+        m_animation.stop();
+    }
     // A still camera costs nothing: the view is drawn again only when what it shows changed.
     const CameraModel* camera = m_bus.Camera(ShownAddress());
     if (camera == nullptr) {
@@ -83,6 +106,9 @@ void CameraWindow::timerEvent(QTimerEvent* event) {
 }
 
 void CameraWindow::FrameApplied(int /*address*/, const WireFrame& frame) {
+    if (!m_animation.isActive()) {
+        m_animation.start(kFrameIntervalMs, this);
+    }
     m_log->appendPlainText(
         QStringLiteral("%1  %2")
             .arg(m_bus.Now(), 8, 'f', 3)

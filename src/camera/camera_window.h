@@ -25,11 +25,23 @@ public:
 
     // The view animates this often while anything moves.
     static constexpr int kFrameIntervalMs = 33;
+    // Whether the animation timer runs: while some camera moves, travels to a preset, scans or
+    // pans, and never while all are still, so that an idle window wakes nobody.
+    bool IsAnimating() const { return m_animation.isActive(); }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What time alone changes in a camera.
+    struct Motion {
+        CameraPose pose;
+        double focus = 0.0;
+        double iris = 0.0;
+        CameraMode mode = CameraMode::Idle;
+        bool operator==(const Motion&) const = default;
+    };
+    std::vector<Motion> EveryMotion() const;
     void FrameApplied(int address, const WireFrame& frame);
     void FrameRejected(const WireFrame& frame);
     void ShowBadChecksums();
@@ -40,6 +52,8 @@ private:
     QPlainTextEdit* m_log = nullptr;
     QLabel* m_bad = nullptr;
     QBasicTimer m_animation;
+    // Every camera's motion at the last tick.
+    std::vector<Motion> m_motion;
     // What the view showed last, to draw it again only when that changed.
     struct Shown {
         const CameraModel* camera = nullptr;

@@ -49,7 +49,7 @@ QString ModeName(CameraMode mode) {
     return {};
 }
 
-QString StateFields(const CameraModel& camera) {
+QString StateFields(const CameraModel& camera, int bad_checksums) {
     QStringList aux;
     for (int output : camera.AuxOn()) {
         aux << QString::number(output);
@@ -57,11 +57,13 @@ QString StateFields(const CameraModel& camera) {
     const CameraPose& pose = camera.Pose();
     return QStringLiteral(
                "\"pan\":%1,\"tilt\":%2,\"zoom\":%3,\"moving\":%4,\"mode\":%5,\"aux\":[%6],"
-               "\"menu\":%7")
-        .arg(Number(pose.pan, 1), Number(pose.tilt, 1), Number(pose.zoom, 2),
-             JsonString(camera.Moving()), JsonString(ModeName(camera.Mode())),
-             aux.join(QLatin1Char(',')),
-             camera.MenuOpen() ? QStringLiteral("true") : QStringLiteral("false"));
+               "\"menu\":%7,\"focus\":%8,\"iris\":%9")
+               .arg(Number(pose.pan, 1), Number(pose.tilt, 1), Number(pose.zoom, 2),
+                    JsonString(camera.Moving()), JsonString(ModeName(camera.Mode())),
+                    aux.join(QLatin1Char(',')),
+                    camera.MenuOpen() ? QStringLiteral("true") : QStringLiteral("false"),
+                    Number(camera.Focus(), 2), Number(camera.Iris(), 2)) +
+           QStringLiteral(",\"bad_checksums\":%1").arg(bad_checksums);
 }
 
 StateReport::StateReport(CameraBus& bus, QTextStream& out) : m_bus(bus), m_out(out) {
@@ -78,7 +80,7 @@ void StateReport::FrameApplied(int address, const WireFrame& frame) {
 void StateReport::ReportChanges() {
     m_bus.Tick();
     for (int address : m_bus.Addresses()) {
-        const QString state = StateFields(*m_bus.Camera(address));
+        const QString state = StateFields(*m_bus.Camera(address), m_bus.BadChecksums());
         QString& last = m_last_state[address];
         if (state == last) {
             continue;

@@ -46,6 +46,7 @@ int RunFrame(const QStringList& arguments, QTextStream& out) {
         }
     }
     const QString command = SingleWord(split, QStringLiteral("COMMAND"));
+    CheckWireAddress(format, options.address);
     CollectingDispatcher dispatcher;
     NoPause pause;
     SendFrameCommand(command, options, dispatcher, pause);
@@ -77,6 +78,11 @@ int RunRoutes(const QStringList& arguments, QTextStream& out) {
     for (const auto& [name, value] : split.options) {
         const auto [index, text] = EndpointAssignment(name, value);
         if (name == list_option) {
+            // A stored list is read as it is, but one typed here must say what it looks like.
+            if (const std::optional<QString> problem = AddressListProblem(text)) {
+                throw UsageError(
+                    QStringLiteral("%1 %2: %3").arg(name).arg(index + 1).arg(*problem));
+            }
             settings.StringNum[index] = text;
         } else {
             settings.IPAddress[index] = ParseDottedQuad(name, text);
@@ -84,7 +90,9 @@ int RunRoutes(const QStringList& arguments, QTextStream& out) {
     }
     const EndpointTable table = BuildAddressTable(settings);
     for (std::size_t device = 0; device < table.size(); ++device) {
-        out << device << ' ' << InetNtoa(table[device]) << '\n';
+        out << device << ' '
+            << (table[device] == kNoEndpoint ? QStringLiteral("none") : InetNtoa(table[device]))
+            << '\n';
     }
     return 0;
 }
@@ -133,11 +141,13 @@ int RunDecode(const QStringList& arguments, QTextStream& out, QTextStream& err) 
     const std::vector<std::uint8_t> bytes = ParseHexBytes(split.words);
     const FrameScan scan =
         ScanFrames(bytes, one_protocol ? Protocols::Only(given.protocol) : Protocols::Both());
-    for (const WireFrame& frame : scan.frames) {
-        out << FrameReport(frame, given.pelco_p_address_base) << '\n';
+    // A start byte whose frame does not hold is shown with what is wrong with it; the frames
+    // after it are found all the same.
+    for (const ScannedFrame& scanned : scan.found) {
+        out << FrameReport(scanned.frame, given.pelco_p_address_base) << '\n';
     }
     if (scan.skipped_bytes > 0) {
-        err << scan.skipped_bytes << " byte(s) before a start byte skipped\n";
+        err << scan.skipped_bytes << " byte(s) outside any good frame skipped\n";
     }
     if (scan.trailing_bytes > 0) {
         err << scan.trailing_bytes << " trailing byte(s) do not make a whole frame\n";
@@ -173,7 +183,8 @@ const Subcommand kSubcommands[] = {
     {"decode",
      "  talvero-cli decode [--protocol d|p] [--pelco-p-base B] HEX...\n"
      "      Find the frames in the bytes (Pelco-D and Pelco-P, mixed, unless\n"
-     "      --protocol names one) and print each in plain words.\n",
+     "      --protocol names one) and print each in plain words, and each start\n"
+     "      byte whose frame does not check with what is wrong with it.\n",
      &RunDecode},
     {"send",
      "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
@@ -184,13 +195,14 @@ const Subcommand kSubcommands[] = {
      "      on stderr as the wire log writes it (time, direction, link, bytes).\n",
      &RunSend},
     {"monitor",
-     "  talvero-cli monitor (--udp-listen PORT | --serial DEVICE [--baud B])\n"
+     "  talvero-cli monitor (--udp-listen [ADDR:]PORT | --serial DEVICE [--baud B])\n"
      "                      [--count N] [--timeout SECONDS]\n"
      "                      [--protocol d|p] [--pelco-p-base B] [--verbose] [--reconnect]\n"
      "      Print each frame received, decoded, until N frames or the time-out;\n"
-     "      exit 1 on a link error, when the serial device goes away (with\n"
-     "      --reconnect: wait for it, reopen it and go on), or when the time ran\n"
-     "      out before N frames. --verbose: the wire log's lines on stderr too.\n",
+     "      UDP on PORT of ADDR, or of every local address. Exit 1 on a link\n"
+     "      error, when the serial device goes away (with --reconnect: wait for\n"
+     "      it, reopen it and go on), or when the time ran out before N frames.\n"
+     "      --verbose: the wire log's lines on stderr too.\n",
      &RunMonitor},
 };
 

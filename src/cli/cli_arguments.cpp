@@ -69,3 +69,13 @@ NetworkAddress ParseDottedQuad(const QString& option, const QString& text) {
     }
     return SwapAddressBytes(host);
 }
+
+ListenAddress ParseListenAddress(const QString& option, const QString& text) {
+    ListenAddress listen;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        listen.address = QHostAddress(ToHostOrder(ParseDottedQuad(option, text.left(colon))));
+    }
+    listen.port = static_cast<quint16>(ParseBoundedInteger(option, text.mid(colon + 1), 1, 65535));
+    return listen;
+}

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,3 +37,12 @@ int ParseBoundedInteger(const QString& option, const QString& text, int low, int
 // A strict dotted quad A.B.C.D, each part a decimal number 0..255 (a leading zero changes
 // nothing); throws UsageError naming the option otherwise.
 NetworkAddress ParseDottedQuad(const QString& option, const QString& text);
+
+// Where a listening socket binds: "[ADDR:]PORT", ADDR a strict dotted quad (every local address
+// when it is left out) and PORT 1..65535.
+struct ListenAddress {
+    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+    quint16 port = 0;
+};
+// Throws UsageError naming the option when the text is not "[ADDR:]PORT".
+ListenAddress ParseListenAddress(const QString& option, const QString& text);

@@ -24,3 +24,15 @@ void UseFormat(Settings& settings, const FrameFormat& format) {
     settings.Protocol = static_cast<std::int32_t>(format.protocol);
     settings.PelcoPAddressBase = format.pelco_p_address_base;
 }
+
+void CheckWireAddress(const FrameFormat& format, int camera) {
+    const int wire_address = camera - 1 + format.pelco_p_address_base;
+    if (format.protocol == Protocol::PelcoP && (wire_address < 0 || wire_address > 255)) {
+        throw UsageError(QStringLiteral("Pelco-P camera %1 with %2 %3 has no wire address: %1 - 1 "
+                                        "+ %3 = %4 lies outside 0 to 255")
+                             .arg(camera)
+                             .arg(kPelcoPBaseOption)
+                             .arg(format.pelco_p_address_base)
+                             .arg(wire_address));
+    }
+}

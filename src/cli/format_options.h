@@ -18,3 +18,8 @@ bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& 
 
 // The settings that make the links speak the format.
 void UseFormat(Settings& settings, const FrameFormat& format);
+
+// Pelco-P sends camera N as wire address N - 1 + B in one byte: a camera whose wire address would
+// fall outside 0..255, and so wrap onto another camera's, is refused. Throws UsageError with the
+// reason; Pelco-D passes any address.
+void CheckWireAddress(const FrameFormat& format, int camera);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "cli_arguments.h"
+#include "datagram_receiver.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "protocol/frame_description.h"
@@ -51,6 +52,8 @@ void PrintWire(Station& station, QTextStream& err) {
 struct LinkChoice {
     Settings settings = DefaultSettings();
     bool udp = false;
+    // Where monitor listens: --udp-listen [ADDR:]PORT.
+    ListenAddress listen;
     int links_given = 0;
     bool baud_given = false;
 };
@@ -76,7 +79,8 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
         s.StringNum[0] = QStringLiteral("0-64");
         choice.udp = true;
     } else if (name == kUdpListen) {
-        s.IPPort = ParsePort(name, value);
+        choice.listen = ParseListenAddress(name, value);
+        s.IPPort = choice.listen.port;
         choice.udp = true;
     } else if (name == kSerial) {
         if (value.isEmpty()) {
@@ -137,6 +141,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     }
     UseFormat(choice.settings, format);
     CheckLinkChoice(choice, QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
+    CheckWireAddress(format, frame_options.address);
     if (split.words.size() != 1) {
         throw UsageError(split.words.isEmpty()
                              ? QStringLiteral("missing COMMAND")
@@ -198,23 +203,17 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
             ApplyLinkOption(choice, name, value);
         }
     }
-    CheckLinkChoice(choice, QStringLiteral("monitor needs --udp-listen PORT or --serial DEVICE"));
+    CheckLinkChoice(choice,
+                    QStringLiteral("monitor needs --udp-listen [ADDR:]PORT or --serial DEVICE"));
     if (reconnect && choice.udp) {
         throw UsageError(QStringLiteral("--reconnect goes with --serial"));
     }
     UseFormat(choice.settings, format);
 
-    PrintedMessages messages(err);
-    ThreadSleepPause pause;
-    Station station(messages, pause);
-    Configure(station, choice.settings);
-    if (verbose) {
-        PrintWire(station, err);
-    }
     QEventLoop loop;
     int printed = 0;
     const auto count_reached = [&] { return count && printed >= *count; };
-    station.WatchReceivedFrames([&](const WireFrame& frame) {
+    const auto print_frame = [&](const WireFrame& frame) {
         if (count_reached()) {
             return;
         }
@@ -223,7 +222,49 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
         if (count_reached()) {
             loop.quit();
         }
-    });
+    };
+    bool timed_out = false;
+    const auto run = [&] {
+        if (timeout_seconds) {
+            QTimer::singleShot(*timeout_seconds * 1000, &loop, [&] {
+                timed_out = true;
+                loop.quit();
+            });
+        }
+        loop.exec();
+        if (count && !count_reached() && timed_out) {
+            err << "talvero-cli: time-out after " << *timeout_seconds << " s: " << printed << " of "
+                << *count << " frame(s) received" << Qt::endl;
+        }
+        return count && !count_reached() ? 1 : 0;
+    };
+
+    if (choice.udp) {
+        // The monitor listens on the address given, which the keypad's network link (bound to
+        // every local address) cannot do; its datagrams are framed as the link frames them.
+        DatagramReceiver receiver(
+            format.protocol, format.pelco_p_address_base, [&](const WireEvent& event) {
+                if (verbose && !count_reached()) {
+                    err << WireLine(event, format.pelco_p_address_base) << Qt::endl;
+                }
+                print_frame(event.frame);
+            });
+        const QString error = receiver.Listen(choice.listen.address, choice.listen.port);
+        if (!error.isEmpty()) {
+            err << "talvero-cli: " << error << Qt::endl;
+            return 1;
+        }
+        return run();
+    }
+
+    PrintedMessages messages(err);
+    ThreadSleepPause pause;
+    Station station(messages, pause);
+    Configure(station, choice.settings);
+    if (verbose) {
+        PrintWire(station, err);
+    }
+    station.WatchReceivedFrames(print_frame);
     station.AttachWindow({});
     // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
     bool device_lost = false;
@@ -245,9 +286,6 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (messages.Any()) {
         return 1;
     }
-    if (timeout_seconds) {
-        QTimer::singleShot(*timeout_seconds * 1000, &loop, &QEventLoop::quit);
-    }
-    loop.exec();
-    return device_lost || (count && !count_reached()) ? 1 : 0;
+    const int result = run();
+    return device_lost ? 1 : result;
 }

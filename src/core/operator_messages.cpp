@@ -24,11 +24,22 @@ constexpr Entry kCatalogue[] = {
     {Message::IpPortOutOfRange, "Enter IP port from 1 to 65535", MessageLook::Error, true},
     {Message::ListIsMissingMarker, "Row %1: \"m\" is not a list of device numbers",
      MessageLook::Error, true},
+    {Message::ListDoesNotRead, "Row %1", MessageLook::Error, true},
     {Message::SettingsReset,
      "Some stored settings could not be read and were reset to their defaults:\n%1",
      MessageLook::Notice, true},
+    {Message::SettingsRefused,
+     "Cannot use %1\nThe default settings are used, and no setting is saved until the next start.",
+     MessageLook::Error, true},
+    {Message::SettingsNotWritten, "Cannot write %1", MessageLook::Error, true},
     {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true},
     {Message::SerialDeviceBack, "Serial device reopened: %1", MessageLook::Notice, true},
+    {Message::SerialLineStalled,
+     "Serial line %1 is not taking frames: check the adapter and the cable", MessageLook::Error,
+     true},
+    {Message::CameraHasNoEndpoint,
+     "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
+     MessageLook::Error, true},
 };
 
 const Entry& EntryOf(Message message) {

@@ -19,9 +19,14 @@ enum class Message {
     ComPortBelowOne,      // Save: the store would read it as missing
     IpPortOutOfRange,     // Save: the store would read it as missing, or the port cannot exist
     ListIsMissingMarker,  // Save: a device list that is just "m"; the argument is the row
+    ListDoesNotRead,      // Save: an edited list reads otherwise than it looks; "row: why"
     SettingsReset,        // stored values that could not be read; the argument lists them
+    SettingsRefused,      // the store cannot be used at all; "PATH: why"
+    SettingsNotWritten,   // a save did not reach the store; "PATH: the system's reason"
     SerialDeviceLost,     // the serial device went away; the argument is its path
     SerialDeviceBack,     // a note, not a box: the device that went away is open again
+    CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
+    SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

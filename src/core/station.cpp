@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "links/serial_write.h"
+#include "protocol/command_motion.h"
+#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_log.h"
 
@@ -25,12 +27,48 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     });
     QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceBack, device);
+        SendOwedStops();
     });
+    QObject::connect(&m_serial, &SerialLink::FramesUnsent, &m_serial,
+                     [this](const std::vector<WireFrame>& frames) { NoteUnsentFrames(frames); });
+    // Queued, like the box below: the frame that found the line stalled is still being sent.
+    QObject::connect(
+        &m_serial, &SerialLink::LineStalled, &m_serial,
+        [this] {
+            this->messages.Show(Message::SerialLineStalled, SerialLink::PortNameFor(settings));
+        },
+        Qt::QueuedConnection);
     // Told once the frame's own handling is over, so that the box does not open in the middle
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
         &m_serial, &SerialLink::WriteWhileAway, &m_serial,
         [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
+}
+
+Station::~Station() {
+    StopEveryCamera();
+    // Closed while the station is whole, so that what the line could not take is still noted;
+    // nothing the links report later reaches a station being taken apart.
+    m_serial.CloseSerialPort();
+    m_serial.disconnect();
+}
+
+void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {
+    for (const WireFrame& frame : frames) {
+        WireEvent note;
+        note.time = std::chrono::system_clock::now();
+        note.direction = WireDirection::Note;
+        note.link = m_serial.LinkName();
+        note.note = QStringLiteral("not sent: %1").arg(FrameToHex(frame));
+        m_wire.Report(note);
+        const std::optional<CommandFrame> command = CommandOf(frame, settings.PelcoPAddressBase);
+        if (command && MotionOfCommand(*command) == CommandMotion::Stops) {
+            Route route;
+            route.link = LinkKind::Serial;
+            route.format = {frame.GetProtocol(), settings.PelcoPAddressBase};
+            m_ledger.StopLost((*command)[1], route);
+        }
+    }
 }
 
 void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
@@ -60,15 +98,14 @@ void Station::PointAtCurrentAddress() {
 }
 
 void Station::SelectDevice(std::uint8_t address) {
+    if (address != keypad.current_address) {
+        StopCamera(keypad.current_address);
+    }
     keypad.current_address = address;
     PointAtCurrentAddress();
-    m_network.RestartNetwork();
 }
 
 void Station::SelectNextDevice(int step) {
-    if (CameraIsMoving()) {
-        Stop();
-    }
     const int span = kHighestDeviceAddress;
     const int next = ((keypad.current_address - 1 + step) % span + span) % span + 1;
     SelectDevice(static_cast<std::uint8_t>(next));
@@ -79,15 +116,87 @@ void Station::SelectNextDevice(int step) {
 
 void Station::ApplySavedSettings() {
     m_router.BuildAddressTable();
+    m_told_no_route.reset();
+    // Copied: each stop changes the ledger.
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (!entry.stop_owed && entry.route != m_router.RouteFor(entry.camera)) {
+            SendStopOn(entry.camera, entry.route);
+        }
+    }
+    ForgetMotionIfStill();
 }
 
 void Station::BeginConfiguring() {
+    StopEveryCamera();
     m_serial.CloseSerialPort();
 }
 
 void Station::EndConfiguring() {
     PointAtCurrentAddress();
     OpenLinks();
+    SendOwedStops();
+}
+
+void Station::StopEveryCamera() {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        SendStopOn(entry.camera, entry.route);
+    }
+    ForgetMotionIfStill();
+}
+
+void Station::SendOwedStops(std::optional<Route> taken_on) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        // After one frame went out, only the stops owed on that same way are tried: another
+        // endpoint that refused would refuse again, with a message each time.
+        if (entry.stop_owed && (!taken_on || (entry.route.link == taken_on->link &&
+                                              entry.route.endpoint == taken_on->endpoint))) {
+            SendOwedStopsTo(entry.camera);
+        }
+    }
+}
+
+void Station::SendOwedStopsTo(int camera) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (entry.camera != camera || !entry.stop_owed) {
+            continue;
+        }
+        if (SendStopOn(camera, entry.route)) {
+            WireEvent note;
+            note.time = std::chrono::system_clock::now();
+            note.direction = WireDirection::Note;
+            note.link = entry.route.link == LinkKind::Serial ? m_serial.LinkName()
+                                                             : m_network.DestinationName();
+            note.note = QStringLiteral("owed stop sent to camera %1").arg(camera);
+            m_wire.Report(note);
+            ForgetMotionIfStill();
+        }
+    }
+}
+
+bool Station::SendStopOn(int camera, const Route& route) {
+    const bool taken = m_router.SendOn(route, BuildStopFrame(static_cast<std::uint8_t>(camera)));
+    m_ledger.StopSent(camera, route, taken);
+    return taken;
+}
+
+void Station::StopCamera(int camera) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (entry.camera == camera) {
+            SendStopOn(camera, entry.route);
+        }
+    }
+    ForgetMotionIfStill();
+}
+
+void Station::ForgetMotionIfStill() {
+    if (!m_ledger.IsMoving(keypad.current_address)) {
+        keypad.last_motion = 0;
+    }
 }
 
 bool Station::ResetCamera() {
@@ -101,6 +210,7 @@ bool Station::ResetCamera() {
         return false;
     }
     m_senders.SendReset();
+    StopEveryCamera();
     m_serial.CloseSerialPort();
     return true;
 }
@@ -119,18 +229,16 @@ void Station::Move(Motion motion) {
 
 void Station::Stop() {
     m_motion.SendStop();
-    m_driving = false;
 }
 
 void Station::SendDrive(const Drive& drive) {
     // Whatever the keypad sent last is overridden, so its next press is sent again.
     keypad.last_motion = 0;
-    m_driving = !drive.IsStop();
     DispatchFrame(BuildDriveFrame(keypad.current_address, drive));
 }
 
 bool Station::CameraIsMoving() const {
-    return keypad.last_motion != 0 || m_driving;
+    return m_ledger.IsMoving(keypad.current_address);
 }
 
 std::chrono::microseconds Station::FrameInterval() const {
@@ -141,7 +249,34 @@ std::chrono::microseconds Station::FrameInterval() const {
 }
 
 void Station::DispatchFrame(const CommandFrame& frame) {
-    m_router.DispatchFrame(frame);
+    const int camera = frame[1];
+    SendOwedStopsTo(camera);
+    const Route route = m_router.RouteFor(camera);
+    if (!Router::HasRoute(route)) {
+        m_router.SendOn(route, frame);
+        // Once per camera until the lists change: a held key must not stack boxes.
+        const auto index = static_cast<std::size_t>(camera);
+        if (index < m_told_no_route.size() && !m_told_no_route[index]) {
+            m_told_no_route[index] = true;
+            messages.Show(Message::CameraHasNoEndpoint, QString::number(camera));
+        }
+        return;
+    }
+    const bool taken = m_router.SendOn(route, frame);
+    switch (MotionOfCommand(frame)) {
+        case CommandMotion::Moves:
+            m_ledger.MotionSent(camera, route);
+            break;
+        case CommandMotion::Stops:
+            m_ledger.StopSent(camera, route, taken);
+            break;
+        case CommandMotion::Neither:
+            break;
+    }
+    // The link takes frames again: whatever it refused before goes out now.
+    if (taken) {
+        SendOwedStops(route);
+    }
 }
 
 void Station::AttachWindow(std::function<void()> refresh_window) {

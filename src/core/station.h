@@ -1,8 +1,10 @@
 #pragma once
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "keypad_state.h"
 #include "links/network_link.h"
@@ -11,6 +13,7 @@
 #include "links/routing_state.h"
 #include "links/serial_link.h"
 #include "motion_control.h"
+#include "motion_ledger.h"
 #include "operator_messages.h"
 #include "protocol/command_senders.h"
 #include "protocol/drive_frames.h"
@@ -26,6 +29,8 @@
 class Station final : public FrameDispatcher {
 public:
     Station(OperatorMessages& messages, Pause& pause);
+    // Every camera still moving gets its stop before the links go.
+    ~Station() override;
 
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -42,21 +47,31 @@ public:
     // Opens the links the settings enable (see OpenLinks); a tool that only sends skips the
     // receiving halves.
     void OpenLinks(LinkUse use = LinkUse::SendAndReceive);
-    // Points the network link at the endpoint of the current address (no restart).
+    // Points the network link at the endpoint of the current address.
     void PointAtCurrentAddress();
-    // The keypad drives this camera from now on; the network link moves to its endpoint and is
-    // restarted, as for every change of the device number.
+    // The keypad drives this camera from now on. The camera it drove before, if it moves, gets
+    // its stop first, on the route it moved on, so that it is not left moving under another
+    // number.
     void SelectDevice(std::uint8_t address);
-    // The next (step 1) or previous (step -1) address, wrapping within 1..64. A camera that was
-    // moving is stopped first, so that it is not left moving under another number; the window
-    // shows the new number.
+    // The next (step 1) or previous (step -1) address, wrapping within 1..64, selected as above;
+    // the window shows the new number.
     void SelectNextDevice(int step);
-    // Rebuilds the endpoint table from the settings, after they were saved.
+    // Rebuilds the endpoint table from the settings, after they were saved. A camera that moves
+    // on a route the new settings no longer give it (another protocol, endpoint or list) gets
+    // its stop on the old route, in the old protocol.
     void ApplySavedSettings();
-    // The configuration dialog runs between these: the serial port is closed while it is open,
-    // and the links are opened again from the settings afterwards, whatever its result.
+    // The configuration dialog runs between these: every moving camera is stopped and the
+    // serial port is closed while it is open, and the links are opened again from the settings
+    // afterwards, whatever its result; stops that could not go out meanwhile go out then.
     void BeginConfiguring();
     void EndConfiguring();
+    // Every camera that moves gets its stop on its route (before the program ends, before a link
+    // closes).
+    void StopEveryCamera();
+    // Stops that a link refused go out on their routes, each before anything else reaches its
+    // camera; each one taken is noted on the wire as an owed stop.
+    // After a frame was taken on a route, only the stops owed on its link and endpoint are tried.
+    void SendOwedStops(std::optional<Route> taken_on = std::nullopt);
     // The camera reset command for the current address. When the serial link is the only one
     // and closed for configuring, it is opened for the frame and closed again; false when it
     // would not open.
@@ -66,20 +81,24 @@ public:
     void PressMotion(int motion_code);
     void ReleaseMotion();
     // An input holds a motion at the keypad's speed: its frame unless it is the motion last
-    // sent. Stop ends whatever motion any input started.
+    // sent. Stop ends whatever motion any input started on the current camera.
     void Move(Motion motion);
     void Stop();
     // An input with analogue axes: its frame, speeds and all. The all-zero drive is the stop.
     void SendDrive(const Drive& drive);
-    // Whether the last motion, keyed or driven, has had no stop since.
+    // Whether the current camera moves: it was sent a motion and no stop has reached the wire
+    // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;
+    // The cameras that move and the stops owed, for whoever must check them.
+    const MotionLedger& Ledger() const { return m_ledger; }
     // The shortest time between frames the link in use carries without queueing them: the
     // frame's time on the serial line when that is the only link, none for the network.
     std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
-    // Sends one frame the way every frame goes: the serial link alone, or the network link moved
-    // to the frame's endpoint.
+    // Sends one frame the way every frame goes: the serial link alone, or the network link
+    // pointed at the frame's endpoint. A stop owed to the frame's camera goes first, and the
+    // ledger learns what the frame did to the camera's motion.
     void DispatchFrame(const CommandFrame& frame) override;
 
     // Received frames are handed to the main window from now on; refresh_window runs after each
@@ -113,15 +132,27 @@ private:
     Pause& m_pause;
     void ReportReceived(const WireFrame& frame, ReceivedOn link);
     void NoteSerialDevice(Message note, const QString& device);
+    // Frames the serial link took but could not write: noted on the wire, and a stop among them
+    // is owed again.
+    void NoteUnsentFrames(const std::vector<WireFrame>& frames);
+    // Sends the stop on the route and tells the ledger; true when the link took it.
+    bool SendStopOn(int camera, const Route& route);
+    void StopCamera(int camera);
+    void SendOwedStopsTo(int camera);
+    // The keypad's record of its motion follows the ledger: a stop that reached the current
+    // camera by any way ends the motion the keypad sent.
+    void ForgetMotionIfStill();
 
     RoutingState m_routing;
     WireTap m_wire;
     SerialLink m_serial{settings, m_pause};
-    NetworkLink m_network{settings, m_routing, messages, m_pause};
+    NetworkLink m_network{settings, m_routing, messages};
     Router m_router{settings, m_routing, m_serial, m_network, m_wire};
-    CommandSenders m_senders{keypad, m_router, m_pause};
-    MotionControl m_motion{keypad, m_router};
-    bool m_driving = false;
+    MotionLedger m_ledger;
+    // Cameras already told to have no route on the network.
+    std::bitset<256> m_told_no_route;
+    CommandSenders m_senders{keypad, *this, m_pause};
+    MotionControl m_motion{keypad, *this};
     std::function<void()> m_refresh_window;
     IncomingFrames m_incoming;
 };

@@ -16,7 +16,8 @@ GamepadControl::GamepadControl(Station& station, const GamepadSettings& settings
     : m_station(station), m_settings(settings) {}
 
 GamepadControl::~GamepadControl() {
-    if (!m_sent.IsStop() && m_sent_address == m_station.keypad.current_address) {
+    if (!m_sent.IsStop() && m_sent_address == m_station.keypad.current_address &&
+        m_station.CameraIsMoving()) {
         m_station.Stop();
     }
 }
@@ -126,9 +127,10 @@ void GamepadControl::Remove(int pad) {
 void GamepadControl::Flush(Clock::time_point now) {
     const auto driving = m_pads.find(m_driving_pad);
     const Drive wanted = driving != m_pads.end() ? driving->second.drive : Drive{};
-    if (m_sent_address != m_station.keypad.current_address) {
-        // Another camera was picked; the one this drove was stopped when it was left, and the
-        // new one has been sent nothing yet.
+    if (m_sent_address != m_station.keypad.current_address || !m_station.CameraIsMoving()) {
+        // Another camera was picked (the station stopped the one this drove when it was left),
+        // or the station stopped this one (a dialog, a link closing): the drive sent is no
+        // longer what the camera does.
         m_sent = Drive{};
         m_sent_address = m_station.keypad.current_address;
     }

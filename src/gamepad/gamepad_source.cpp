@@ -108,6 +108,9 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
     }
     m_control.Flush(now);
     m_polling = false;
+    // A pad that went away while driving still has its stop to send at the link's pace.
+    const bool idle = m_pads.empty() && m_control.SentDrive().IsStop();
+    m_timer.setInterval(idle ? kLookForPadsInterval : kPollInterval);
 }
 
 void GamepadSource::OpenPad(int device_index) {

@@ -23,6 +23,9 @@ public:
     // How often the pads are read: SDL is pumped from the window's thread, and 100 Hz keeps a
     // stick's change within 10 ms of the wire for about 0.1 ms of processor a tick.
     static constexpr std::chrono::milliseconds kPollInterval{10};
+    // With no pad attached only a pad that comes is looked for: a keypad left idle all day
+    // should not wake a hundred times a second for nothing.
+    static constexpr std::chrono::milliseconds kLookForPadsInterval{1000};
 
     GamepadSource(Station& station, const GamepadSettings& settings, QObject* parent = nullptr);
     ~GamepadSource() override;
@@ -33,7 +36,8 @@ public:
     // Starts SDL's game-controller part; false when the settings turn the gamepad off or SDL
     // would not start (Error() tells why). The pads present now are announced to the next Poll.
     bool Open();
-    // Opens, then reads the pads every poll interval from now on.
+    // Opens, then reads the pads every poll interval from now on (while none is attached, looks
+    // for one every second).
     void Start();
     // One round: pads that came or went, every pad's reading, and the drive if it is due.
     void Poll(GamepadControl::Clock::time_point now);

@@ -1,13 +1,19 @@
-// The cameras on a line: frames of either protocol found in the bytes as the keypad finds them,
-// bad checksums and check bytes counted and ignored, other addresses unheard. Frames laid out as
-// the Pelco D Protocol Manual (Pelco TF-0002 v2 r1, 2003) and "Pelco P Protocol" (Pelco, for the
-// Intercept dome) give them; checksums summed and check bytes XORed by hand, the Pelco-P one over
-// bytes 1 to 7 as the Active Silicon Harrier camera manual (2022) gives it.
+// The cameras on a line: frames of either protocol found in the bytes by the one framing rule
+// (the table of framing cases), start bytes whose frame does not hold counted and ignored, other
+// addresses unheard, no intact frame lost on a line that loses bytes. Frames laid out as the Pelco
+// D Protocol Manual (Pelco TF-0002 v2 r1, 2003) and "Pelco P Protocol" (Pelco, for the Intercept
+// dome) give them; checksums summed and check bytes XORed by hand, the Pelco-P one over bytes 1
+// to 7 as the Active Silicon Harrier camera manual (2022) gives it.
+#include <random>
+
 #include <QSignalSpy>
 #include <QTest>
 
 #include "camera_bus.h"
+#include "protocol/frame_description.h"
+#include "protocol/motion_frames.h"
 #include "support/frame_hex.h"
+#include "support/framing_cases.h"
 
 namespace {
 
@@ -36,38 +42,85 @@ private slots:
         QCOMPARE(AddressesInList(QStringLiteral("65")), std::vector<int>{});
     }
 
-    void frames_in_a_stream_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("applied");
-        QTest::addColumn<int>("bad");
-        QTest::newRow("one frame") << Wire("FF 01 00 02 3F 00 42") << 1 << 0;
-        QTest::newRow("noise before and between frames")
-            << Wire("00 13 FF 01 00 02 3F 00 42 AA FF 03 00 00 00 00 03") << 2 << 0;
-        QTest::newRow("a bad checksum is counted and ignored")
-            << Wire("FF 01 00 02 3F 00 43 FF 03 00 00 00 00 03") << 1 << 1;
-        QTest::newRow("another address goes unheard") << Wire("FF 02 00 02 3F 00 43") << 0 << 0;
-        QTest::newRow("half a frame waits") << Wire("FF 01 00 02") << 0 << 0;
-        QTest::newRow("Pelco-P: camera 1 is address 0")
-            << Wire("A0 00 00 02 3F 00 AF 32") << 1 << 0;
-        QTest::newRow("both protocols mixed")
-            << Wire("FF 01 00 02 3F 00 42 55 A0 02 00 00 00 00 AF 0D") << 2 << 0;
-        QTest::newRow("Pelco-P check byte by the older rule")
-            << Wire("A0 00 00 02 3F 00 AF 3D") << 1 << 0;
-        QTest::newRow("Pelco-P check byte by neither rule")
-            << Wire("A0 00 00 02 3F 00 AF 00") << 0 << 1;
-    }
+    // Cameras 1 and 3 (Pelco-P wire addresses 0 and 2) hear the frames every reader takes, a
+    // byte at a time as a slow line delivers them, or in one datagram; each start byte whose
+    // frame does not hold is counted and shown.
+    void frames_in_a_stream_data() { AddFramingRows(); }
     void frames_in_a_stream() {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, applied);
+        QFETCH(QString, protocols);
+        QFETCH(QStringList, frames);
         QFETCH(int, bad);
-        Line line;
-        // A byte at a time, as a slow line delivers them.
-        for (char byte : bytes) {
-            const QByteArray one(1, byte);
-            line.bus.Receive(Span(one));
+        for (const bool datagram : {false, true}) {
+            double now = 0.0;
+            CameraBus bus({1, 3}, [&now] { return now; }, {FramingProtocols(protocols), 0});
+            QStringList applied;
+            QObject::connect(
+                &bus, &CameraBus::FrameApplied,
+                [&applied](int, const WireFrame& frame) { applied << FrameToHex(frame); });
+            QSignalSpy rejected(&bus, &CameraBus::FrameRejected);
+            if (datagram) {
+                bus.ReceiveDatagram(Span(bytes));
+            } else {
+                for (char byte : bytes) {
+                    const QByteArray one(1, byte);
+                    bus.Receive(Span(one));
+                }
+            }
+            QCOMPARE(applied, frames);
+            QCOMPARE(bus.BadChecksums(), bad);
+            QCOMPARE(rejected.count(), bad);
         }
-        QCOMPARE(line.applied.count(), applied);
-        QCOMPARE(line.bus.BadChecksums(), bad);
+    }
+
+    void a_frame_for_another_address_goes_unheard() {
+        Line line;
+        line.bus.Receive(Span(Wire("FF 02 00 02 3F 00 43")));
+        QCOMPARE(line.applied.count(), 0);
+        QCOMPARE(line.bus.BadChecksums(), 0);
+    }
+
+    // A line that loses one byte of 5% of the frames, delivered in pieces of any size: every
+    // frame that arrived whole is applied, in order, and nothing else; each damaged frame whose
+    // start byte arrived is counted once. The frames are what the keypad sends (motions at its
+    // speeds and stops, for cameras 1 to 8), so no data byte is a start byte.
+    void no_intact_frame_is_lost_on_a_lossy_line() {
+        std::mt19937 random(20240611);
+        QByteArray line_bytes;
+        QStringList intact;
+        int damaged_with_start = 0;
+        for (int n = 0; n < 5000; ++n) {
+            const auto address = static_cast<std::uint8_t>(1 + n % 8);
+            const auto motion = static_cast<Motion>(1 + random() % 8);
+            const int speed = 1 + static_cast<int>(random() % 100);
+            const CommandFrame frame =
+                n % 2 == 0 ? BuildMotionFrame(motion, address, speed) : BuildStopFrame(address);
+            QByteArray bytes(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+            if (random() % 100 < 5) {
+                const auto lost = static_cast<qsizetype>(random() % frame.size());
+                bytes.remove(lost, 1);
+                damaged_with_start += lost == 0 ? 0 : 1;
+            } else {
+                intact << FrameToHex(frame);
+            }
+            line_bytes += bytes;
+        }
+
+        double now = 0.0;
+        CameraBus bus({1, 2, 3, 4, 5, 6, 7, 8}, [&now] { return now; });
+        QStringList applied;
+        QObject::connect(&bus, &CameraBus::FrameApplied,
+                         [&applied](int, const WireFrame& frame) { applied << FrameToHex(frame); });
+        for (qsizetype at = 0; at < line_bytes.size();) {
+            const auto piece = static_cast<qsizetype>(1 + random() % 40);
+            bus.Receive(Span(line_bytes.mid(at, piece)));
+            at += piece;
+        }
+
+        QVERIFY(intact.size() > 4500 && intact.size() < 5000);
+        QCOMPARE(applied.size(), intact.size());
+        QCOMPARE(applied, intact);
+        QCOMPARE(bus.BadChecksums(), damaged_with_start);
     }
 
     // A camera set to one protocol takes the other's frames for noise; the address base moves
@@ -98,10 +151,13 @@ private slots:
         QVERIFY(line.bus.Camera(2) == nullptr);
     }
 
-    void a_datagram_carries_one_frame() {
+    // A datagram is framed on its own: a frame split over two datagrams is never joined.
+    void a_datagram_carries_its_own_frames() {
         Line line;
         line.bus.ReceiveDatagram(Span(Wire("FF 03 00 00 00 00 03")));
         line.bus.ReceiveDatagram(Span(Wire("FF 03 00 00 00 00 04")));
+        line.bus.ReceiveDatagram(Span(Wire("FF 03 00")));
+        line.bus.ReceiveDatagram(Span(Wire("00 00 00 03")));
         QCOMPARE(line.applied.count(), 1);
         QCOMPARE(line.bus.BadChecksums(), 1);
     }

@@ -201,9 +201,15 @@ private slots:
         QCOMPARE(camera.AuxOn(), (std::vector<int>{3, 8}));
         camera.Apply(Frame("FF 01 00 0B 00 03 0F"));  // clear aux 3
         QCOMPARE(camera.AuxOn(), std::vector<int>{8});
-        // 90 and 91 follow the AUX command that came last: here aux 3.
+        // AUX numbers the camera does not have switch nothing, and are not "the last AUX".
+        camera.Apply(Frame("FF 01 00 09 00 09 13"));  // set aux 9
+        camera.Apply(Frame("FF 01 00 09 00 FF 09"));  // set aux 255
+        camera.Apply(Frame("FF 01 00 0B 00 00 0C"));  // clear aux 0
+        QCOMPARE(camera.AuxOn(), std::vector<int>{8});
+        // 90 and 91 follow the AUX command for an output it has that came last: here aux 3.
         camera.Apply(Frame(GoToPreset(90)));
         QCOMPARE(camera.AuxOn(), (std::vector<int>{3, 8}));
+        camera.Apply(Frame("FF 01 00 0B 00 C8 D4"));  // clear aux 200
         camera.Apply(Frame(GoToPreset(91)));
         QCOMPARE(camera.AuxOn(), std::vector<int>{8});
     }

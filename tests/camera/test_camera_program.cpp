@@ -86,8 +86,22 @@ private slots:
             QVERIFY(Write(link, Wire("FF 01 00 02 3F 00 42")));  // camera 1: right, 60°/s
             QTest::qWait(300);
             QVERIFY(Write(link, Wire("FF 01 00 00 00 00 01 FF 02 00 00 00 00 02")));
-            QTRY_VERIFY_WITH_TIMEOUT(camera.Lines().size() >= 5, kWaitMs);
             QTest::qWait(200);
+            // Focus far for a while, a stop with a bad checksum (it should end in 01), a stop.
+            QVERIFY(Write(link, Wire("FF 01 00 80 00 00 81")));
+            QTest::qWait(300);
+            QVERIFY(Write(link, Wire("FF 01 00 00 00 00 02 FF 01 00 00 00 00 01")));
+            const auto focused_and_counted = [&camera] {
+                for (const QJsonObject& line : camera.Lines()) {
+                    if (line["address"].toInt() == 1 && line["focus"].toDouble() > 0.55 &&
+                        line["moving"] == QStringLiteral("none") &&
+                        line["bad_checksums"].toInt() == 1) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(focused_and_counted(), kWaitMs);
 
             const QList<QJsonObject> lines = camera.Lines();
             QList<QJsonObject> frames;
@@ -102,9 +116,11 @@ private slots:
                     frames << line;
                     continue;
                 }
-                QCOMPARE(line.keys(), QStringList({"address", "aux", "menu", "mode", "moving",
-                                                   "pan", "t", "tilt", "zoom"}));
+                QCOMPARE(line.keys(),
+                         QStringList({"address", "aux", "bad_checksums", "focus", "iris", "menu",
+                                      "mode", "moving", "pan", "t", "tilt", "zoom"}));
                 QVERIFY(line["aux"].isArray());
+                QCOMPARE(line["iris"].toDouble(), 0.5);
                 QVERIFY(line["menu"].isBool());
                 QCOMPARE(line["mode"].toString(), QStringLiteral("idle"));
                 if (line["address"].toInt() == 1 && line["moving"] == QStringLiteral("right")) {
@@ -115,13 +131,13 @@ private slots:
                     stopped_after = true;
                 }
             }
-            QCOMPARE(frames.size(), 3);
+            QCOMPARE(frames.size(), 5);
             QVERIFY(turned_right);
             QVERIFY(stopped_after);
             QCOMPARE(frames.first()["frame"].toString(), QStringLiteral("FF 01 00 02 3F 00 42"));
             QCOMPARE(frames.first()["decoded"].toString(),
                      QStringLiteral("address 1: pan right, pan speed 63"));
-            QCOMPARE(frames.last()["address"].toInt(), 2);
+            QCOMPARE(frames[2]["address"].toInt(), 2);
         }
         // Ended by SIGTERM: the link is gone.
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -132,7 +148,9 @@ private slots:
         QTest::newRow("no line") << QStringList{"--headless"};
         QTest::newRow("two lines") << QStringList{"--pty", "a", "--udp-listen", "6000"};
         QTest::newRow("baud without serial") << QStringList{"--pty", "a", "--baud", "9600"};
-        QTest::newRow("no camera") << QStringList{"--pty", "a", "--addresses", "99"};
+        QTest::newRow("no camera") << QStringList{"--pty", "a", "--addresses", "0"};
+        QTest::newRow("a list that does not read as written")
+            << QStringList{"--pty", "a", "--addresses", "1-8,256"};
         QTest::newRow("unknown protocol") << QStringList{"--pty", "a", "--protocol", "q"};
         QTest::newRow("base 256") << QStringList{"--pty", "a", "--pelco-p-base", "256"};
     }

@@ -10,6 +10,7 @@
 #include <QUdpSocket>
 
 #include "cli.h"
+#include "support/frame_hex.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 
@@ -33,8 +34,9 @@ CliRun Run(const QStringList& arguments) {
 
 // Runs `monitor --udp-listen` on a free loopback port with the options given while a socket of
 // its own sends the datagrams there; sender_port, when given, is set to that socket's port.
+// listen_address, when given, goes before the port ("127.0.0.1:PORT").
 CliRun MonitorDatagrams(const QList<QByteArray>& datagrams, const QStringList& options,
-                        quint16* sender_port = nullptr) {
+                        quint16* sender_port = nullptr, const QString& listen_address = {}) {
     const quint16 port = FreeUdpPort();
     QUdpSocket sender;
     sender.bind(QHostAddress::LocalHost, 0);
@@ -47,7 +49,9 @@ CliRun MonitorDatagrams(const QList<QByteArray>& datagrams, const QStringList& o
             sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
         }
     });
-    return Run(QStringList{"monitor", "--udp-listen", QString::number(port)} + options);
+    const QString listen = listen_address.isEmpty() ? QString::number(port)
+                                                    : listen_address + ':' + QString::number(port);
+    return Run(QStringList{"monitor", "--udp-listen", listen} + options);
 }
 
 }  // namespace
@@ -83,6 +87,14 @@ private slots:
         QTest::newRow("Pelco-P with base 1")
             << QStringList{"frame", "--protocol=p", "--pelco-p-base", "1", "stop"}
             << "A0 01 00 00 00 00 AF 0E\n";
+        // Camera 0 with base 1: 0 - 1 + 1 = wire address 0; A0 ^ AF = 0F.
+        QTest::newRow("Pelco-P camera 0 with base 1")
+            << QStringList{"frame", "--protocol=p", "--pelco-p-base", "1", "--address", "0", "stop"}
+            << "A0 00 00 00 00 00 AF 0F\n";
+        // Camera 1 with base 255: wire address 255; A0 ^ FF ^ AF = F0.
+        QTest::newRow("Pelco-P camera 1 with base 255")
+            << QStringList{"frame", "--protocol=p", "--pelco-p-base", "255", "stop"}
+            << "A0 FF 00 00 00 00 AF F0\n";
         QTest::newRow("Pelco-P go to preset 5 at camera 64")
             << QStringList{"frame", "--protocol", "p", "--address",
                            "64",    "--preset",   "5", "go-to-preset"}
@@ -105,13 +117,12 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("defaults") << QStringList{"routes"}
-                                  << QStringList{"0 192.168.0.93", "1 192.168.0.93",
-                                                 "64 192.168.0.93"};
+                                  << QStringList{"0 none", "1 192.168.0.93", "64 192.168.0.93"};
         QTest::newRow("two lists, the later one wins")
             << QStringList{"routes", "--list", "1=1-10", "--ip",       "1=127.0.0.1",
                            "--list", "3=5",    "--ip",   "3=127.0.0.3"}
-            << QStringList{"0 192.168.0.93", "4 127.0.0.1",     "5 127.0.0.3",
-                           "10 127.0.0.1",   "11 192.168.0.93", "64 192.168.0.93"};
+            << QStringList{"0 none",       "4 127.0.0.1", "5 127.0.0.3",
+                           "10 127.0.0.1", "11 none",     "64 none"};
         QTest::newRow("addresses read as decimal")
             << QStringList{"routes", "--ip", "1=127.0.0.010", "--ip", "2=010.0.0.09",
                            "--list", "2=2"}
@@ -141,7 +152,8 @@ private slots:
                             "[bad checksum, expected A8]",
                             "FF 01 00 00 00 00 01  address 1: stop",
                         }));
-        QVERIFY(run.err.contains("1 byte(s) before a start byte skipped"));
+        // 00, and the bad frame's start byte with the six bytes after it.
+        QVERIFY(run.err.contains("8 byte(s) outside any good frame skipped"));
         QVERIFY(run.err.contains("2 trailing byte(s)"));
     }
 
@@ -243,6 +255,30 @@ private slots:
         QTest::newRow("monitor count 0")
             << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
             << "--count takes a whole number from 1";
+        QTest::newRow("monitor on a bad address")
+            << QStringList{"monitor", "--udp-listen", "127.0.0.256:6000"}
+            << "--udp-listen takes an IPv4 address A.B.C.D, not \"127.0.0.256\"";
+        QTest::newRow("monitor on port 0")
+            << QStringList{"monitor", "--udp-listen", "127.0.0.1:0"}
+            << "--udp-listen takes a whole number from 1 to 65535, not \"0\"";
+        // A list typed here must read as it looks: the keypad would take "256" as 25 and 6, and
+        // "60-70" as 60 alone.
+        QTest::newRow("list with a number past 64")
+            << QStringList{"routes", "--list", "1=3,256"} << "--list 1: \"256\" is past 64";
+        QTest::newRow("list with a range past 64") << QStringList{"routes", "--list", "2=60-70"}
+                                                   << "--list 2: the range \"60-70\" runs past 64";
+        QTest::newRow("list with a letter") << QStringList{"routes", "--list", "3=1-8a"}
+                                            << "--list 3: \"a\" is not a digit, \",\" or \"-\"";
+        // Pelco-P wire addresses are one byte: camera N is N - 1 + B, and must not wrap.
+        QTest::newRow("Pelco-P camera 0 with base 0")
+            << QStringList{"frame", "--protocol", "p", "--address", "0", "stop"}
+            << "Pelco-P camera 0 with --pelco-p-base 0 has no wire address: 0 - 1 + 0 = -1 lies "
+               "outside 0 to 255";
+        QTest::newRow("Pelco-P camera 2 with base 255, send")
+            << QStringList{"send",           "--udp", "127.0.0.1:6000", "--protocol", "p",
+                           "--pelco-p-base", "255",   "--address",      "2",          "stop"}
+            << "Pelco-P camera 2 with --pelco-p-base 255 has no wire address: 2 - 1 + 255 = 256 "
+               "lies outside 0 to 255";
     }
 
     void bad_arguments() {
@@ -261,9 +297,10 @@ private slots:
     void send_delivers_the_frames_to_the_endpoint_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("datagram");
+        // 03 + 02 + 3F = 44: the top speed is 3F.
         QTest::newRow("right at speed 100")
             << QStringList{"--address", "3", "--speed", "100", "right"}
-            << QByteArray("FF 03 00 02 40 00 45");
+            << QByteArray("FF 03 00 02 3F 00 44");
         QTest::newRow("address 0")
             << QStringList{"--address", "0", "stop"} << QByteArray("FF 00 00 00 00 00 00");
         QTest::newRow("Pelco-P") << QStringList{"--protocol", "p", "left"}
@@ -284,16 +321,43 @@ private slots:
         QCOMPARE(listener.receiveDatagram().data().toHex(' ').toUpper(), datagram);
     }
 
+    // Each datagram is framed on its own: a frame split over two is never joined, one with a
+    // bad checksum is no frame, and a good frame after noise is found.
     void monitor_prints_frames_until_the_count() {
-        const CliRun run =
-            MonitorDatagrams({QByteArray::fromHex("FF0100040000"), QByteArray::fromHex("25"),
-                              QByteArray::fromHex("FF40000700FF46")},
-                             {"--count", "2", "--timeout", "20"});
+        const CliRun run = MonitorDatagrams(
+            Wire({"FF 01 00 04 00 00", "05", "FF 01 00 04 00 00 25", "55 FF 40 00 07 00 FF 46",
+                  "FF 01 00 00 00 00 01", "FF 02 00 00 00 00 02"}),
+            {"--count", "2", "--timeout", "20"});
 
         QCOMPARE(run.exit_code, 0);
-        QCOMPARE(run.out, QStringLiteral("FF 01 00 04 00 00 25  address 1: pan left, pan speed 0  "
-                                         "[bad checksum, expected 05]\n"
-                                         "FF 40 00 07 00 FF 46  address 64: go to preset 255\n"));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("FF 40 00 07 00 FF 46  address 64: go to preset 255\n"
+                                         "FF 01 00 00 00 00 01  address 1: stop\n"));
+    }
+
+    // ADDR:PORT listens on that address alone: a datagram to another loopback address is not
+    // heard.
+    void monitor_listens_on_the_address_given() {
+        const quint16 port = FreeUdpPort();
+        QUdpSocket sender;
+        QTimer::singleShot(0, &sender, [&] {
+            sender.writeDatagram(Wire("FF 02 00 00 00 00 02"), QHostAddress("127.0.0.2"), port);
+            sender.writeDatagram(Wire("FF 01 00 00 00 00 01"), QHostAddress::LocalHost, port);
+        });
+        const CliRun run = Run({"monitor", "--udp-listen", QStringLiteral("127.0.0.1:%1").arg(port),
+                                "--count", "1", "--timeout", "20"});
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out, QStringLiteral("FF 01 00 00 00 00 01  address 1: stop\n"));
+    }
+
+    void monitor_says_when_the_time_ran_out() {
+        const CliRun run =
+            MonitorDatagrams(Wire({"FF 01 00 00 00 00 01"}), {"--count", "2", "--timeout", "1"},
+                             nullptr, QStringLiteral("127.0.0.1"));
+        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.out, QStringLiteral("FF 01 00 00 00 00 01  address 1: stop\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("talvero-cli: time-out after 1 s: 1 of 2 frame(s) received\n"));
     }
 
     void monitor_hears_pelco_p() {
@@ -376,10 +440,11 @@ private slots:
     void link_errors_exit_1() {
         QUdpSocket taken;
         QVERIFY(taken.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
-        const CliRun monitor =
-            Run({"monitor", "--udp-listen", QString::number(taken.localPort()), "--timeout", "1"});
+        const QString port = QString::number(taken.localPort());
+        const CliRun monitor = Run({"monitor", "--udp-listen", port, "--timeout", "1"});
         QCOMPARE(monitor.exit_code, 1);
-        QVERIFY(monitor.err.contains("Settings connect error (4)"));
+        QCOMPARE(monitor.err, "talvero-cli: cannot listen on 0.0.0.0:" + port +
+                                  ": The bound address is already in use\n");
 
         const CliRun send = Run({"send", "--serial", "/nonexistent/tty", "left"});
         QCOMPARE(send.exit_code, 1);

@@ -42,8 +42,18 @@ private slots:
             "Some stored settings could not be read and were reset to their defaults:\n"
             "IPPort = 6000",
             L::Notice, true, "IPPort = 6000");
+        row("store refused", Message::SettingsRefused,
+            "Cannot use /home/op/.config/Ostrevan/Talvero.conf: not a regular file\n"
+            "The default settings are used, and no setting is saved until the next start.",
+            L::Error, true, "/home/op/.config/Ostrevan/Talvero.conf: not a regular file");
+        row("not written", Message::SettingsNotWritten,
+            "Cannot write /home/op/.config/Ostrevan/Talvero.conf: read-only file system", L::Error,
+            true, "/home/op/.config/Ostrevan/Talvero.conf: read-only file system");
         row("device lost", Message::SerialDeviceLost, "Serial device lost: /dev/ttyUSB0", L::Error,
             true, "/dev/ttyUSB0");
+        row("no endpoint", Message::CameraHasNoEndpoint,
+            "Camera 65 is in no endpoint's device list: nothing is sent to it on the network",
+            L::Error, true, "65");
     }
     void catalogue() {
         QFETCH(Message, message);

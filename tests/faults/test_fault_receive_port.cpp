@@ -1,5 +1,4 @@
 // The network link when another socket holds its receive port, at start or taken during a restart.
-#include <functional>
 #include <memory>
 
 #include <QTest>
@@ -16,23 +15,6 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// Logs each pause like RecordingPause and lets a test act while the link waits, as another
-// program may act in that gap.
-class GapPause final : public Pause {
-public:
-    explicit GapPause(EventLog& log) : m_log(log) {}
-    void Wait(std::chrono::milliseconds duration) override {
-        m_log.events << QStringLiteral("pause %1").arg(duration.count());
-        if (during_wait) {
-            during_wait();
-        }
-    }
-    std::function<void()> during_wait;
-
-private:
-    EventLog& m_log;
-};
-
 // A network-only station with every endpoint on loopback at the port, address 1 current, and a
 // window that counts its hand-overs.
 struct NetworkStation {
@@ -45,12 +27,11 @@ struct NetworkStation {
     }
     EventLog log;
     RecordingMessages messages{log};
-    GapPause pause{log};
+    RecordingPause pause{log};
     Station station{messages, pause};
     int hand_overs = 0;
 };
 
-const QStringList kRestart{"pause 200", "pause 200"};
 const QStringList kPortTaken{"error: Settings connect error (4)"};
 
 }  // namespace
@@ -59,14 +40,10 @@ class TestFaultReceivePort : public QObject {
     Q_OBJECT
 
 private slots:
-    void a_taken_port_stops_only_reception_data() {
-        QTest::addColumn<bool>("taken_during_restart");
-        QTest::newRow("taken before the first start") << false;
-        QTest::newRow("taken in the gap of a later restart") << true;
-    }
-
+    // Another socket on the port at start: reception stops, sending goes on, and the next
+    // opening of the links (after the configuration dialog) receives again. Changing camera
+    // restarts nothing, so the port is never given up in between.
     void a_taken_port_stops_only_reception() {
-        QFETCH(bool, taken_during_restart);
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         NetworkStation s(port);
@@ -76,30 +53,9 @@ private slots:
             return sender.writeDatagram(frame, QHostAddress::LocalHost, port) == frame.size();
         };
         auto foreign = std::make_unique<UdpListener>();
-
-        if (taken_during_restart) {
-            s.station.OpenLinks();
-            QCOMPARE(s.log.events, kRestart);
-            QVERIFY(send_to_port(1));
-            QTRY_COMPARE_WITH_TIMEOUT(s.hand_overs, 1, kWaitMs);
-            s.log.events.clear();
-            // The send socket's pause comes first; the second is the gap after the receive
-            // socket is dropped and before the new one binds.
-            int waits = 0;
-            s.pause.during_wait = [&] {
-                if (++waits == 2) {
-                    const bool bound = foreign->Bind(QStringLiteral("127.0.0.1"), port);
-                    s.log.events << QStringLiteral("foreign socket bound: %1").arg(bound);
-                }
-            };
-            s.station.SelectDevice(s.station.keypad.current_address);
-            s.pause.during_wait = nullptr;
-            QCOMPARE(s.log.events, kRestart + QStringList{"foreign socket bound: 1"} + kPortTaken);
-        } else {
-            QVERIFY(foreign->Bind(QStringLiteral("127.0.0.1"), port));
-            s.station.OpenLinks();
-            QCOMPARE(s.log.events, kRestart + kPortTaken);
-        }
+        QVERIFY(foreign->Bind(QStringLiteral("127.0.0.1"), port));
+        s.station.OpenLinks();
+        QCOMPARE(s.log.events, kPortTaken);
         QVERIFY(!s.station.NetworkIsReceiving());
         const int hand_overs_before = s.hand_overs;
 
@@ -109,10 +65,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(foreign->Received(), Wire({"FF 07 00 00 00 00 07"}), kWaitMs);
         QCOMPARE(s.log.events, QStringList{});
 
-        // Once the other socket is gone, the next restart receives again.
+        // Once the other socket is gone, the next opening receives again.
         foreign.reset();
-        s.station.SelectDevice(s.station.keypad.current_address);
-        QCOMPARE(s.log.events, kRestart);
+        s.station.SelectDevice(2);
+        QVERIFY(!s.station.NetworkIsReceiving());
+        s.station.OpenLinks();
+        QCOMPARE(s.log.events, QStringList{});
         QVERIFY(s.station.NetworkIsReceiving());
         QVERIFY(send_to_port(2));
         QTRY_COMPARE_WITH_TIMEOUT(s.hand_overs, hand_overs_before + 1, kWaitMs);

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int kRounds = 30;
-// A save killed right after it created its lock file, before writing its owner into it, leaves
-// a lock that a later save only takes as stale once it is 30 s old.
+// Far beyond what a round takes: a save killed right after it created its lock file, before
+// writing its owner into it, leaves a lock that the next save takes over within a second.
 constexpr int kWaitMs = 90000;
 
 // Reads the helper's "saved N" lines until it has reported that many saves since it started.
@@ -43,15 +43,15 @@ class TestFaultSettingsWrite : public QObject {
     Q_OBJECT
 
 private slots:
-    // Why no kill can tear the file: QSettings syncs an INI file through QSaveFile (atomic sync
-    // is its default). As observed with strace on Qt 6.4, each save writes the whole text into an
-    // unnamed O_TMPFILE in the settings folder, fdatasyncs it, links it in as
-    // "Talvero.conf.XXXXXX" and renames that over "Talvero.conf". The rename replaces the name in
-    // one step, so the name always points at one complete save or the one before; a kill before
-    // the link leaves nothing, a kill between link and rename leaves only that stray temporary
-    // file beside the settings. The whole sync runs under "Talvero.conf.lock", which a kill can
-    // leave behind; the next save takes it as stale because its owner is gone, or, when the kill
-    // came before the owner was written into it, only once it is 30 s old.
+    // Why no kill can tear the file: the store writes it through QSaveFile. As observed with
+    // strace on Qt 6.4, each save writes the whole text into an unnamed O_TMPFILE in the settings
+    // folder, fdatasyncs it, links it in as "Talvero.conf.XXXXXX" and renames that over
+    // "Talvero.conf". The rename replaces the name in one step, so the name always points at one
+    // complete save or the one before; a kill before the link leaves nothing, a kill between link
+    // and rename leaves only that stray temporary file beside the settings. The whole save runs
+    // under "Talvero.conf.lock", which a kill can leave behind; the next save takes it as stale
+    // because its owner is gone, or, when the kill came before the owner was written into it,
+    // once it is half a second old.
     void a_killed_save_leaves_one_whole_record() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -97,7 +97,7 @@ private slots:
 
     // A kill between creating the lock file and writing its owner into it leaves the lock empty;
     // the keypad's next save (Exit, the configuration's Save, the defaults written at start) must
-    // not freeze the window until Qt deems that lock stale (half a minute).
+    // not freeze the window until Qt would deem that lock stale (half a minute).
     void an_empty_lock_left_by_a_kill_does_not_hold_up_the_next_save() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -113,10 +113,10 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        SettingsStore(path).WriteHue(200);
+        QCOMPARE(SettingsStore(path).WriteHue(200), StoreFailure());
         const qint64 elapsed = timer.elapsed();
         qInfo("the save took %lld ms", static_cast<long long>(elapsed));
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
         QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
         QSettings written(path, QSettings::IniFormat);
         QCOMPARE(written.value(QStringLiteral("Settings/Hue")).toInt(), 200);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const EndpointTable table = BuildAddressTable(settings);
     for (const NetworkAddress entry : table) {
-        const bool fallback = entry == FallbackEndpoint();
+        const bool fallback = entry == kNoEndpoint;
         const bool endpoint = entry >= 0x0A000001u && entry <= 0x0A000008u;
         if (!fallback && !endpoint) {
             std::abort();

@@ -1,10 +1,12 @@
 // Fuzzes serial and network frame assembly followed by the window's drain handlers, fed in
-// arbitrary chunks, in either protocol: buffers stay within bounds, every relayed frame has its
-// protocol's length, and a drained buffer never keeps a whole frame.
+// arbitrary chunks, in either protocol: buffers stay within bounds, every frame taken or relayed
+// has its protocol's length and holds by the framing rule, a drained buffer never keeps a whole
+// frame, and a datagram adds a whole frame or nothing.
 #include <cstdint>
 #include <cstdlib>
 
 #include "protocol/frame_assembly.h"
+#include "protocol/frame_search.h"
 #include "protocol/incoming_frames.h"
 
 namespace {
@@ -13,7 +15,7 @@ class CountingRelay final : public FrameRelay {
 public:
     explicit CountingRelay(std::size_t frame_size) : m_frame_size(frame_size) {}
     void RelayFrame(const WireFrame& frame) override {
-        if (frame.size() != m_frame_size) {
+        if (frame.size() != m_frame_size || !FrameHolds(frame)) {
             std::abort();
         }
         ++frames;
@@ -40,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AssemblyBuffer serial;
     AssemblyBuffer network;
     CountingRelay relay(frame_size);
-    IncomingFrames window(settings, serial, network, relay, [] {});
+    IncomingFrames window(
+        settings, serial, network, relay, [] {},
+        [frame_size](const WireFrame& frame, ReceivedOn) {
+            if (frame.size() != frame_size || !FrameHolds(frame)) {
+                std::abort();
+            }
+        });
     FrameHandOver* hand_over = window_present ? &window : nullptr;
 
     // Each chunk: a length byte (the top bit picks the link), then that many bytes.
@@ -51,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::span<const std::uint8_t> chunk(data + at + 1, length);
         at += 1 + length;
         if (to_network) {
+            const std::size_t before = network.Count();
             AssembleDatagram(network, chunk, hand_over, protocol);
+            if (!window_present && network.Count() != before &&
+                network.Count() != before + frame_size) {
+                std::abort();
+            }
         } else {
             AssembleSerialBytes(serial, chunk, hand_over, Protocols::Only(protocol));
         }

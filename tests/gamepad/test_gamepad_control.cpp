@@ -253,22 +253,30 @@ private slots:
             control.Update(1, reading);
             control.Flush(start + time);
         };
+        // The pad's clock is the test's; each frame sent is let through the line before the
+        // pad's next reading, as the real clock would (the line's writer would otherwise merge
+        // what the pad itself should have).
+        QByteArray received;
+        const auto line_carried = [&](qsizetype bytes) {
+            return QTest::qWaitFor([&] {
+                received += device.readAll();
+                return received.size() >= bytes;
+            });
+        };
         at(0ms, Centre());
-        at(1ms, Stick(1.0, 0));   // sent
+        at(1ms, Stick(1.0, 0));  // sent
+        QVERIFY(line_carried(7));
         at(11ms, Stick(0.5, 0));  // merged
         at(21ms, Stick(-1.0, 0));
         at(31ms, Stick(-0.5, 0));
         at(59ms, Stick(0, 1.0));  // 58 ms after the first: still too soon
         at(61ms, Stick(0, 1.0));  // sent, the newest
-        at(62ms, Centre());       // merged until the line is free
+        QVERIFY(line_carried(14));
+        at(62ms, Centre());  // merged until the line is free
         at(100ms, Centre());
         at(121ms, Centre());  // sent
         at(200ms, Centre());
-        QByteArray received;
-        QVERIFY(QTest::qWaitFor([&] {
-            received += device.readAll();
-            return received.size() >= 21;
-        }));
+        QVERIFY(line_carried(21));
         // Every write had finished before the wait; a little longer shows there is no more.
         device.waitForReadyRead(50);
         received += device.readAll();

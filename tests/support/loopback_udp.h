@@ -92,3 +92,30 @@ private:
     }
     bool m_ok = false;
 };
+
+// An address of another host (such as the old fixed LAN endpoint) put on loopback for as long
+// as it lives, so that a test can listen there and see that nothing arrives. Only ever made in
+// the private network namespace, where no packet can leave the machine.
+class HostAddressOnLoopback {
+public:
+    explicit HostAddressOnLoopback(const QString& address) : m_address(address + "/32") {
+        m_ok = InPrivateNetwork() && Address(QStringLiteral("add"));
+    }
+    ~HostAddressOnLoopback() {
+        if (m_ok) {
+            Address(QStringLiteral("del"));
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool Address(const QString& verb) const {
+        const QString ip = QStandardPaths::findExecutable(
+            QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+        return !ip.isEmpty() &&
+               QProcess::execute(ip, {QStringLiteral("addr"), verb, m_address,
+                                      QStringLiteral("dev"), QStringLiteral("lo")}) == 0;
+    }
+    QString m_address;
+    bool m_ok = false;
+};

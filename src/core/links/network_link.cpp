@@ -10,17 +10,17 @@
 
 namespace {
 
-// Gives the old socket's port and the peer time to settle before a new socket is made.
-constexpr std::chrono::milliseconds kSocketRestartPause{200};
-
 // A datagram longer than this is cut; only its first frame's worth is used anyway.
 constexpr qint64 kReceiveLimit = 256;
+
+// Datagrams read before the window gets a turn: a few milliseconds' work at most.
+constexpr int kDatagramsPerTurn = 200;
 
 }  // namespace
 
 NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing,
-                         OperatorMessages& messages, Pause& pause)
-    : m_settings(settings), m_routing(routing), m_messages(messages), m_pause(pause) {}
+                         OperatorMessages& messages)
+    : m_settings(settings), m_routing(routing), m_messages(messages) {}
 
 NetworkLink::~NetworkLink() {
     DropReceiveSocket();
@@ -39,8 +39,9 @@ void NetworkLink::RestartNetwork() {
 }
 
 void NetworkLink::RestartSendSocket() {
+    // A closed UDP socket leaves nothing to settle: the new one can be made at once, so the
+    // keypad never waits on a restart.
     m_send_socket.reset();
-    m_pause.Wait(kSocketRestartPause);
     // Binding to any port makes the system socket now, so that a failure shows here rather
     // than at the first send; it is what the first send would do by itself.
     auto socket = std::make_unique<QUdpSocket>();
@@ -56,7 +57,6 @@ void NetworkLink::RestartSendSocket() {
 void NetworkLink::RestartReceiver() {
     // The old receiver is stopped outright: nothing it still holds is handed over.
     DropReceiveSocket();
-    m_pause.Wait(kSocketRestartPause);
     auto socket = std::make_unique<QUdpSocket>();
     // Another program on the port is an error, not a port to share.
     if (!socket->bind(QHostAddress::AnyIPv4, Port(), QAbstractSocket::DontShareAddress)) {
@@ -103,9 +103,13 @@ bool NetworkLink::SendNetworkFrame(const WireFrame& frame) {
 
 void NetworkLink::NetworkReceiver() {
     // One datagram per hand-over. The socket may be replaced during a hand-over; the loop then
-    // ends, and the new socket's datagrams come with its own signal.
+    // ends, and the new socket's datagrams come with its own signal. A flood is read a turn at a
+    // time: what is left wakes this again once the window has had its turn (the socket's
+    // notifier fires for as long as datagrams wait), so clicks are never queued behind it.
     QUdpSocket* const socket = m_receive_socket.get();
-    while (socket != nullptr && socket == m_receive_socket.get() && socket->hasPendingDatagrams()) {
+    for (int taken = 0; taken < kDatagramsPerTurn && socket != nullptr &&
+                        socket == m_receive_socket.get() && socket->hasPendingDatagrams();
+         ++taken) {
         std::uint8_t datagram[kReceiveLimit];
         const qint64 size = socket->readDatagram(reinterpret_cast<char*>(datagram), kReceiveLimit,
                                                  &m_sender, &m_sender_port);

@@ -10,7 +10,6 @@
 #include "operator_messages.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
-#include "protocol/pause.h"
 #include "settings/settings.h"
 
 // The network link: each frame goes out as one UDP datagram (7 bytes of Pelco-D, 8 of Pelco-P)
@@ -20,13 +19,11 @@ class NetworkLink final : public QObject, public NetworkFrameSender {
     Q_OBJECT
 
 public:
-    NetworkLink(const Settings& settings, const RoutingState& routing, OperatorMessages& messages,
-                Pause& pause);
+    NetworkLink(const Settings& settings, const RoutingState& routing, OperatorMessages& messages);
     ~NetworkLink() override;
 
-    // Replaces the send socket and then the receive socket, each after a 200 ms pause, and
-    // reports what fails: "Settings connect error (1)" for the send socket, "(3)" and "(4)"
-    // for the receive socket.
+    // Replaces the send socket and then the receive socket, and reports what fails: "Settings
+    // connect error (1)" for the send socket, "(3)" and "(4)" for the receive socket.
     void RestartNetwork() override;
     void RestartSendSocket() override;
     // Sends the frame as one datagram; "Server not respond." when that fails or there is no
@@ -51,7 +48,6 @@ private:
     const Settings& m_settings;
     const RoutingState& m_routing;
     OperatorMessages& m_messages;
-    Pause& m_pause;
     std::unique_ptr<QUdpSocket> m_send_socket;
     std::unique_ptr<QUdpSocket> m_receive_socket;
     AssemblyBuffer m_buffer;

@@ -15,8 +15,11 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrame
             messages.Show(Message::ComSettingsWrong);
             return;
         }
+        const bool was_open = serial.IsOpen();
         serial.CloseSerialPort();
-        pause.Wait(kReopenPause);
+        if (was_open) {
+            pause.Wait(kReopenPause);
+        }
         if (!serial.OpenSerialPort()) {
             messages.Show(Message::PortCannotOpen);
             return;

@@ -9,6 +9,7 @@
 class SerialPortControl {
 public:
     virtual ~SerialPortControl() = default;
+    virtual bool IsOpen() const = 0;
     virtual void CloseSerialPort() = 0;
     virtual bool OpenSerialPort() = 0;
     virtual void StartSerialReader() = 0;
@@ -18,8 +19,9 @@ public:
 // the ports to whoever listens on them.
 enum class LinkUse { SendAndReceive, SendOnly };
 
-// Opens the links the settings enable: the serial port (closed first, then reopened after a
-// 100 ms pause) and then the network. A serial failure is shown, owned by the main window, and
-// leaves the network untouched.
+// Opens the links the settings enable: the serial port (when it is open, closed first and reopened
+// after a 100 ms pause; a port closed earlier, at start or by the configuration dialog, has long
+// settled and is opened at once) and then the network. A serial failure is shown, owned by the main
+// window, and leaves the network untouched.
 void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
                Pause& pause, OperatorMessages& messages, LinkUse use = LinkUse::SendAndReceive);

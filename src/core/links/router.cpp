@@ -1,42 +1,61 @@
 #include "links/router.h"
 
-#include "protocol/frame_format.h"
+#include "protocol/frame_description.h"
 
 Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
                NetworkFrameSender& network, const WireTap& tap)
     : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network), m_tap(tap) {}
 
+Route Router::RouteFor(int camera) const {
+    Route route;
+    route.format = FormatOf(m_settings);
+    if (SerialIsTheOnlyLink(m_settings)) {
+        route.link = LinkKind::Serial;
+        return route;
+    }
+    route.link = LinkKind::Network;
+    route.endpoint = camera >= 0 && camera <= kHighestDeviceAddress
+                         ? m_routing.endpoint_table[static_cast<std::size_t>(camera)]
+                         : kNoEndpoint;
+    return route;
+}
+
 void Router::DispatchFrame(const CommandFrame& frame) {
-    Send(Encode(frame, FormatOf(m_settings)), frame[1]);
+    SendOn(RouteFor(frame[1]), frame);
+}
+
+bool Router::SendOn(const Route& route, const CommandFrame& command) {
+    return Send(Encode(command, route.format), route);
 }
 
 void Router::RelayFrame(const WireFrame& frame) {
-    Send(frame, CameraOf(frame, m_settings.PelcoPAddressBase));
+    Send(frame, RouteFor(CameraOf(frame, m_settings.PelcoPAddressBase)));
 }
 
-void Router::Send(const WireFrame& frame, int camera) {
+bool Router::Send(const WireFrame& frame, const Route& route) {
     WireEvent sent;
     sent.direction = WireDirection::Sent;
     sent.frame = frame;
-    if (SerialIsTheOnlyLink(m_settings)) {
-        sent.time = std::chrono::system_clock::now();
+    sent.time = std::chrono::system_clock::now();
+    if (!HasRoute(route)) {
+        sent.direction = WireDirection::Note;
+        sent.link = QStringLiteral("udp");
+        sent.note = QStringLiteral("no endpoint for camera %1, not sent: %2")
+                        .arg(CameraOf(frame, route.format.pelco_p_address_base))
+                        .arg(FrameToHex(frame));
+        m_tap.Report(sent);
+        return false;
+    }
+    if (route.link == LinkKind::Serial) {
         sent.delivered = m_serial.WriteSerialFrame(frame);
         sent.link = m_serial.LinkName();
-        m_tap.Report(sent);
-        return;
+    } else {
+        m_routing.current_destination = route.endpoint;
+        sent.delivered = m_network.SendNetworkFrame(frame);
+        sent.link = m_network.DestinationName();
     }
-    // Relayed frames can carry any address byte; one above 64 goes where the link points now.
-    if (camera >= 0 && camera <= kHighestDeviceAddress) {
-        const NetworkAddress endpoint = m_routing.endpoint_table[static_cast<std::size_t>(camera)];
-        if (endpoint != m_routing.current_destination) {
-            m_routing.current_destination = endpoint;
-            m_network.RestartNetwork();
-        }
-    }
-    sent.time = std::chrono::system_clock::now();
-    sent.delivered = m_network.SendNetworkFrame(frame);
-    sent.link = m_network.DestinationName();
     m_tap.Report(sent);
+    return sent.delivered;
 }
 
 void Router::BuildAddressTable() {

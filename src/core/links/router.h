@@ -3,16 +3,18 @@
 #include <cstdint>
 
 #include "links/link_interfaces.h"
+#include "links/route.h"
 #include "links/routing_state.h"
 #include "protocol/frame_dispatcher.h"
 #include "settings/settings.h"
 #include "wire/wire_event.h"
 
-// Picks the link for every frame. The serial link alone is used only when it is enabled and the
-// network is not; otherwise the network link carries the frame, moved first to the endpoint of
-// the frame's camera when that differs from where it sends now. Commands go out in the protocol
-// the settings name; relayed frames go as they came. Every frame is reported to the wire tap
-// with the link that carried it and whether the link took it.
+// Picks the route for every frame. The serial link alone is used only when it is enabled and the
+// network is not; otherwise the network link carries the frame to the endpoint of the frame's
+// camera (the send socket is only pointed elsewhere: it needs no restart to reach another
+// address). Commands go out in the protocol the settings name; relayed frames go as they came.
+// Every frame is reported to the wire tap with the link that carried it and whether the link
+// took it.
 class Router final : public FrameDispatcher, public FrameRelay {
 public:
     Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
@@ -21,14 +23,23 @@ public:
     void DispatchFrame(const CommandFrame& frame) override;
     void RelayFrame(const WireFrame& frame) override;
 
+    // The route a command for the camera (a device address) takes now. On the network a camera
+    // that no device list names has none (its endpoint is kNoEndpoint).
+    Route RouteFor(int camera) const;
+    static bool HasRoute(const Route& route) {
+        return route.link == LinkKind::Serial || route.endpoint != kNoEndpoint;
+    }
+    // Sends a command on a given route, encoded in the route's protocol; true when the link took
+    // it.
+    bool SendOn(const Route& route, const CommandFrame& command);
+
     // Rebuilds the endpoint table from the settings' lists; the destination stays as it is.
     void BuildAddressTable();
-    // Points the network link at the endpoint of a device address (0..64) without restarting
-    // it.
+    // Points the network link at the endpoint of a device address (0..64).
     void PointAt(std::uint8_t device_address);
 
 private:
-    void Send(const WireFrame& frame, int camera);
+    bool Send(const WireFrame& frame, const Route& route);
 
     const Settings& m_settings;
     RoutingState& m_routing;

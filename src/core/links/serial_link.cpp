@@ -10,6 +10,7 @@
 #endif
 
 #include "links/serial_write.h"
+#include "protocol/command_motion.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_event.h"
 
@@ -64,6 +65,10 @@ bool SerialPortLine::WaitUntilWritten() {
 #endif
 }
 
+SerialLink::~SerialLink() {
+    ClosePort(true);
+}
+
 SerialLink::SerialLink(const Settings& settings, Pause& pause)
     : m_settings(settings), m_pause(pause) {
     m_port.setReadBufferSize(kReadBufferBytes);
@@ -99,14 +104,30 @@ bool SerialLink::OpenSerialPort() {
     }
     // RTS stays low from here until the first write has ended.
     m_line.SetRts(false);
+#ifdef Q_OS_UNIX
+    m_writer.Attach(static_cast<int>(m_port.handle()), m_settle_pause);
+#endif
+    m_told_stalled = false;
     return true;
 }
 
 void SerialLink::CloseSerialPort() {
+    ClosePort(true);
+}
+
+void SerialLink::ClosePort(bool drain) {
     StopLookingForDevice();
     m_reading = false;
+    if (drain) {
+        m_writer.WaitUntilIdle(kCloseDrainBound);
+    }
+    // The writer lets go of the descriptor before the port closes it.
+    const std::vector<WireFrame> unsent = m_writer.Detach();
     if (m_port.isOpen()) {
         m_port.close();
+    }
+    if (!unsent.empty()) {
+        emit FramesUnsent(unsent);
     }
 }
 
@@ -119,7 +140,32 @@ bool SerialLink::WriteSerialFrame(const WireFrame& frame) {
         m_told_write_while_away = true;
         emit WriteWhileAway();
     }
+#ifdef Q_OS_UNIX
+    if (!m_port.isOpen()) {
+        return false;
+    }
+    const std::optional<CommandFrame> command = CommandOf(frame, m_settings.PelcoPAddressBase);
+    const CommandMotion motion = command ? MotionOfCommand(*command) : CommandMotion::Neither;
+    const bool queued =
+        m_writer.Enqueue(frame, command ? (*command)[1] : -1, motion == CommandMotion::Stops,
+                         motion == CommandMotion::Moves);
+    if (!m_told_stalled && m_writer.CurrentWriteTime() >= kStalledWrite) {
+        m_told_stalled = true;
+        emit LineStalled();
+    }
+    return queued;
+#else
     return WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+#endif
+}
+
+void SerialLink::OnFrameWritten(const WireFrame& frame, bool written) {
+    if (!written) {
+        emit FramesUnsent({frame});
+    }
+    if (m_writer.QueuedFrames() == 0) {
+        m_told_stalled = false;
+    }
 }
 
 QString SerialLink::LinkName() const {
@@ -146,7 +192,8 @@ void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
         m_port.isOpen()) {
         const bool was_reading = m_reading;
-        CloseSerialPort();
+        // Nothing queued can leave a device that is gone.
+        ClosePort(false);
         m_away = true;
         m_read_when_back = was_reading;
         m_told_write_while_away = false;
@@ -166,9 +213,7 @@ void SerialLink::TryToReopen() {
     const bool read = m_read_when_back;
     if (!OpenSerialPort()) {
         // Back but not usable yet (still settling, or taken by another program): next time.
-        if (m_port.isOpen()) {
-            m_port.close();
-        }
+        ClosePort(false);
         m_away = true;
         m_read_when_back = read;
         m_reopen_timer.start();

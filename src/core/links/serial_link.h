@@ -9,6 +9,7 @@
 #include "links/link_interfaces.h"
 #include "links/open_links.h"
 #include "links/serial_line.h"
+#include "links/serial_writer.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
 #include "protocol/pause.h"
@@ -28,6 +29,8 @@ private:
 };
 
 // The serial link: writes frames to the configured port and collects what arrives on it.
+// Writing happens on a writer thread of its own (RTS order, drain and settle pause included), so
+// a slow or stalled line never holds the window; a frame counts as taken once it is queued there.
 // Reading is event-driven on the window's thread; received bytes go to the assembly buffer and
 // whole frames are handed over to the main window. When the device goes away (an adapter
 // unplugged) the link looks for it again every second under the same name and reopens it, so a
@@ -39,26 +42,39 @@ public:
     // How often a device that went away is looked for.
     static constexpr std::chrono::milliseconds kReopenInterval{1000};
 
+    // How long closing the port waits for frames still queued (the stops sent before a dialog
+    // closes the port among them) to leave.
+    static constexpr std::chrono::milliseconds kCloseDrainBound{1000};
+    // A frame that has not left the port after this long means the line has stalled (a peer
+    // that stopped reading), not that frames came faster than it carries them.
+    static constexpr std::chrono::milliseconds kStalledWrite{1000};
+
     SerialLink(const Settings& settings, Pause& pause);
+    // The port is closed as by CloseSerialPort.
+    ~SerialLink() override;
 
     // Opens the port named by the settings at their bit rate, 8 data bits, no parity, one stop
     // bit, RTS cleared. A port that opened but refused its settings stays open until the next
     // CloseSerialPort, and the call returns false.
     bool OpenSerialPort() override;
-    // Closes the port; reading stops at once, and a device that went away is no longer looked
-    // for. The assembly buffer keeps its bytes.
+    // Closes the port once the frames queued have left (at most kCloseDrainBound); reading stops
+    // at once, and a device that went away is no longer looked for. Frames that could not leave
+    // are reported by FramesUnsent. The assembly buffer keeps its bytes.
     void CloseSerialPort() override;
     // Received bytes are collected and handed over from now on, until the port is closed.
     void StartSerialReader() override;
-    // While the device is away the write fails, and the first such write since the device went
-    // away raises WriteWhileAway.
+    // Queues the frame for the writer: false when the port is not open or the queue is full.
+    // When the frame being written has been stuck for kStalledWrite, LineStalled is raised, once
+    // until the queue drains. While the
+    // device is away the write fails, and the first such write since the device went away raises
+    // WriteWhileAway.
     bool WriteSerialFrame(const WireFrame& frame) override;
     QString LinkName() const override;
 
     // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
     AssemblyBuffer& Buffer() { return m_buffer; }
-    bool IsOpen() const { return m_port.isOpen(); }
+    bool IsOpen() const override { return m_port.isOpen(); }
     // The device went away and is being looked for.
     bool IsAway() const { return m_away; }
     // Attempts to reopen since the device went away, to show that waiting does not spin.
@@ -76,6 +92,11 @@ signals:
     void DeviceBack(const QString& device);
     // A frame was to be written while the device is away: once until it is back.
     void WriteWhileAway();
+    // Frames that were taken but never left the port (the port closed or the device went away
+    // with them queued, or the write failed), in the order they were queued.
+    void FramesUnsent(const std::vector<WireFrame>& frames);
+    // The line stopped taking frames: the writer's queue is full. Once until it drains.
+    void LineStalled();
 
 private slots:
     void SerialReader();
@@ -84,6 +105,9 @@ private slots:
 
 private:
     void StopLookingForDevice();
+    // Closes the port, with or without waiting for the queued frames to leave.
+    void ClosePort(bool drain);
+    void OnFrameWritten(const WireFrame& frame, bool written);
 
     const Settings& m_settings;
     Pause& m_pause;
@@ -98,4 +122,11 @@ private:
     QTimer m_reopen_timer;
     AssemblyBuffer m_buffer;
     FrameHandOver* m_hand_over = nullptr;
+    bool m_told_stalled = false;
+    // Last: its thread ends before anything it reports to is gone.
+    SerialWriter m_writer{[this](const WireFrame& frame, bool written) {
+        // On the writer's thread: the answer is handled on the link's own.
+        QMetaObject::invokeMethod(
+            this, [this, frame, written] { OnFrameWritten(frame, written); }, Qt::QueuedConnection);
+    }};
 };

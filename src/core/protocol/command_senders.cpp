@@ -49,14 +49,22 @@ void CommandSenders::SendClearPreset() {
 
 void CommandSenders::SendAuxOn() {
     SendPresetCommand(kSetAux, AuxNumber());
-    m_pause.Wait(kAuxFollowUpDelay);
-    SendPresetCommand(kGoToPreset, kAuxOnFollowUp);
+    SendFollowUp(kAuxOnFollowUp);
 }
 
 void CommandSenders::SendAuxOff() {
     SendPresetCommand(kClearAux, AuxNumber());
-    m_pause.Wait(kAuxFollowUpDelay);
-    SendPresetCommand(kGoToPreset, kAuxOffFollowUp);
+    SendFollowUp(kAuxOffFollowUp);
+}
+
+void CommandSenders::SendFollowUp(std::uint8_t preset) {
+    // Built now, for the camera the AUX command went to, and sent once the camera has had its
+    // time: the keypad does not wait meanwhile.
+    const CommandFrame follow_up =
+        BuildCommandFrame(m_state.current_address, 0, kGoToPreset, 0, preset);
+    FrameDispatcher& dispatcher = m_dispatcher;
+    m_pause.After(kAuxFollowUpDelay,
+                  [&dispatcher, follow_up] { dispatcher.DispatchFrame(follow_up); });
 }
 
 void CommandSenders::SendMenu() {

@@ -29,6 +29,8 @@ public:
 
 private:
     void SendPresetCommand(std::uint8_t command2, std::uint8_t data2);
+    // The go-to-preset that follows an AUX command after the camera's pause.
+    void SendFollowUp(std::uint8_t preset);
     static std::uint8_t PresetByte(int preset_number);
     std::uint8_t AuxNumber() const;
 

@@ -16,41 +16,48 @@ public:
 
     // Appends bytes while there is room; returns how many were taken.
     std::size_t Append(std::span<const std::uint8_t> bytes);
-    // Drops leading bytes until the buffer is empty or starts with the start byte of one of the
-    // protocols (0xFF for Pelco-D, 0xA0 for Pelco-P).
-    void Resynchronise(Protocols protocols);
-    // Removes the front frame's worth of bytes of the protocol and returns them, whatever they
-    // are; nothing when fewer are held.
-    std::optional<WireFrame> TakeFrame(Protocol protocol);
-    // The protocol whose start byte is at the front, among those given.
-    std::optional<Protocol> FrontProtocol(Protocols protocols) const;
+    // Removes the first count bytes, or all when fewer are held.
+    void Drop(std::size_t count);
 
     std::size_t Count() const { return m_count; }
     std::span<const std::uint8_t> Bytes() const { return {m_bytes, m_count}; }
     bool IsFull() const { return m_count == kCapacity; }
-    std::uint8_t Front() const { return m_bytes[0]; }
+    std::size_t Room() const { return kCapacity - m_count; }
 
 private:
     std::uint8_t m_bytes[kCapacity] = {};
     std::size_t m_count = 0;
 };
 
-// Takes the next whole frame off the front of a buffer of bytes from a line. Bytes before a start
-// byte are noise and dropped first, once the shortest frame's worth is held (a shorter buffer
-// waits as it is), so that one stray byte costs no frame after it. Nothing while no whole frame is
-// there.
+// What was taken off the front of a buffer by the framing rule (frame_search.h): a frame that
+// holds, or the frame's worth after a start byte that does not hold (only that start byte left
+// the buffer; the bytes after it are read again).
+struct TakenFrame {
+    WireFrame frame;
+    bool holds = false;
+};
+
+// Takes the front of the buffer by the framing rule: noise before a start byte is dropped, then a
+// frame that holds is removed whole, or a start byte whose frame's worth does not hold is removed
+// alone. Nothing when no frame's worth is at the front: a partial frame waits there.
+std::optional<TakenFrame> TakeFrameOrBadCandidate(AssemblyBuffer& buffer, Protocols protocols);
+
+// Takes the next frame that holds off the front of the buffer, dropping noise and start bytes
+// whose frame does not hold one byte at a time, so that neither costs a good frame after it.
+// Nothing while no such frame is there; a partial frame waits at the front.
 std::optional<WireFrame> TakeSynchronisedFrame(AssemblyBuffer& buffer, Protocols protocols);
 
-// Bytes read from the serial line: appended, resynchronised on a start byte once a frame's worth
-// is held, and handed over whenever a whole frame is at the front. Whole frames are handed over
-// before more bytes are appended, so a burst longer than the buffer loses nothing while the
-// window drains it; only a buffer that nobody drains drops what finds no room.
+// Bytes read from the serial line: appended, noise and start bytes whose frame does not hold
+// dropped by the framing rule, and handed over whenever a frame that holds is at the front.
+// Whole frames are handed over before more bytes are appended, so a burst longer than the buffer
+// loses nothing while the window drains it; only a buffer that nobody drains drops what finds no
+// room.
 void AssembleSerialBytes(AssemblyBuffer& buffer, std::span<const std::uint8_t> bytes,
                          FrameHandOver* hand_over, Protocols protocols);
 
-// One received datagram: its own bytes, at most one frame's worth of the protocol, are appended;
-// a buffer that holds a frame's worth but does not start with the start byte is resynchronised;
-// and the window is told, whatever the count. A datagram starting with 0x00 is handled like any
-// other.
+// One received datagram, framed on its own: the first frame of the protocol that holds within its
+// bytes is appended (when the buffer has room for all of it), nothing else, so that a datagram's
+// bytes never join another's. The window is told whatever was appended. A datagram starting with
+// 0x00 is handled like any other.
 void AssembleDatagram(AssemblyBuffer& buffer, std::span<const std::uint8_t> datagram,
                       FrameHandOver* hand_over, Protocol protocol);

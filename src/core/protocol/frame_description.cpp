@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "protocol/frame_format.h"
+#include "protocol/frame_search.h"
 #include "protocol/pelco_d.h"
 #include "protocol/pelco_p.h"
 
@@ -86,33 +87,42 @@ QString DescribeStandard(const CommandFrame& frame) {
 
 }  // namespace
 
+std::vector<WireFrame> FrameScan::Frames() const {
+    std::vector<WireFrame> frames;
+    for (const ScannedFrame& scanned : found) {
+        if (scanned.holds) {
+            frames.push_back(scanned.frame);
+        }
+    }
+    return frames;
+}
+
 FrameScan ScanFrames(std::span<const std::uint8_t> bytes, Protocols protocols) {
     FrameScan scan;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const bool pelco_d = protocols.Contains(Protocol::PelcoD) && bytes[i] == kSync;
-        const bool pelco_p = protocols.Contains(Protocol::PelcoP) && bytes[i] == pelco_p::kStart;
-        if (!pelco_d && !pelco_p) {
-            ++scan.skipped_bytes;
-            ++i;
-            continue;
+    std::size_t at = 0;
+    for (;;) {
+        const FrameSearch search = SearchFrame(bytes.subspan(at), protocols);
+        const std::size_t offset = at + search.offset;
+        switch (search.found) {
+            case FrameSearch::Found::Frame:
+                scan.skipped_bytes += search.offset;
+                scan.found.push_back({offset, search.frame, true});
+                at = offset + search.frame.size();
+                break;
+            case FrameSearch::Found::BadCandidate:
+                scan.skipped_bytes += search.offset + 1;
+                scan.found.push_back({offset, search.frame, false});
+                at = offset + 1;
+                break;
+            case FrameSearch::Found::Partial:
+                scan.skipped_bytes += search.offset;
+                scan.trailing_bytes = bytes.size() - offset;
+                return scan;
+            case FrameSearch::Found::Nothing:
+                scan.skipped_bytes += bytes.size() - at;
+                return scan;
         }
-        const Protocol protocol = pelco_d ? Protocol::PelcoD : Protocol::PelcoP;
-        const std::size_t size = ShapeOf(protocol).size;
-        if (bytes.size() - i < size) {
-            scan.trailing_bytes = bytes.size() - i;
-            break;
-        }
-        const std::span<const std::uint8_t> candidate = bytes.subspan(i, size);
-        if (pelco_p && candidate[6] != pelco_p::kEnd) {
-            ++scan.skipped_bytes;
-            ++i;
-            continue;
-        }
-        scan.frames.emplace_back(protocol, candidate);
-        i += size;
     }
-    return scan;
 }
 
 QString DescribeCommand(const CommandFrame& frame) {
@@ -148,6 +158,12 @@ QString FrameToHex(std::span<const std::uint8_t> bytes) {
 }
 
 QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
+    if (frame.GetProtocol() == Protocol::PelcoP && frame.size() == pelco_p::kFrameSize &&
+        frame[6] != pelco_p::kEnd) {
+        return FrameToHex(frame) +
+               QStringLiteral("  not a Pelco P frame: byte 7 is %1, not the end byte %2")
+                   .arg(Hex(frame[6]), Hex(pelco_p::kEnd));
+    }
     QString line =
         FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame, pelco_p_address_base);
     const FrameCheck check = CheckFrame(frame);

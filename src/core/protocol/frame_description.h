@@ -10,15 +10,30 @@
 #include "protocol/command_frame.h"
 #include "protocol/wire_frame.h"
 
-struct FrameScan {
-    std::vector<WireFrame> frames;
-    std::size_t skipped_bytes = 0;   // bytes dropped while looking for a start byte
-    std::size_t trailing_bytes = 0;  // bytes after the last whole frame
+// One find of a scan: a frame that holds, or the frame's worth after a start byte that does not
+// hold (the scan went on from the byte after that start byte).
+struct ScannedFrame {
+    std::size_t offset = 0;
+    WireFrame frame;
+    bool holds = false;
 };
 
-// Finds frames the way a line monitor does, in bytes that may mix both protocols: at 0xFF the 7
-// bytes of a Pelco-D frame whatever their checksum, at 0xA0 the 8 bytes of a Pelco-P frame when
-// the seventh is its end byte 0xAF; any other byte is skipped. Only the protocols given count.
+struct FrameScan {
+    // Frames that hold and start bytes whose frame does not, in the order of their start bytes.
+    std::vector<ScannedFrame> found;
+    // Bytes that are part of no frame that holds: noise, and start bytes whose frame does not
+    // hold with whatever follows them up to the next frame.
+    std::size_t skipped_bytes = 0;
+    // A start byte at the end with less than its frame's worth after it, and those bytes.
+    std::size_t trailing_bytes = 0;
+
+    // The frames that hold, in order.
+    std::vector<WireFrame> Frames() const;
+};
+
+// Finds frames the way every reader does (frame_search.h), in bytes that may mix both protocols:
+// only frames whose end and check bytes hold, moving on by one byte past a start byte whose frame
+// does not. Only the protocols given count.
 FrameScan ScanFrames(std::span<const std::uint8_t> bytes, Protocols protocols = Protocols::Both());
 
 // A Pelco-D command in plain words, such as "address 1: pan left, pan speed 31" or
@@ -30,7 +45,8 @@ QString DescribeCommand(const CommandFrame& command);
 QString DescribeFrame(const WireFrame& frame, int pelco_p_address_base = 0);
 
 // One line for a received frame: its bytes, the frame in plain words, and a note when its
-// checksum or check byte is wrong ("FF 01 00 04 1F 00 24  address 1: pan left, pan speed 31").
+// checksum or check byte is wrong ("FF 01 00 04 1F 00 24  address 1: pan left, pan speed 31"),
+// or what its seventh byte is when a Pelco-P frame lacks its end byte there.
 QString FrameReport(const WireFrame& frame, int pelco_p_address_base = 0);
 
 // "FF 01 00 04 1F 00 24"

@@ -28,6 +28,9 @@ std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_addres
 
 FrameCheck CheckFrame(const WireFrame& frame) {
     using Verdict = FrameCheck::Verdict;
+    if (frame.size() != ShapeOf(frame.GetProtocol()).size) {
+        return {Verdict::Wrong, 0};
+    }
     if (frame.GetProtocol() == Protocol::PelcoP) {
         const std::uint8_t expected = pelco_p::CheckByte(frame);
         if (frame[7] == expected) {
@@ -38,7 +41,7 @@ FrameCheck CheckFrame(const WireFrame& frame) {
             expected};
     }
     CommandFrame command;
-    std::copy(frame.begin(), frame.end(), command.begin());
+    std::copy_n(frame.begin(), command.size(), command.begin());
     const std::uint8_t expected = FrameChecksum(command);
     return {frame[6] == expected ? Verdict::Right : Verdict::Wrong, expected};
 }

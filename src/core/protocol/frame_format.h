@@ -11,6 +11,8 @@
 struct FrameFormat {
     Protocol protocol = Protocol::PelcoD;
     int pelco_p_address_base = 0;
+
+    bool operator==(const FrameFormat&) const = default;
 };
 
 // The protocols as the configuration lists them, by the settings' protocol index.
@@ -26,7 +28,8 @@ WireFrame Encode(const CommandFrame& command, const FrameFormat& format);
 std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_address_base);
 
 // How a frame's last byte checks out: right, by the older Pelco-P rule (XOR of bytes 2 to 6,
-// which some equipment still follows), or wrong; expected is the byte the frame should end in.
+// which some equipment still follows), or wrong; expected is the byte the frame should end in. A
+// frame without bytes is wrong.
 struct FrameCheck {
     enum class Verdict { Right, OlderPelcoPRule, Wrong };
     Verdict verdict = Verdict::Right;

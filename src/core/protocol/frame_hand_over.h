@@ -6,8 +6,8 @@
 class FrameHandOver {
 public:
     virtual ~FrameHandOver() = default;
-    // At least one whole frame is buffered on the serial link, starting with a sync byte.
+    // A frame that holds (frame_search.h) is at the front of the serial link's buffer.
     virtual void SerialFramesArrived() = 0;
-    // A datagram has been added to the network buffer, whatever the count.
+    // A datagram has arrived; the frame that holds within it, if any, is in the network buffer.
     virtual void NetFramesArrived() = 0;
 };

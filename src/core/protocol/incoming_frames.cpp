@@ -32,9 +32,10 @@ void IncomingFrames::SerialFramesArrived() {
 }
 
 void IncomingFrames::NetFramesArrived() {
-    // Network frames are never relayed; whole frames are consumed, a partial one waits.
-    const Protocol protocol = FormatOf(m_settings).protocol;
-    while (const std::optional<WireFrame> frame = m_network_buffer.TakeFrame(protocol)) {
+    // Network frames are never relayed, only consumed.
+    const Protocols protocols = Protocols::Only(FormatOf(m_settings).protocol);
+    while (const std::optional<WireFrame> frame =
+               TakeSynchronisedFrame(m_network_buffer, protocols)) {
         if (m_frame_taken) {
             m_frame_taken(*frame, ReceivedOn::Network);
         }

@@ -10,11 +10,11 @@
 // Which link a received frame was taken off.
 enum class ReceivedOn { Serial, Network };
 
-// What the main window does with received bytes: it takes whole frames of the settings' protocol
-// off the front of the buffers, each starting at a start byte. Frames heard on the serial line are
+// What the main window does with received bytes: it takes the frames of the settings' protocol
+// off the front of the buffers by the framing rule (frame_search.h): only frames whose end and
+// check bytes hold are taken, and a start byte whose frame does not hold costs that one byte, so
+// the good frame after a stray or cut-off one is still taken. Frames heard on the serial line are
 // relayed unchanged to the network when the network is the active link; all others are consumed.
-// Frames are not checked: a camera judges its own frames, and a damaged one is removed like any
-// other.
 class IncomingFrames final : public FrameHandOver {
 public:
     // refresh_window runs after every hand-over; frame_taken with every frame taken off either

@@ -1,23 +1,17 @@
 #include "protocol/motion_frames.h"
 
+#include <algorithm>
+
 #include "protocol/pelco_d.h"
 
 namespace {
-
-std::uint8_t ScaledSpeed(int keypad_speed, int scale) {
-    return static_cast<std::uint8_t>(1 + keypad_speed * scale / 100);
-}
 
 using namespace pelco_d;
 
 }  // namespace
 
 std::uint8_t SpeedByte(int keypad_speed) {
-    return ScaledSpeed(keypad_speed, 63);
-}
-
-std::uint8_t LeftDownSpeedByte(int keypad_speed) {
-    return ScaledSpeed(keypad_speed, 62);
+    return static_cast<std::uint8_t>(std::min(1 + keypad_speed * 63 / 100, int{kTopSpeed}));
 }
 
 CommandFrame BuildMotionFrame(Motion motion, std::uint8_t address, int keypad_speed) {
@@ -35,10 +29,8 @@ CommandFrame BuildMotionFrame(Motion motion, std::uint8_t address, int keypad_sp
             return BuildCommandFrame(address, 0, kPanLeft | kTiltUp, s, s);
         case Motion::RightUp:
             return BuildCommandFrame(address, 0, kPanRight | kTiltUp, s, s);
-        case Motion::LeftDown: {
-            const std::uint8_t s62 = LeftDownSpeedByte(keypad_speed);
-            return BuildCommandFrame(address, 0, kPanLeft | kTiltDown, s62, s62);
-        }
+        case Motion::LeftDown:
+            return BuildCommandFrame(address, 0, kPanLeft | kTiltDown, s, s);
         case Motion::RightDown:
             return BuildCommandFrame(address, 0, kPanRight | kTiltDown, s, s);
         case Motion::ZoomTele:

@@ -21,13 +21,10 @@ enum class Motion : std::uint8_t {
     FocusNear = 12,
 };
 
-// Pan/tilt speed byte for a keypad speed of 1..100: 0x01 at 1 up to 0x40 at 100. The top value
-// lies one above the 0x3F where Pelco-D's speed range ends; cameras in the field accept it.
+// Pan/tilt speed byte for a keypad speed of 1..100, the same for all eight directions:
+// 1 + floor(s * 63 / 100), held to 0x3F, where Pelco's pan and tilt speed range ends (0x40 would
+// ask for turbo). 0x01 at 1, 0x20 at 50, 0x3F at 99 and 100.
 std::uint8_t SpeedByte(int keypad_speed);
-
-// The LeftDown key has always used 62/100 instead of 63/100 (0x01..0x3F); cameras are tuned
-// to what they receive, so it stays.
-std::uint8_t LeftDownSpeedByte(int keypad_speed);
 
 CommandFrame BuildMotionFrame(Motion motion, std::uint8_t address, int keypad_speed);
 CommandFrame BuildStopFrame(std::uint8_t address);

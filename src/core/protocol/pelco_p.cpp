@@ -67,12 +67,11 @@ WireFrame FromPelcoD(const CommandFrame& command, int address_base) {
     } else {
         data1 = command1;
     }
-    std::array<std::uint8_t, kFrameSize> bytes{
+    PelcoPBytes bytes{
         kStart, WireAddress(command[1], address_base), data1, data2, command[4], command[5], kEnd,
         0};
-    WireFrame frame(Protocol::PelcoP, bytes);
-    bytes[7] = CheckByte(frame);
-    return WireFrame(Protocol::PelcoP, bytes);
+    bytes[7] = CheckByte(WireFrame(bytes));
+    return WireFrame(bytes);
 }
 
 std::optional<CommandFrame> ToPelcoD(const WireFrame& frame, int address_base) {

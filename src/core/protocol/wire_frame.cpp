@@ -8,11 +8,28 @@ FrameShape ShapeOf(Protocol protocol) {
                                         : FrameShape{pelco_d::kSync, pelco_d::kFrameSize};
 }
 
-std::size_t Protocols::ShortestFrame() const {
-    return m_pelco_d ? pelco_d::kFrameSize : pelco_p::kFrameSize;
+WireFrame::WireFrame(const CommandFrame& frame)
+    : m_size(frame.size()), m_protocol(Protocol::PelcoD) {
+    static_assert(std::tuple_size_v<CommandFrame> == pelco_d::kFrameSize);
+    std::copy(frame.begin(), frame.end(), m_bytes.begin());
 }
 
-WireFrame::WireFrame(Protocol protocol, std::span<const std::uint8_t> bytes)
-    : m_size(std::min(bytes.size(), kLargest)), m_protocol(protocol) {
-    std::copy_n(bytes.begin(), m_size, m_bytes.begin());
+WireFrame::WireFrame(const PelcoPBytes& bytes)
+    : m_bytes(bytes), m_size(bytes.size()), m_protocol(Protocol::PelcoP) {
+    static_assert(std::tuple_size_v<PelcoPBytes> == pelco_p::kFrameSize);
+}
+
+std::optional<WireFrame> WireFrame::FromBytes(Protocol protocol,
+                                              std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != ShapeOf(protocol).size) {
+        return std::nullopt;
+    }
+    if (protocol == Protocol::PelcoD) {
+        CommandFrame frame;
+        std::copy(bytes.begin(), bytes.end(), frame.begin());
+        return WireFrame(frame);
+    }
+    PelcoPBytes frame;
+    std::copy(bytes.begin(), bytes.end(), frame.begin());
+    return WireFrame(frame);
 }

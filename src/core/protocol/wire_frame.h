@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <tuple>
 
 #include "protocol/command_frame.h"
 
@@ -28,8 +30,6 @@ public:
     constexpr bool Contains(Protocol protocol) const {
         return protocol == Protocol::PelcoD ? m_pelco_d : m_pelco_p;
     }
-    // The shortest frame among them: a buffer holding less cannot hold a whole one.
-    std::size_t ShortestFrame() const;
 
 private:
     constexpr Protocols(bool pelco_d, bool pelco_p) : m_pelco_d(pelco_d), m_pelco_p(pelco_p) {}
@@ -37,17 +37,25 @@ private:
     bool m_pelco_p;
 };
 
-// A frame as a link carries it: 7 bytes of Pelco-D or 8 of Pelco-P. A value like the frames it
-// holds; received bytes are kept as they came, whatever their check byte.
+// A Pelco-P frame's eight bytes: STX, address, data 1 to 4, ETX, check byte.
+using PelcoPBytes = std::array<std::uint8_t, 8>;
+
+// A frame as a link carries it: exactly 7 bytes of Pelco-D or 8 of Pelco-P, never another count,
+// so that whoever reads one by its protocol stays within its bytes. A value like the frames it
+// holds; received bytes are kept as they came, whatever their check byte. A default-made frame
+// holds no bytes (what a note on the wire carries).
 class WireFrame {
 public:
-    static constexpr std::size_t kLargest = 8;
+    static constexpr std::size_t kLargest = std::tuple_size_v<PelcoPBytes>;
 
     WireFrame() = default;
-    // The first bytes.size() bytes (at most 8) as a frame of the protocol.
-    WireFrame(Protocol protocol, std::span<const std::uint8_t> bytes);
     // A Pelco-D command is a frame of a Pelco-D link as it is.
-    WireFrame(const CommandFrame& frame) : WireFrame(Protocol::PelcoD, frame) {}
+    WireFrame(const CommandFrame& frame);
+    explicit WireFrame(const PelcoPBytes& bytes);
+    // The bytes as a frame of the protocol when they are exactly its frame's size; nothing for
+    // any other count.
+    static std::optional<WireFrame> FromBytes(Protocol protocol,
+                                              std::span<const std::uint8_t> bytes);
 
     Protocol GetProtocol() const { return m_protocol; }
     std::size_t size() const { return m_size; }

@@ -1,12 +1,12 @@
 #include "settings/settings_store.h"
 
 #include <limits>
-#include <thread>
 
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "settings/stored_values.h"
 
@@ -16,12 +16,9 @@ QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
 }
 
-// A writer fills its lock file with its process id the moment it creates it; an empty one this
-// old belongs to a writer that died in between.
-constexpr std::chrono::milliseconds kAbandonedLockAge{500};
-
 // Optional, like "ComDevice": absent means 0.
 constexpr const char* kAddressBaseName = "PelcoPAddressBase";
+constexpr const char* kComDeviceName = "ComDevice";
 
 // An INI file gives every value back as text; the registry gives a DWORD. Both pass through
 // text here; a text that is not a whole number reads as nothing.
@@ -37,17 +34,102 @@ std::optional<std::int32_t> WholeNumber(const QVariant& value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
 }
 
+// Kinds a stored text comes back as: text from an INI file (a list when it has unquoted commas,
+// bytes for "@ByteArray(...)"), a number from the registry. An "@Rect(...)" or "@Variant(...)"
+// of something else is no text, however it converts.
+bool IsTextKind(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::QStringList:
+        case QMetaType::QByteArray:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the store already holds the value a change would write. INI values come back as
+// text, so the text forms are compared; bytes are compared as bytes.
+bool SameAsStored(const QVariant& stored, const QVariant& wanted) {
+    if (!stored.isValid()) {
+        return false;
+    }
+    if (wanted.typeId() == QMetaType::QByteArray) {
+        return stored.typeId() == QMetaType::QByteArray &&
+               stored.toByteArray() == wanted.toByteArray();
+    }
+    return IsTextKind(stored) && stored.typeId() != QMetaType::QStringList &&
+           stored.typeId() != QMetaType::QByteArray && stored.toString() == wanted.toString();
+}
+
 }  // namespace
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+// Where QSettings keeps the user's native store on this platform: an INI file.
 SettingsStore::SettingsStore()
-    : m_store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Ostrevan"),
-              QStringLiteral("Talvero")) {}
+    : SettingsStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/Ostrevan/Talvero.conf")) {}
+#else
+SettingsStore::SettingsStore()
+    : m_view(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                         QStringLiteral("Ostrevan"), QStringLiteral("Talvero"))) {}
+#endif
 
-SettingsStore::SettingsStore(const QString& ini_path) : m_store(ini_path, QSettings::IniFormat) {}
+SettingsStore::SettingsStore(const QString& ini_path)
+    : m_file(SettingsFile(ini_path)), m_copies(std::make_unique<QTemporaryDir>()) {
+    const SettingsFileRead read = m_file->Read();
+    if (read.state == SettingsFileRead::State::Refused) {
+        m_refused = read.reason;
+    } else if (!m_copies->isValid()) {
+        m_refused = QStringLiteral("no private copy can be made (%1)").arg(m_copies->errorString());
+    } else {
+        m_view = OpenCopy(read.bytes);
+        if (!m_view) {
+            m_refused = QStringLiteral("no private copy can be made in %1").arg(m_copies->path());
+        }
+    }
+    if (!m_refused.isEmpty()) {
+        // Reads find nothing and every value takes its default.
+        m_view.reset();
+        m_copies.reset();
+    }
+}
 
-std::optional<QString> SettingsStore::ReadText(const char* name) const {
-    const QVariant value = m_store.value(Key(name));
-    if (!value.isValid()) {
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::Location() const {
+    return m_file ? QDir::toNativeSeparators(m_file->Path()) : m_view->fileName();
+}
+
+std::unique_ptr<QSettings> SettingsStore::OpenCopy(const QByteArray& bytes) {
+    // A new name each time: QSettings caches what it read by file name and would take a copy
+    // with the same size and time for the one it already knows.
+    QFile copy(m_copies->filePath(QStringLiteral("copy-%1.conf").arg(++m_copy_count)));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        return nullptr;
+    }
+    copy.close();
+    return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
+}
+
+void SettingsStore::ReplaceView(std::unique_ptr<QSettings> view) {
+    const QString old_copy = m_view ? m_view->fileName() : QString();
+    m_view = std::move(view);
+    if (!old_copy.isEmpty()) {
+        QFile::remove(old_copy);
+    }
+}
+
+std::optional<QString> SettingsStore::ReadText(const QString& key) const {
+    if (!m_view) {
+        return std::nullopt;
+    }
+    const QVariant value = m_view->value(key);
+    if (!value.isValid() || !IsTextKind(value)) {
         return std::nullopt;
     }
     // A hand-edited INI line with commas and no quotes comes back as a list; joined again it is
@@ -60,16 +142,17 @@ std::optional<QString> SettingsStore::ReadText(const char* name) const {
 
 bool SettingsStore::ReadValue(const StoredValue& value, Settings& settings) const {
     if (value.kind == StoredKind::Number) {
-        const QVariant stored = m_store.value(Key(value.name));
+        const QVariant stored = m_view ? m_view->value(Key(value.name)) : QVariant();
         const std::optional<std::int32_t> number =
             stored.isValid() ? WholeNumber(stored) : std::nullopt;
-        if (!number || *number == value.missing_number) {
+        if (!number || *number == value.missing_number || *number < value.lowest ||
+            *number > value.highest) {
             return false;
         }
         value.set_number(settings, *number);
         return true;
     }
-    const std::optional<QString> text = ReadText(value.name);
+    const std::optional<QString> text = ReadText(Key(value.name));
     const bool missing =
         !text || (value.kind == StoredKind::Address ? text->isEmpty()
                                                     : *text == QLatin1String(kMissingList));
@@ -80,19 +163,21 @@ bool SettingsStore::ReadValue(const StoredValue& value, Settings& settings) cons
     return true;
 }
 
-void SettingsStore::WriteValue(const StoredValue& value, const Settings& settings) {
+SettingsStore::Change SettingsStore::ValueChange(const StoredValue& value,
+                                                 const Settings& settings) {
     if (value.kind == StoredKind::Number) {
-        WriteInteger(value.name, value.number(settings));
-    } else {
-        m_store.setValue(Key(value.name), value.text(settings));
+        return {Key(value.name), value.number(settings)};
     }
-}
-
-void SettingsStore::WriteInteger(const char* name, std::int32_t value) {
-    m_store.setValue(Key(name), value);
+    return {Key(value.name), value.text(settings)};
 }
 
 SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
+    SettingsLoad load;
+    if (!m_refused.isEmpty()) {
+        settings = DefaultSettings();
+        load.refused = QStringLiteral("%1: %2").arg(Location(), m_refused);
+        return load;
+    }
     std::vector<const StoredValue*> replaced;
     for (const StoredValue& value : StoredValues()) {
         if (!ReadValue(value, settings)) {
@@ -100,35 +185,47 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
             replaced.push_back(&value);
         }
     }
-    settings.ComDevice = ReadText("ComDevice").value_or(QString());
+    const bool device_read = ReadComDevice(settings);
     const bool base_read = ReadAddressBase(settings);
     DeriveWorkingCopies(settings);
 
-    SettingsLoad load;
     load.first_start = replaced.size() == StoredValues().size();
+    std::vector<Change> changes;
     for (const StoredValue* value : replaced) {
-        WriteValue(*value, settings);
+        changes.push_back(ValueChange(*value, settings));
         if (!load.first_start) {
             load.reset.push_back({QLatin1String(value->name), value->DefaultText()});
         }
     }
+    if (!device_read) {
+        changes.push_back({Key(kComDeviceName), {}});
+        load.reset.push_back({QLatin1String(kComDeviceName), QString()});
+    }
     if (!base_read) {
-        m_store.remove(Key(kAddressBaseName));
+        changes.push_back({Key(kAddressBaseName), {}});
         load.reset.push_back({QLatin1String(kAddressBaseName), QStringLiteral("0")});
     }
-    if (!replaced.empty() || !base_read) {
-        Sync();
-    }
+    // Only tidies the file: the record holds the defaults either way, and a failure is logged.
+    Commit(changes);
     return load;
+}
+
+bool SettingsStore::ReadComDevice(Settings& settings) const {
+    settings.ComDevice.clear();
+    if (!m_view || !m_view->contains(Key(kComDeviceName))) {
+        return true;
+    }
+    const std::optional<QString> device = ReadText(Key(kComDeviceName));
+    settings.ComDevice = device.value_or(QString());
+    return device.has_value();
 }
 
 bool SettingsStore::ReadAddressBase(Settings& settings) const {
     settings.PelcoPAddressBase = 0;
-    const QVariant stored = m_store.value(Key(kAddressBaseName));
-    if (!stored.isValid()) {
+    if (!m_view || !m_view->contains(Key(kAddressBaseName))) {
         return true;
     }
-    const std::optional<std::int32_t> base = WholeNumber(stored);
+    const std::optional<std::int32_t> base = WholeNumber(m_view->value(Key(kAddressBaseName)));
     if (!base || *base < 0 || *base > 255) {
         return false;
     }
@@ -136,109 +233,186 @@ bool SettingsStore::ReadAddressBase(Settings& settings) const {
     return true;
 }
 
-void SettingsStore::WriteAddressBase(const Settings& settings) {
-    if (settings.PelcoPAddressBase == 0) {
-        m_store.remove(Key(kAddressBaseName));
-    } else {
-        WriteInteger(kAddressBaseName, settings.PelcoPAddressBase);
-    }
+void SettingsStore::WriteAddressBase(const Settings& settings, std::vector<Change>& changes) const {
+    changes.push_back({Key(kAddressBaseName), settings.PelcoPAddressBase == 0
+                                                  ? QVariant()
+                                                  : QVariant(settings.PelcoPAddressBase)});
 }
 
-void SettingsStore::WriteDefaultSettings(Settings& settings) {
+StoreFailure SettingsStore::WriteDefaultSettings(Settings& settings) {
     settings = DefaultSettings();
+    std::vector<Change> changes;
     for (const StoredValue& value : StoredValues()) {
-        WriteValue(value, settings);
+        changes.push_back(ValueChange(value, settings));
     }
-    m_store.remove(Key("ComDevice"));
-    m_store.remove(Key(kAddressBaseName));
-    Sync();
+    changes.push_back({Key(kComDeviceName), {}});
+    changes.push_back({Key(kAddressBaseName), {}});
+    return Commit(changes);
 }
 
-void SettingsStore::SaveSettings(const Settings& settings, const WindowPositionSource& window) {
+StoreFailure SettingsStore::SaveSettings(const Settings& settings,
+                                         const WindowPositionSource& window) {
+    std::vector<Change> changes;
     for (const StoredValue& value : StoredValues()) {
         if (!value.window_value) {
-            WriteValue(value, settings);
+            changes.push_back(ValueChange(value, settings));
         }
     }
-    if (settings.ComDevice.isEmpty()) {
-        m_store.remove(Key("ComDevice"));
-    } else {
-        m_store.setValue(Key("ComDevice"), settings.ComDevice);
-    }
-    WriteAddressBase(settings);
-    WritePosition(window);
-    Sync();
+    changes.push_back({Key(kComDeviceName),
+                       settings.ComDevice.isEmpty() ? QVariant() : QVariant(settings.ComDevice)});
+    WriteAddressBase(settings, changes);
+    PositionChanges(window.MainWindowPosition(), changes);
+    return Commit(changes);
 }
 
-void SettingsStore::SaveWindowPosition(const WindowPositionSource& window) {
-    WritePosition(window);
-    Sync();
-}
-
-void SettingsStore::WritePosition(const WindowPositionSource& window) {
+StoreFailure SettingsStore::SaveWindowPosition(const WindowPositionSource& window) {
     const std::optional<QPoint> position = window.MainWindowPosition();
-    if (!position) {
-        return;
-    }
-    WriteInteger("Left", position->x());
-    WriteInteger("Top", position->y());
+    std::vector<Change> changes;
+    PositionChanges(position, changes);
+    StoreFailure failure = Commit(changes);
+    m_unsaved_position = failure ? position : std::nullopt;
+    return failure;
 }
 
-void SettingsStore::WriteHue(std::uint8_t hue) {
-    WriteInteger("Hue", hue);
-    Sync();
+void SettingsStore::PositionChanges(std::optional<QPoint> position, std::vector<Change>& changes) {
+    if (position) {
+        changes.push_back({Key("Left"), position->x()});
+        changes.push_back({Key("Top"), position->y()});
+    }
+}
+
+StoreFailure SettingsStore::WriteHue(std::uint8_t hue) {
+    std::vector<Change> changes{{Key("Hue"), int{hue}}};
+    PositionChanges(m_unsaved_position, changes);
+    StoreFailure failure = Commit(changes);
+    if (!failure) {
+        m_unsaved_position.reset();
+    }
+    return failure;
 }
 
 std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& gamepad) {
     gamepad = DefaultGamepadSettings();
+    if (!m_refused.isEmpty()) {
+        return {};
+    }
     const GamepadSettings defaults = gamepad;
     std::vector<ResetValue> reset;
-    bool written = false;
+    std::vector<Change> changes;
     for (const GamepadValue& value : GamepadValues()) {
         const QString key = QStringLiteral("Gamepad/") + value.name;
-        const QVariant stored = m_store.value(key);
-        if (stored.isValid() && value.read(gamepad, stored.toString(), value.index)) {
+        // Present but of another kind ("@Invalid()", "@Rect(...)") counts as unreadable, not as
+        // missing: the operator put something there and is told it was replaced.
+        const bool present = m_view->contains(key);
+        const QVariant stored = m_view->value(key);
+        if (present && IsTextKind(stored) && value.read(gamepad, stored.toString(), value.index)) {
             continue;
         }
-        if (stored.isValid()) {
+        if (present) {
             reset.push_back({key, value.default_text});
         }
-        m_store.setValue(key, value.write(defaults, value.index));
-        written = true;
+        changes.push_back({key, value.write(defaults, value.index)});
     }
-    if (written) {
-        Sync();
-    }
+    Commit(changes);
     return reset;
 }
 
 QByteArray SettingsStore::ReadMonitorGeometry() const {
-    return m_store.value(QStringLiteral("Monitor/Geometry")).toByteArray();
+    return m_view ? m_view->value(QStringLiteral("Monitor/Geometry")).toByteArray() : QByteArray();
 }
 
-void SettingsStore::WriteMonitorGeometry(const QByteArray& geometry) {
-    m_store.setValue(QStringLiteral("Monitor/Geometry"), geometry);
-    Sync();
+StoreFailure SettingsStore::WriteMonitorGeometry(const QByteArray& geometry) {
+    return Commit({{QStringLiteral("Monitor/Geometry"), geometry}});
 }
 
-void SettingsStore::Sync() {
-    // The settings file is written through a lock file next to it. A writer killed between
-    // creating that lock and writing its process id into it leaves it empty, and Qt would then
-    // wait half a minute for it to go stale before every save, freezing the keypad.
-    if (m_store.format() == QSettings::IniFormat) {
-        const QFileInfo lock(m_store.fileName() + QStringLiteral(".lock"));
-        if (lock.exists() && lock.size() == 0) {
-            const qint64 age_ms = lock.lastModified().msecsTo(QDateTime::currentDateTime());
-            if (age_ms < kAbandonedLockAge.count()) {
-                std::this_thread::sleep_for(kAbandonedLockAge -
-                                            std::chrono::milliseconds(std::max<qint64>(age_ms, 0)));
-            }
-            if (QFileInfo(lock.filePath()).size() == 0) {
-                QFile::remove(lock.filePath());
-            }
+bool SettingsStore::Unchanged(const std::vector<Change>& changes) const {
+    if (!m_view) {
+        return false;
+    }
+    for (const Change& change : changes) {
+        // An "@Invalid()" line reads as no value but is there all the same.
+        const bool same = change.value.isValid()
+                              ? SameAsStored(m_view->value(change.key), change.value)
+                              : !m_view->contains(change.key);
+        if (!same) {
+            return false;
         }
     }
-    m_store.sync();
+    return true;
+}
+
+StoreFailure SettingsStore::Commit(const std::vector<Change>& changes) {
+    if (changes.empty() || Unchanged(changes)) {
+        return std::nullopt;
+    }
+    StoreFailure failure;
+    if (!m_refused.isEmpty()) {
+        failure = m_refused;
+    } else if (!m_file) {
+        failure = CommitToRegistry(changes);
+    } else {
+        std::unique_ptr<QSettings> written;
+        failure = m_file->Replace([&](const QByteArray& current) {
+            // The file as it is now, so that what another program wrote since is kept.
+            written = OpenCopy(current);
+            if (!written) {
+                return SettingsFileContents{
+                    {}, QStringLiteral("no private copy can be made in %1").arg(m_copies->path())};
+            }
+            for (const Change& change : changes) {
+                if (change.value.isValid()) {
+                    written->setValue(change.key, change.value);
+                } else {
+                    written->remove(change.key);
+                }
+            }
+            written->sync();
+            QFile copy(written->fileName());
+            if (written->status() == QSettings::AccessError || !copy.open(QIODevice::ReadOnly)) {
+                return SettingsFileContents{
+                    {},
+                    QStringLiteral("the private copy %1 cannot be written").arg(copy.fileName())};
+            }
+            return SettingsFileContents{copy.readAll(), {}};
+        });
+        if (!failure) {
+            ReplaceView(std::move(written));
+        } else if (written) {
+            QFile::remove(written->fileName());
+        }
+    }
+    if (!failure) {
+        return std::nullopt;
+    }
+    const QString located = QStringLiteral("%1: %2").arg(Location(), *failure);
+    qCWarning(SettingsLogCategory, "Cannot write %s", qUtf8Printable(located));
+    return located;
+}
+
+StoreFailure SettingsStore::CommitToRegistry(const std::vector<Change>& changes) {
+    std::vector<QVariant> before;
+    for (const Change& change : changes) {
+        before.push_back(m_view->value(change.key));
+        if (change.value.isValid()) {
+            m_view->setValue(change.key, change.value);
+        } else {
+            m_view->remove(change.key);
+        }
+    }
+    m_view->sync();
+    if (m_view->status() == QSettings::NoError) {
+        return std::nullopt;
+    }
+    // The record and the registry must agree: what could not be written is taken back.
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (before[i].isValid()) {
+            m_view->setValue(changes[i].key, before[i]);
+        } else {
+            m_view->remove(changes[i].key);
+        }
+    }
+    m_view->sync();
+    return QStringLiteral("access denied");
 }
 
 QString ResetList(const std::vector<ResetValue>& reset) {

@@ -36,7 +36,9 @@ constexpr StoredValue List(const char* name, const char* default_list) {
 
 template <std::int32_t Settings::*Field>
 constexpr StoredValue Number(const char* name, std::int32_t default_number,
-                             std::int32_t missing_number) {
+                             std::int32_t missing_number,
+                             std::int32_t lowest = std::numeric_limits<std::int32_t>::min(),
+                             std::int32_t highest = std::numeric_limits<std::int32_t>::max()) {
     return {name,
             StoredKind::Number,
             nullptr,
@@ -45,7 +47,10 @@ constexpr StoredValue Number(const char* name, std::int32_t default_number,
             nullptr,
             nullptr,
             [](const Settings& s) { return s.*Field; },
-            [](Settings& s, std::int32_t n) { s.*Field = n; }};
+            [](Settings& s, std::int32_t n) { s.*Field = n; },
+            false,
+            lowest,
+            highest};
 }
 
 // Markers that read as "missing": zero for values that are never zero, and 65535 for the others.
@@ -77,7 +82,8 @@ std::vector<StoredValue> BuildTable() {
     add({"IPMask", StoredKind::Address, "255.255.255.0", 0, 0,
          [](const Settings& s) { return InetNtoa(s.IPMask); },
          [](Settings& s, const QString& text) { s.IPMask = InetAddr(text); }, nullptr, nullptr});
-    add(Number<&Settings::IPPort>("IPPort", 6000, kMissingZero));
+    // A UDP port is 1 to 65535: any other number would fail every send, press after press.
+    add(Number<&Settings::IPPort>("IPPort", 6000, kMissingZero, 1, 65535));
     for (const StoredValue& value : Endpoints(std::make_index_sequence<kEndpointCount>())) {
         add(value);
     }
@@ -86,7 +92,8 @@ std::vector<StoredValue> BuildTable() {
     }
     add(Number<&Settings::BaudRate>("BaudRate", 2400, kMissingZero));
     add(Number<&Settings::Protocol>("Protocol", 0, kMissingAllOnes16));
-    add(Number<&Settings::ComPort>("ComPort", 1, kMissingZero));
+    // Port 1 is the first; the configuration refuses to save anything below it.
+    add(Number<&Settings::ComPort>("ComPort", 1, kMissingZero, 1));
     add(Number<&Settings::FlagCom>("FlagCom", 0, kMissingAllOnes16));
     add(Number<&Settings::FlagLan>("FlagLan", 1, kMissingAllOnes16));
     // The whole stored number is compared with the marker; the opacity is its low byte.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QString>
@@ -25,6 +26,9 @@ struct StoredValue {
     void (*set_number)(Settings&, std::int32_t);
     // The keypad window writes it (its opacity and position); the configuration's Save does not.
     bool window_value = false;
+    // Number: a stored number outside this range cannot be used and reads as unreadable.
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    std::int32_t highest = std::numeric_limits<std::int32_t>::max();
 
     // The default as the store writes it.
     QString DefaultText() const;

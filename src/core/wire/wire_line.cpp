@@ -23,10 +23,51 @@ QString TimeOfDay(const WireEvent& event) {
         .toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+namespace {
+
+bool ActsOnTheLine(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+        return true;
+    }
+    switch (c.category()) {
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QString PrintableText(const QString& text) {
+    QString printable;
+    printable.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character beyond 0xFFFF is two halves that only mean something together.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            printable += c;
+            printable += text.at(++i);
+            continue;
+        }
+        if (!ActsOnTheLine(c) && !c.isSurrogate()) {
+            printable += c;
+            continue;
+        }
+        const int width = c.unicode() <= 0xFF ? 2 : 4;
+        printable += (width == 2 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                     QStringLiteral("%1").arg(c.unicode(), width, 16, QLatin1Char('0')).toUpper();
+    }
+    return printable;
+}
+
 QString WireLine(const WireEvent& event, int pelco_p_address_base) {
     const QString what = event.direction == WireDirection::Note
-                             ? event.note
+                             ? PrintableText(event.note)
                              : FrameReport(event.frame, pelco_p_address_base);
     return QStringLiteral("%1 %2 %3  %4")
-        .arg(TimeOfDay(event), DirectionWord(event), event.link, what);
+        .arg(TimeOfDay(event), DirectionWord(event), PrintableText(event.link), what);
 }

@@ -10,7 +10,15 @@ QString DirectionWord(const WireEvent& event);
 // The time of day to the millisecond, local time: "14:03:07.250".
 QString TimeOfDay(const WireEvent& event);
 
+// The text with every character that could act on a terminal or break the line (control
+// characters, line separators, bidirectional and other invisible format marks) written as
+// \xNN, or \uNNNN above 0xFF. Device names and notes come from outside: a hand-edited settings
+// file, the system's device list. A backslash stays itself, so that a Windows device name
+// (\\.\COM10) reads as the operator typed it.
+QString PrintableText(const QString& text);
+
 // One line for the wire log, `talvero-cli --verbose` and a saved monitor: time, direction, link,
 // then the bytes and their meaning, or what a note says:
 // "14:03:07.250 sent udp 127.0.0.1:6000  FF 01 00 04 1F 00 24  address 1: pan left, pan speed 31"
+// The link and the note are made printable.
 QString WireLine(const WireEvent& event, int pelco_p_address_base);

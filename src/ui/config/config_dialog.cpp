@@ -96,6 +96,7 @@ ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
     // The controls are filled before any of their change handlers can run, so that filling
     // copies nothing back.
     m_exchange.Load();
+    m_lists_at_open = m_station.settings.StringNum;
 }
 
 void ConfigDialog::BuildControls() {
@@ -191,6 +192,7 @@ void ConfigDialog::BindControls() {
 }
 
 void ConfigDialog::OnSave() {
+    const Settings before_save = m_station.settings;
     if (!m_exchange.Save() || !CheckStorable()) {
         return;
     }
@@ -201,7 +203,13 @@ void ConfigDialog::OnSave() {
     }
     settings.IPMask = SwapAddressBytes(settings.HostIPMask);
     settings.IPPort = settings.DialogIPPort;
-    m_store.SaveSettings(settings, m_main_window);
+    if (const StoreFailure failure = m_store.SaveSettings(settings, m_main_window)) {
+        // The keypad must not run on values this Save could not store: the record goes back to
+        // what it held before, and the controls keep the operator's edits for another try.
+        settings = before_save;
+        m_station.messages.Show(Message::SettingsNotWritten, *failure, this);
+        return;
+    }
     m_station.ApplySavedSettings();
     accept();
 }
@@ -223,9 +231,17 @@ bool ConfigDialog::CheckStorable() {
         return refuse(FindControl<QLineEdit>(*this, kIPPort), Message::IpPortOutOfRange);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
-        if (settings.StringNum[static_cast<std::size_t>(row)] == QLatin1String("m")) {
+        const QString& list = settings.StringNum[static_cast<std::size_t>(row)];
+        if (list == QLatin1String("m")) {
             return refuse(FindControl<QLineEdit>(*this, kLists[row]), Message::ListIsMissingMarker,
                           QString::number(row + 1));
+        }
+        // "256" would serve cameras 25 and 6, "60-70" camera 60 alone: the operator who typed it
+        // meant something else.
+        const std::optional<QString> problem = AddressListProblem(list);
+        if (problem && list != m_lists_at_open[static_cast<std::size_t>(row)]) {
+            return refuse(FindControl<QLineEdit>(*this, kLists[row]), Message::ListDoesNotRead,
+                          QStringLiteral("%1: %2").arg(row + 1).arg(*problem));
         }
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 #include "settings/settings_store.h"
@@ -37,4 +39,7 @@ private:
     SettingsStore& m_store;
     const WindowPositionSource& m_main_window;
     DataExchange m_exchange;
+    // The lists as stored when the dialog opened: one the operator did not edit is saved as it
+    // is, however it reads.
+    std::array<QString, kEndpointCount> m_lists_at_open;
 };

@@ -165,6 +165,10 @@ KeyboardControl::KeyboardControl(Station& station, std::chrono::milliseconds rel
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window == nullptr || !IsWatched(window)) {
             ReleaseEverything();
+            return;
+        }
+        if (m_held.empty()) {
+            m_down_before_focus = PhysicalKeysDownNow();
         }
     });
     qApp->installEventFilter(this);
@@ -199,10 +203,9 @@ bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::vector<KeyboardControl::HeldKey>::iterator KeyboardControl::FindHeld(const QKeyEvent& key) {
-    const bool keypad = key.modifiers().testFlag(Qt::KeypadModifier);
-    return std::find_if(m_held.begin(), m_held.end(), [&key, keypad](const HeldKey& held) {
-        return held.key == key.key() && held.keypad == keypad;
-    });
+    const PhysicalKey physical = PhysicalKeyOf(key);
+    return std::find_if(m_held.begin(), m_held.end(),
+                        [physical](const HeldKey& held) { return held.key == physical; });
 }
 
 bool KeyboardControl::OnKeyPress(const QKeyEvent& key) {
@@ -216,11 +219,13 @@ bool KeyboardControl::OnKeyPress(const QKeyEvent& key) {
     if (!hotkey) {
         return false;
     }
-    if (key.isAutoRepeat()) {
-        // Held since before this window had the focus: it started nothing here.
+    const PhysicalKey physical = PhysicalKeyOf(key);
+    if (key.isAutoRepeat() || std::find(m_down_before_focus.begin(), m_down_before_focus.end(),
+                                        physical) != m_down_before_focus.end()) {
+        // Held since before this window had the focus: it starts nothing here.
         return true;
     }
-    m_held.push_back({key.key(), key.modifiers().testFlag(Qt::KeypadModifier), *hotkey, {}});
+    m_held.push_back({physical, *hotkey, {}});
     if (hotkey->kind == Hotkey::Kind::Move) {
         SendHeldMotion();
     } else {
@@ -230,6 +235,9 @@ bool KeyboardControl::OnKeyPress(const QKeyEvent& key) {
 }
 
 bool KeyboardControl::OnKeyRelease(const QKeyEvent& key) {
+    if (!key.isAutoRepeat()) {
+        std::erase(m_down_before_focus, PhysicalKeyOf(key));
+    }
     const auto held = FindHeld(key);
     if (held == m_held.end()) {
         return false;
@@ -320,7 +328,9 @@ std::optional<Motion> KeyboardControl::HeldMotion() const {
 
 void KeyboardControl::SendHeldMotion() {
     const std::optional<Motion> motion = HeldMotion();
-    if (motion == m_sent) {
+    // The station may have stopped the camera meanwhile (a dialog, another camera picked): what
+    // this sent is only what it asked for, not what the camera does.
+    if (motion == m_sent && (!motion || m_station.CameraIsMoving())) {
         return;
     }
     // Recorded first: a message box opened by the send takes the focus, and the stop that

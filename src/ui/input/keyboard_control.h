@@ -10,6 +10,7 @@
 
 #include "motion_control.h"
 #include "station.h"
+#include "widgets/physical_key.h"
 
 class QKeyEvent;
 class QWidget;
@@ -34,6 +35,8 @@ std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus);
 // stop, however long it is held; with two held, the later one's direction joins the earlier one's
 // (two arrows give a diagonal) or replaces it (opposite directions, or zoom after pan).
 //
+// A held key is the physical key: a press of a key already held is a repeat, whatever NumLock or
+// Shift did meanwhile, and a key already down when the window got the focus starts nothing.
 // X11 repeats a held key as release/press pairs that Qt does not always flag as repeats. With
 // the server's detectable auto-repeat on there are no such pairs; without it a release counts
 // only when no press of the same key follows within the release grace.
@@ -58,8 +61,7 @@ protected:
 
 private:
     struct HeldKey {
-        int key;
-        bool keypad;
+        PhysicalKey key;
         Hotkey hotkey;
         // Set while its release waits out the grace.
         std::optional<std::chrono::steady_clock::time_point> release_at;
@@ -79,6 +81,9 @@ private:
     std::chrono::milliseconds m_release_grace;
     std::vector<QPointer<QWidget>> m_windows;
     std::vector<HeldKey> m_held;  // in the order they went down
+    // Keys that were down when a watched window got the focus: they start nothing until they
+    // have been let go.
+    std::vector<PhysicalKey> m_down_before_focus;
     std::optional<Motion> m_sent;
     QTimer m_grace_timer;
 };

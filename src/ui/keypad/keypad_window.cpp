@@ -234,8 +234,9 @@ void KeypadWindow::OnMotionPressed(int code) {
 }
 
 void KeypadWindow::OnMotionReleased() {
-    m_exchange.Load();
+    // The stop is the frame that must never wait: it goes before the controls are refreshed.
     m_station.ReleaseMotion();
+    m_exchange.Load();
 }
 
 void KeypadWindow::OnSpeedChanged() {
@@ -252,7 +253,6 @@ void KeypadWindow::OnDeviceNumberEdited() {
         m_station.messages.Show(Message::DeviceOutOfRange, {}, this);
         m_device_number = m_station.keypad.current_address;
     }
-    // The network side is restarted whether the number was taken or not.
     m_station.SelectDevice(static_cast<std::uint8_t>(m_device_number));
     m_exchange.Load();
 }
@@ -263,13 +263,13 @@ void KeypadWindow::OnAuxListChanged() {
 
 void KeypadWindow::OnExit() {
     m_store.SaveWindowPosition(*this);
-    m_station.hue_to_save = CurrentAlpha();
+    m_station.hue_to_save = SettledAlpha();
     if (m_exchange.Save()) {
         accept();
     }
 }
 
 void KeypadWindow::reject() {
-    m_station.hue_to_save = CurrentAlpha();
+    m_station.hue_to_save = SettledAlpha();
     TranslucentDialog::reject();
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,6 +19,9 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include "monitor/traffic_cell_delegate.h"
 
 namespace {
 
@@ -59,11 +63,22 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     controls->addWidget(save);
     controls->addWidget(clear);
 
+    // Monospaced: the bytes line up from row to row, and the cells are drawn from glyphs looked
+    // up once (traffic_cell_delegate.h).
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(m_table->font().pointSizeF());
+    m_table->setFont(fixed);
+    m_table->setItemDelegate(new TrafficCellDelegate(m_table));
     m_table->setModel(&m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    // Every row one height and every column the width it is given: nothing is measured as rows
+    // come and go.
+    QHeaderView* rows = m_table->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
     const int digit = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -124,12 +139,16 @@ void TrafficMonitorWindow::SetPaused(bool paused) {
 }
 
 void TrafficMonitorWindow::Refresh() {
-    // Follow new rows only when the operator is looking at the newest ones.
-    const QScrollBar* bar = m_table->verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
-    m_model.Refresh();
+    // Follow new rows only when the operator is looking at the newest ones; otherwise the rows in
+    // view stay in view while older ones go.
+    QScrollBar* bar = m_table->verticalScrollBar();
+    const int value = bar->value();
+    const bool at_end = value == bar->maximum();
+    const int dropped = m_model.Refresh();
     if (at_end) {
         m_table->scrollToBottom();
+    } else if (dropped > 0) {
+        bar->setValue(std::max(0, value - dropped));
     }
 }
 
@@ -145,13 +164,44 @@ bool TrafficMonitorWindow::SaveRows(const QString& path) const {
 }
 
 void TrafficMonitorWindow::SaveAs() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save traffic"),
-                                     QStringLiteral("traffic.txt"), QStringLiteral("Text (*.txt)"));
-    if (!path.isEmpty() && !SaveRows(path)) {
-        QMessageBox::critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Cannot write %1").arg(path));
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save traffic"), QString(),
+                                   QStringLiteral("Text (*.txt)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(QStringLiteral("traffic.txt"));
+    // Once the dialog has gone, so that a failure is told over the monitor.
+    connect(dialog, &QFileDialog::accepted, this, [this, dialog] {
+        const QString path = dialog->selectedFiles().value(0);
+        if (path.isEmpty() || SaveRows(path)) {
+            return;
+        }
+        auto* error =
+            new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
+                            QStringLiteral("Cannot write %1").arg(path), QMessageBox::Ok, this);
+        error->setAttribute(Qt::WA_DeleteOnClose);
+        OpenWindowModal(*error);
+    });
+    OpenWindowModal(*dialog);
+}
+
+void TrafficMonitorWindow::OpenWindowModal(QDialog& dialog) {
+    // Qt's window modality blocks every window the dialog's window stands on, and the monitor
+    // stands on the keypad (it must, to stay usable beside the keypad's own modality): so while
+    // a dialog of the monitor's is open, the monitor stands on nothing and a click on the keypad
+    // still sends.
+    QWindow* own = windowHandle();
+    if (own != nullptr) {
+        if (m_dialogs_open++ == 0) {
+            m_stands_on = own->transientParent();
+            own->setTransientParent(nullptr);
+        }
+        connect(&dialog, &QDialog::finished, own, [this, own] {
+            if (--m_dialogs_open == 0) {
+                own->setTransientParent(m_stands_on);
+            }
+        });
     }
+    dialog.open();
 }
 
 void TrafficMonitorWindow::CopyRows() const {

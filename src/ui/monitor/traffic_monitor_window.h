@@ -1,19 +1,23 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "monitor/traffic_table_model.h"
 #include "settings/settings_store.h"
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QSpinBox;
 class QTableView;
 
 // The traffic monitor: every frame sent and received, with its link, camera, bytes and meaning,
-// and the links' notes. Non-modal; it reads the traffic log at its own pace, so the keypad never
-// waits for it. Its geometry is kept in the store whenever it is hidden.
+// and the links' notes. Non-modal, and its own dialogs (Save…) hold it alone; it reads the
+// traffic log at its own pace, so the keypad never waits for it. Its geometry is kept in the
+// store whenever it is hidden.
 class TrafficMonitorWindow final : public QWidget {
     Q_OBJECT
 
@@ -43,6 +47,8 @@ private:
     void SetPaused(bool paused);
     void Refresh();
     void SaveAs();
+    // Opens a dialog that holds the monitor alone, not the keypad.
+    void OpenWindowModal(QDialog& dialog);
 
     SettingsStore& m_store;
     TrafficTableModel m_model;
@@ -51,4 +57,7 @@ private:
     QComboBox* m_direction;
     QCheckBox* m_pause;
     QTimer m_refresh;
+    int m_dialogs_open = 0;
+    // The window the monitor stands on while no dialog of its own is open.
+    QPointer<QWindow> m_stands_on;
 };

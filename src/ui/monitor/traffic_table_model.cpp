@@ -22,7 +22,7 @@ TrafficTableModel::TrafficTableModel(TrafficLog& log, const int& pelco_p_address
                                      QObject* parent)
     : QAbstractTableModel(parent), m_log(log), m_pelco_p_address_base(pelco_p_address_base) {}
 
-void TrafficTableModel::Refresh() {
+int TrafficTableModel::Refresh() {
     std::vector<const WireEvent*> arrived;
     for (std::uint64_t number = std::max(m_next, m_log.FirstNumber()); number < m_log.EndNumber();
          ++number) {
@@ -33,7 +33,7 @@ void TrafficTableModel::Refresh() {
     }
     m_next = m_log.EndNumber();
     if (arrived.empty()) {
-        return;
+        return 0;
     }
     const std::size_t capacity = TrafficLog::kCapacity;
     const std::size_t keep = std::min(arrived.size(), capacity);
@@ -50,6 +50,7 @@ void TrafficTableModel::Refresh() {
         m_rows.push_back(**it);
     }
     endInsertRows();
+    return static_cast<int>(overflow);
 }
 
 void TrafficTableModel::SetFilter(const TrafficFilter& filter) {

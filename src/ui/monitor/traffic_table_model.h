@@ -28,8 +28,10 @@ public:
 
     TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base, QObject* parent = nullptr);
 
-    // Takes the events added to the log since the last refresh.
-    void Refresh();
+    // Takes the events added to the log since the last refresh, in one insertion at the end and,
+    // when the rows would pass the log's capacity, one removal of the oldest; returns how many
+    // rows were removed.
+    int Refresh();
     // Shows the log's events again under a new filter.
     void SetFilter(const TrafficFilter& filter);
     // Empties the view and the log.

@@ -194,8 +194,15 @@ void IconButton::leaveEvent(QEvent* event) {
     }
 }
 
+void IconButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    m_keys_down = PhysicalKeysDownNow();
+}
+
 void IconButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
+    // Releases go elsewhere from now on.
+    m_keys_down.clear();
     if (m_flat && m_pointer_over) {
         m_pointer_over = false;
         update();
@@ -215,11 +222,12 @@ void IconButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {
-    const bool ends_press = event->button() == Qt::LeftButton && m_press_held;
-    QPushButton::mouseReleaseEvent(event);
-    if (ends_press) {
+    // The stop goes out before Qt repaints the released face: it is the frame that must never
+    // lag.
+    if (event->button() == Qt::LeftButton && m_press_held) {
         EndPress();
     }
+    QPushButton::mouseReleaseEvent(event);
     // Released over the button: it is hovered again, as the next pointer move would show.
     if (event->button() == Qt::LeftButton && m_flat && !m_pointer_over &&
         rect().contains(event->position().toPoint()) && QApplication::activeWindow() != nullptr) {
@@ -228,18 +236,31 @@ void IconButton::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+bool IconButton::IsRepeat(const QKeyEvent& event) const {
+    return event.isAutoRepeat() || std::find(m_keys_down.begin(), m_keys_down.end(),
+                                             PhysicalKeyOf(event)) != m_keys_down.end();
+}
+
 void IconButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = IsEnterKey(*event);
+    if (enter || IsPressKey(*event)) {
+        // X repeats a held key as presses that Qt does not always flag; each would be a new
+        // press (and for Enter a new motion and stop).
+        if (IsRepeat(*event)) {
+            event->accept();
+            return;
+        }
+        m_keys_down.push_back(PhysicalKeyOf(*event));
+    }
     // Enter on a motion key is one whole press: the motion and its stop. A press reported any
     // other way from Enter would have no release to end it.
-    if (IsEnterKey(*event) && IsMotionKey()) {
-        if (!event->isAutoRepeat()) {
-            emit PressReported(MotionCodeForCaption(text()));
-            emit PressEnded();
-        }
+    if (enter && IsMotionKey()) {
+        emit PressReported(MotionCodeForCaption(text()));
+        emit PressEnded();
         event->accept();
         return;
     }
-    if (IsPressKey(*event) && !event->isAutoRepeat()) {
+    if (IsPressKey(*event)) {
         m_press_held = true;
     }
     ReportBeforePainting([&] { QPushButton::keyPressEvent(event); });
@@ -259,11 +280,16 @@ void IconButton::ReportBeforePainting(const std::function<void()>& handle) {
 }
 
 void IconButton::keyReleaseEvent(QKeyEvent* event) {
-    const bool ends_press = IsPressKey(*event) && !event->isAutoRepeat() && m_press_held;
-    QPushButton::keyReleaseEvent(event);
-    if (ends_press) {
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    std::erase(m_keys_down, PhysicalKeyOf(*event));
+    // As for the mouse, the stop goes before the repaint.
+    if (IsPressKey(*event) && m_press_held) {
         EndPress();
     }
+    QPushButton::keyReleaseEvent(event);
 }
 
 bool IconButton::IsMotionKey() const {

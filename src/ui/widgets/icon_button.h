@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QPixmap>
 #include <QPushButton>
+
+#include "widgets/physical_key.h"
 
 // A push button that shows an icon instead of its caption, in a flat look (no edge; the hot icon
 // while the pointer is over it) or a raised look (3-D edges, a shadow frame while pressed); both
@@ -37,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -46,12 +50,17 @@ protected:
 
 private:
     bool IsMotionKey() const;
+    // Whether the key of a press is down already: a repeat, flagged by Qt or not.
+    bool IsRepeat(const QKeyEvent& event) const;
     void ReportBeforePainting(const std::function<void()>& handle);
     void EndPress();
 
     bool m_flat = true;
     bool m_pointer_over = false;
     bool m_press_held = false;
+    // Enter and Space keys down while the button has the focus (and those already down when it
+    // got it), by physical key: their repeats press nothing.
+    std::vector<PhysicalKey> m_keys_down;
     QPixmap m_hot_icon;
     QPixmap m_normal_icon;
     QPixmap m_background;

@@ -112,12 +112,22 @@ bool TranslucentDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+std::uint8_t TranslucentDialog::SettledAlpha() const {
+    if (m_faded_in && !IsFadingIn()) {
+        return m_current_alpha;
+    }
+    // The fade only ever raises the alpha, and stops once it is at the target or above.
+    const std::uint8_t target = m_target_alpha <= kStartAlpha ? kLowestTarget : m_target_alpha;
+    return std::max(m_current_alpha, target);
+}
+
 void TranslucentDialog::FadeInStep() {
     if (m_target_alpha <= kStartAlpha) {
         m_target_alpha = kLowestTarget;
     }
     if (m_current_alpha >= m_target_alpha) {
         m_fade_timer.stop();
+        m_faded_in = true;
         return;
     }
     m_current_alpha =

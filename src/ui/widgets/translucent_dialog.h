@@ -24,6 +24,10 @@ public:
 
     std::uint8_t CurrentAlpha() const { return m_current_alpha; }
     std::uint8_t TargetAlpha() const { return m_target_alpha; }
+    // The opacity the window rests at, which is what is kept for the next start: the fade's
+    // target until the fade-in is over (a window closed half faded in is not half visible next
+    // time), and from then on the current alpha, which the opacity keys change.
+    std::uint8_t SettledAlpha() const;
     // An owner may set both before it shows the window.
     void SetCurrentAlpha(std::uint8_t alpha) { m_current_alpha = alpha; }
     void SetTargetAlpha(std::uint8_t alpha) { m_target_alpha = alpha; }
@@ -56,6 +60,7 @@ private:
 
     std::uint8_t m_current_alpha = kStartAlpha;
     std::uint8_t m_target_alpha = 0;
+    bool m_faded_in = false;
     bool m_step_down_requested = false;
     bool m_step_up_requested = false;
     QBasicTimer m_fade_timer;

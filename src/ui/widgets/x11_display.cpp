@@ -74,8 +74,34 @@ bool AskForDetectableAutoRepeat() {
     return XkbSetDetectableAutoRepeat(display, 1, &supported) != 0 && supported != 0;
 }
 
+std::vector<std::uint32_t> KeyCodesDownNow() {
+    std::vector<std::uint32_t> down;
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return down;
+    }
+    xcb_query_keymap_reply_t* reply =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (reply == nullptr) {
+        return down;
+    }
+    // One bit per keycode, keycode 8 * byte + bit.
+    for (std::uint32_t byte = 0; byte < 32; ++byte) {
+        for (std::uint32_t bit = 0; bit < 8; ++bit) {
+            if ((reply->keys[byte] & (1u << bit)) != 0) {
+                down.push_back(byte * 8 + bit);
+            }
+        }
+    }
+    std::free(reply);
+    return down;
+}
+
 #else
 
+std::vector<std::uint32_t> KeyCodesDownNow() {
+    return {};
+}
 void AskForCaptionOnly(QWidget&) {}
 void FlushDisplay() {}
 bool AskForDetectableAutoRepeat() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class QWidget;
 
 // The few things Qt leaves undone on an X11 display. Each does nothing on any other platform.
@@ -17,3 +20,7 @@ void FlushDisplay();
 // each, on Qt's own connection. True when the server agreed; false elsewhere and on a server
 // without the keyboard extension, where repeats still come as release/press pairs.
 bool AskForDetectableAutoRepeat();
+
+// The keycodes of the keys held down at this moment, as the X server knows them (the native scan
+// codes of Qt's key events). Empty elsewhere.
+std::vector<std::uint32_t> KeyCodesDownNow();

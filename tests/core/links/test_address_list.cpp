@@ -78,16 +78,76 @@ private slots:
         QCOMPARE(Named(list), named);
     }
 
+    // Whether a list reads as it looks, and if not why; beside it what the scan names, which for
+    // a clean list is just what it says.
+    void list_problems_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QList<int>>("named");
+        QTest::newRow("empty") << ""
+                               << "" << QList<int>{};
+        QTest::newRow("default list") << "1-64"
+                                      << "" << Range(1, 64);
+        QTest::newRow("items and a range") << "3,5,7-10"
+                                           << "" << QList<int>{3, 5, 7, 8, 9, 10};
+        QTest::newRow("0 and a leading zero") << "0,05"
+                                              << "" << QList<int>{0, 5};
+        QTest::newRow("empty items") << "3,,5,"
+                                     << "" << QList<int>{3, 5};
+        QTest::newRow("an item starting at the 32nd character")
+            << QString(31, QLatin1Char(',')) + "42"
+            << "" << QList<int>{42};
+        QTest::newRow("three digits") << "256"
+                                      << "\"256\" is past 64" << QList<int>{6, 25};
+        QTest::newRow("a number past 64") << "3,65"
+                                          << "\"65\" is past 64" << QList<int>{3};
+        QTest::newRow("three digits up to 64")
+            << "007"
+            << "\"007\" has more than two digits" << QList<int>{0, 7};
+        QTest::newRow("a range past 64") << "60-70"
+                                         << "the range \"60-70\" runs past 64" << QList<int>{60};
+        QTest::newRow("a range ending in three digits")
+            << "1-640"
+            << "the range \"1-640\" runs past 64" << Range(0, 64);
+        QTest::newRow("a letter") << "1-8a"
+                                  << "\"a\" is not a digit, \",\" or \"-\"" << Range(1, 8);
+        QTest::newRow("a space") << " 1-64"
+                                 << "\" \" is not a digit, \",\" or \"-\"" << QList<int>{};
+        QTest::newRow("a range without a first number")
+            << "-5"
+            << "a range has no first number: \"-5\"" << Range(0, 5);
+        QTest::newRow("a range after a range")
+            << "3-5-7,9"
+            << "a range has no first number: \"-7\"" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 9};
+        QTest::newRow("a range without a last number")
+            << "3-,5"
+            << "a range has no last number: \"3-\"" << QList<int>{3};
+        QTest::newRow("a backward range") << "5-3"
+                                          << "the range \"5-3\" runs backwards" << QList<int>{5};
+        QTest::newRow("past the 32nd character")
+            << QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16")
+            << "only the first 32 characters are read" << Range(1, 14);
+    }
+
+    void list_problems() {
+        QFETCH(QString, list);
+        QFETCH(QString, problem);
+        QFETCH(QList<int>, named);
+        QCOMPARE(AddressListProblem(list).value_or(QString()), problem);
+        QCOMPARE(Named(list), named);
+    }
+
     void default_lists_route_everything_to_the_first_endpoint() {
         const Settings settings = DefaultSettings();
         const EndpointTable table = BuildAddressTable(settings);
-        QCOMPARE(InetNtoa(table[0]), QStringLiteral("192.168.0.93"));
+        QCOMPARE(table[0], kNoEndpoint);
         for (int device = 1; device <= kHighestDeviceAddress; ++device) {
             QCOMPARE(table[static_cast<std::size_t>(device)], settings.IPAddress[0]);
         }
     }
 
-    void later_list_wins_and_fallback_is_fixed() {
+    // A device no list names has no endpoint at all, not a fixed host on the LAN.
+    void later_list_wins_and_unnamed_devices_have_no_endpoint() {
         Settings settings = DefaultSettings();
         settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
         settings.IPAddress[2] = InetAddr(QStringLiteral("127.0.0.3"));
@@ -97,7 +157,7 @@ private slots:
         const EndpointTable table = BuildAddressTable(settings);
 
         for (int device = 0; device <= kHighestDeviceAddress; ++device) {
-            QString expected = QStringLiteral("192.168.0.93");
+            QString expected = QStringLiteral("0.0.0.0");
             if (device == 5) {
                 expected = QStringLiteral("127.0.0.3");
             } else if (device >= 1 && device <= 10) {

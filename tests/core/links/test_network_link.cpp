@@ -35,9 +35,8 @@ struct Fixture {
     Settings settings = DefaultSettings();
     RoutingState routing;
     EventLog log;
-    RecordingPause pause{log};
     RecordingMessages messages{log};
-    NetworkLink link{settings, routing, messages, pause};
+    NetworkLink link{settings, routing, messages};
 };
 
 // Routing needs a serial side; with the network enabled nothing may be written to it.
@@ -112,10 +111,9 @@ private slots:
         f.link.SendNetworkFrame(preset);
         QTRY_COMPARE(listener.Received().size(), 2);
 
-        QCOMPARE(listener.Received(), Wire({"FF 01 00 04 40 00 45", "FF 40 00 07 00 FF 46"}));
+        QCOMPARE(listener.Received(), Wire({"FF 01 00 04 3F 00 44", "FF 40 00 07 00 FF 46"}));
         // The listener holds the port, so only the receive half fails.
-        QCOMPARE(f.log.events,
-                 QStringList({"pause 200", "pause 200", "error: Settings connect error (4)"}));
+        QCOMPARE(f.log.events, QStringList({"error: Settings connect error (4)"}));
     }
 
     // A mistyped endpoint reads as 255.255.255.255. Even where that address is routed (here on
@@ -136,12 +134,12 @@ private slots:
         f.link.RestartSendSocket();
 
         f.link.SendNetworkFrame(BuildStopFrame(1));
-        QCOMPARE(f.log.events, QStringList({"pause 200", "notice: Server not respond."}));
+        QCOMPARE(f.log.events, QStringList({"notice: Server not respond."}));
         QTest::qWait(200);
         QVERIFY(!everyone.hasPendingDatagrams());
     }
 
-    void router_restarts_the_link_only_when_the_endpoint_changes() {
+    void router_moves_between_endpoints_without_a_restart() {
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         UdpListener first;
@@ -174,29 +172,32 @@ private slots:
         QCOMPARE(first.Received(),
                  Wire({"FF 01 00 00 00 00 01", "FF 02 00 00 00 00 02", "FF 03 00 00 00 00 03"}));
         QCOMPARE(second.Received(), Wire({"FF 40 00 00 00 00 40", "FF 0B 00 00 00 00 0B"}));
-        const QStringList restart{"pause 200", "pause 200", "error: Settings connect error (4)"};
-        const QStringList expected = QStringList{"frame for 1", "frame for 2", "frame for 64"} +
-                                     restart + QStringList{"frame for 11", "frame for 3"} + restart;
-        QCOMPARE(f.log.events, expected);
+        // Moving between endpoints restarts nothing: the port is not given up and taken again.
+        QCOMPARE(f.log.events, QStringList({"frame for 1", "frame for 2", "frame for 64",
+                                            "frame for 11", "frame for 3"}));
         QVERIFY(serial.frames.isEmpty());
     }
 
     void received_datagrams_data() {
         QTest::addColumn<QByteArrayList>("datagrams");
         QTest::addColumn<QStringList>("hand_overs");
-        QTest::newRow("a 14-byte datagram gives its first 7 bytes")
+        // Each datagram is framed on its own: only the first good frame within it is added, and
+        // the window is told of every datagram.
+        QTest::newRow("a 14-byte datagram gives its first frame")
             << QByteArrayList{"FF0100041F0024FF0200041F0025"}
             << QStringList{"net 7: FF 01 00 04 1F 00 24"};
-        QTest::newRow("a 3-byte datagram after a longer one adds its own 3")
+        QTest::newRow("a 3-byte datagram after a longer one adds nothing")
             << QByteArrayList{"FF0100041F0024FF0200041F0025", "AABBCC"}
-            << QStringList{"net 7: FF 01 00 04 1F 00 24", "net 10: FF 01 00 04 1F 00 24 AA BB CC"};
-        QTest::newRow("fewer than 7 bytes are handed over too")
-            << QByteArrayList{"FF01", "0004"} << QStringList{"net 2: FF 01", "net 4: FF 01 00 04"};
+            << QStringList{"net 7: FF 01 00 04 1F 00 24", "net 7: FF 01 00 04 1F 00 24"};
+        QTest::newRow("a frame split over two datagrams is never joined")
+            << QByteArrayList{"FF010004", "1F0024"} << QStringList{"net 0:", "net 0:"};
         QTest::newRow("a leading 00 is handled and reception goes on")
             << QByteArrayList{"000102", "FF0100041F0024"}
-            << QStringList{"net 3: 00 01 02", "net 7: FF 01 00 04 1F 00 24"};
-        QTest::newRow("7 bytes resynchronise to the first FF")
-            << QByteArrayList{"112233FF010004"} << QStringList{"net 4: FF 01 00 04"};
+            << QStringList{"net 0:", "net 7: FF 01 00 04 1F 00 24"};
+        QTest::newRow("a frame after noise in one datagram is found")
+            << QByteArrayList{"112233FF0100041F0024"} << QStringList{"net 7: FF 01 00 04 1F 00 24"};
+        QTest::newRow("a bad checksum adds nothing")
+            << QByteArrayList{"FF0100041F0025"} << QStringList{"net 0:"};
         QTest::newRow("7 bytes without FF are dropped")
             << QByteArrayList{"11223344556677"} << QStringList{"net 0:"};
     }
@@ -221,7 +222,7 @@ private slots:
         }
         QCOMPARE(log.entries, hand_overs);
         QVERIFY(f.link.IsReceiving());
-        QCOMPARE(f.log.events, QStringList({"pause 200", "pause 200"}));
+        QVERIFY(f.log.events.isEmpty());
     }
 
     void window_takes_one_frame_per_datagram() {
@@ -317,10 +318,10 @@ private slots:
         }
         QVERIFY(!f.link.IsReceiving());
         f.link.SendNetworkFrame(BuildStopFrame(1));
-        QCOMPARE(f.log.events,
-                 QStringList({"pause 200", "error: Settings connect error (1)", "pause 200",
-                              "error: Settings connect error (3)",
-                              "error: Settings connect error (4)", "notice: Server not respond."}));
+        QCOMPARE(
+            f.log.events,
+            QStringList({"error: Settings connect error (1)", "error: Settings connect error (3)",
+                         "error: Settings connect error (4)", "notice: Server not respond."}));
 #else
         QSKIP("Lowers RLIMIT_NOFILE, which only Linux is set up for here");
 #endif

@@ -13,6 +13,7 @@ namespace {
 
 struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMessages {
     explicit RecordingLinks(EventLog& log) : log(log) {}
+    bool IsOpen() const override { return was_open; }
     void CloseSerialPort() override { log.events << "close serial"; }
     bool OpenSerialPort() override {
         log.events << "open serial";
@@ -31,6 +32,7 @@ struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMes
     }
     EventLog& log;
     bool open_succeeds = true;
+    bool was_open = true;
 };
 
 }  // namespace
@@ -96,6 +98,20 @@ private slots:
         OpenLinks(settings, links, links, pause, links, use);
 
         QCOMPARE(log.events, expected);
+    }
+
+    // A port that is not open now (at start, or closed by the configuration dialog long ago)
+    // needs no time to settle: the keypad does not wait to open it.
+    void a_port_closed_before_opens_without_a_pause() {
+        Settings settings = DefaultSettings();
+        settings.FlagCom = 1;
+        settings.FlagLan = 0;
+        EventLog log;
+        RecordingLinks links(log);
+        links.was_open = false;
+        RecordingPause pause(log);
+        OpenLinks(settings, links, links, pause, links);
+        QCOMPARE(log.events, QStringList({"close serial", "open serial", "start reader"}));
     }
 
     // Any number the store can hold names a port (one that will not open, for the odd ones).

@@ -108,7 +108,8 @@ private slots:
         QCOMPARE(f.links.events, QStringList{"send FF 01 00 00 00 00 01 to 127.0.0.1"});
     }
 
-    void restarts_only_when_the_destination_changes() {
+    // Moving between endpoints only points the send socket elsewhere: nothing is restarted.
+    void each_frame_goes_to_its_endpoint_without_a_restart() {
         Fixture f(0, 1);
         f.router.DispatchFrame(BuildStopFrame(2));   // same endpoint as address 1
         f.router.DispatchFrame(BuildStopFrame(64));  // the second endpoint
@@ -116,29 +117,33 @@ private slots:
         f.router.DispatchFrame(BuildStopFrame(3));   // back to the first
         QCOMPARE(f.links.events, QStringList({
                                      "send FF 02 00 00 00 00 02 to 127.0.0.1",
-                                     "restart 127.0.0.2",
                                      "send FF 40 00 00 00 00 40 to 127.0.0.2",
                                      "send FF 0B 00 00 00 00 0B to 127.0.0.2",
-                                     "restart 127.0.0.1",
                                      "send FF 03 00 00 00 00 03 to 127.0.0.1",
                                  }));
     }
 
-    void address_above_64_goes_to_the_current_destination() {
+    // A camera that no list names has no route on the network: nothing is sent, wherever the
+    // link pointed before, and the tap notes what was not sent. Relayed frames keep to the same
+    // rule.
+    void a_camera_in_no_list_gets_nothing_on_the_network() {
         Fixture f(1, 1);
+        QStringList notes;
+        f.tap.Watch([&](const WireEvent& event) {
+            if (event.direction == WireDirection::Note) {
+                notes << event.note;
+            }
+        });
         f.router.DispatchFrame(BuildStopFrame(64));
         f.links.events.clear();
-        f.router.DispatchFrame(BuildStopFrame(65));
-        f.router.DispatchFrame(BuildStopFrame(255));
-        QCOMPARE(f.links.events, QStringList({"send FF 41 00 00 00 00 41 to 127.0.0.2",
-                                              "send FF FF 00 00 00 00 FF to 127.0.0.2"}));
-    }
-
-    void address_0_goes_to_the_fallback_endpoint() {
-        Fixture f(0, 1);
         f.router.DispatchFrame(BuildStopFrame(0));
-        QCOMPARE(f.links.events, QStringList({"restart 192.168.0.93",
-                                              "send FF 00 00 00 00 00 00 to 192.168.0.93"}));
+        f.router.DispatchFrame(BuildStopFrame(65));
+        f.router.RelayFrame(BuildStopFrame(255));
+        QCOMPARE(f.links.events, QStringList());
+        QCOMPARE(notes,
+                 QStringList({"no endpoint for camera 0, not sent: FF 00 00 00 00 00 00",
+                              "no endpoint for camera 65, not sent: FF 41 00 00 00 00 41",
+                              "no endpoint for camera 255, not sent: FF FF 00 00 00 00 FF"}));
     }
 };
 

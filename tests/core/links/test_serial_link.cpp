@@ -199,15 +199,17 @@ private slots:
         QVERIFY(link.OpenSerialPort());
         link.StartSerialReader();
 
+        // One at a time: queued together, the stop would take the motion's place.
+        QByteArray expected;
         for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
                                           BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
-            link.WriteSerialFrame(frame);
+            QVERIFY(link.WriteSerialFrame(frame));
+            expected += FrameBytes(frame);
+            QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_line->Received(),
-            Wire("FF 01 00 04 40 00 45 FF 01 00 00 00 00 01 FF 40 00 07 00 FF 46"), kWaitMs);
-        // Each write was seen to leave the port, so each got its settle pause.
-        QCOMPARE(m_log.events, QStringList({"pause 10", "pause 10", "pause 10"}));
+        QCOMPARE(expected, Wire("FF 01 00 04 3F 00 44 FF 01 00 00 00 00 01 FF 40 00 07 00 FF 46"));
+        // The writer keeps its settle pauses to its own thread: the window's never waits.
+        QCOMPARE(m_log.events, QStringList{});
         QVERIFY(link.IsOpen());
     }
 
@@ -229,9 +231,9 @@ private slots:
         QTest::newRow("seven bytes without FF are dropped")
             << QByteArrayList{"11223344556677", "FF"}
             << QStringList{"handed over 0, held 0:", "handed over 0, held 1: FF"} << QStringList{};
-        QTest::newRow("six stray bytes stay untouched")
-            << QByteArrayList{"112233445566"}
-            << QStringList{"handed over 0, held 6: 11 22 33 44 55 66"} << QStringList{};
+        QTest::newRow("fewer than seven bytes without FF are dropped too")
+            << QByteArrayList{"112233445566", "FF"}
+            << QStringList{"handed over 0, held 0:", "handed over 0, held 1: FF"} << QStringList{};
     }
 
     void received_bytes_resynchronise() {
@@ -296,11 +298,11 @@ private slots:
         QTest::addColumn<int>("flag_lan");
         QTest::addColumn<QByteArrayList>("relayed");
         QTest::addColumn<QStringList>("events");
+        // Pan left at 0x1F, summed by hand after the Pelco D Protocol Manual (Pelco TF-0002).
         QTest::newRow("both links: relayed unchanged")
-            << 1 << Wire({"FF 01 00 04 1F 00 FF"})
-            << QStringList{"pause 100", "pause 200", "pause 200",
-                           "error: Settings connect error (4)"};
-        QTest::newRow("serial alone: kept") << 0 << QByteArrayList{} << QStringList{"pause 100"};
+            << 1 << Wire({"FF 01 00 04 1F 00 24"})
+            << QStringList{"error: Settings connect error (4)"};
+        QTest::newRow("serial alone: kept") << 0 << QByteArrayList{} << QStringList{};
     }
     void station_relays_serial_frames_only_with_the_network_on() {
         QFETCH(int, flag_lan);
@@ -318,7 +320,7 @@ private slots:
         station.AttachWindow([&] { ++refreshes; });
         QVERIFY(station.SerialIsOpen());
 
-        QVERIFY(m_line->Send(Wire("FF 01 00 04 1F 00 FF")));
+        QVERIFY(m_line->Send(Wire("FF 01 00 04 1F 00 24")));
         QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(listener.Received(), relayed, kWaitMs);
         QCOMPARE(DescribeBuffer(station.SerialBuffer()), QStringLiteral("0:"));

@@ -4,9 +4,9 @@
 // Known answers: the byte layout, the command bits and the checksum rule (bytes 2 to 6 summed
 // modulo 256) of the Pelco D Protocol Manual (Pelco engineering standard TF-0002, version 2
 // revision 1, 2003: "The Message Format", "The Standard Command Set"); each checksum summed by
-// hand. The speed bytes come from the keypad's double-precision formula, written out here.
-#include <cmath>
-
+// hand. The speed bytes lie in the manual's pan and tilt speed range, 00 to 3F (FF is turbo,
+// which the keypad never sends): 1 + floor(s * 63 / 100) for keypad speed s, held to 3F, each
+// worked by hand.
 #include <QTest>
 
 #include "protocol/drive_frames.h"
@@ -25,19 +25,21 @@ private slots:
         QTest::addColumn<int>("speed");
         QTest::addColumn<QString>("expected");
         QTest::newRow("left at start speed") << Motion::Left << 1 << 49 << "FF 01 00 04 1F 00 24";
-        QTest::newRow("left at 100") << Motion::Left << 1 << 100 << "FF 01 00 04 40 00 45";
+        // 1 + 6300 / 100 = 64, held to 3F; 01 + 04 + 3F = 44.
+        QTest::newRow("left at 100") << Motion::Left << 1 << 100 << "FF 01 00 04 3F 00 44";
         QTest::newRow("right at 50") << Motion::Right << 1 << 50 << "FF 01 00 02 20 00 23";
         QTest::newRow("up at 1") << Motion::Up << 1 << 1 << "FF 01 00 08 00 01 0A";
         QTest::newRow("down at 99") << Motion::Down << 1 << 99 << "FF 01 00 10 00 3F 50";
         QTest::newRow("left-up at 49") << Motion::LeftUp << 1 << 49 << "FF 01 00 0C 1F 1F 4B";
-        QTest::newRow("left-down at 100 uses 62")
-            << Motion::LeftDown << 1 << 100 << "FF 01 00 14 3F 3F 93";
-        QTest::newRow("left-down at 8 uses 62")
-            << Motion::LeftDown << 1 << 8 << "FF 01 00 14 05 05 1F";
+        QTest::newRow("left-down at 100") << Motion::LeftDown << 1 << 100 << "FF 01 00 14 3F 3F 93";
+        // 1 + 504 / 100 = 6; 01 + 14 + 06 + 06 = 21.
+        QTest::newRow("left-down at 8") << Motion::LeftDown << 1 << 8 << "FF 01 00 14 06 06 21";
+        // 01 + 12 + 3F + 3F = 91.
         QTest::newRow("right-down at 100")
-            << Motion::RightDown << 1 << 100 << "FF 01 00 12 40 40 93";
+            << Motion::RightDown << 1 << 100 << "FF 01 00 12 3F 3F 91";
+        // 40 + 12 + 3F + 3F = D0.
         QTest::newRow("address 64 right-down at 100")
-            << Motion::RightDown << 64 << 100 << "FF 40 00 12 40 40 D2";
+            << Motion::RightDown << 64 << 100 << "FF 40 00 12 3F 3F D0";
         QTest::newRow("focus near") << Motion::FocusNear << 1 << 49 << "FF 01 01 00 00 00 02";
         QTest::newRow("address 64 focus far")
             << Motion::FocusFar << 64 << 49 << "FF 40 00 80 00 00 C0";
@@ -48,9 +50,9 @@ private slots:
         // Worked by hand: 0xFF + 0x80 = 0x17F wraps to 0x7F.
         QTest::newRow("address 255 focus far wraps")
             << Motion::FocusFar << 255 << 49 << "FF FF 00 80 00 00 7F";
-        // 0xA0 + 0x0A + 0x40 + 0x40 = 0x12A wraps to 0x2A.
+        // 0xA0 + 0x0A + 0x3F + 0x3F = 0x128 wraps to 0x28.
         QTest::newRow("address 160 right-up at 100 wraps")
-            << Motion::RightUp << 160 << 100 << "FF A0 00 0A 40 40 2A";
+            << Motion::RightUp << 160 << 100 << "FF A0 00 0A 3F 3F 28";
     }
 
     void motion_frames() {
@@ -96,25 +98,35 @@ private slots:
         QCOMPARE(FrameToHex(BuildStopFrame(64)), QStringLiteral("FF 40 00 00 00 00 40"));
     }
 
-    // The speed byte has always been computed as 1 - trunc(s * -0.63) in double precision; the
-    // integer form must give the same byte at every keypad speed.
-    void speed_byte_matches_the_double_precision_formula() {
-        for (int s = 1; s <= 100; ++s) {
-            const int with63 = 1 - static_cast<int>(std::trunc(s * -0.63));
-            const int with62 = 1 - static_cast<int>(std::trunc(s * -0.62));
-            QCOMPARE(int{SpeedByte(s)}, with63);
-            QCOMPARE(int{LeftDownSpeedByte(s)}, with62);
+    // Every direction carries the same speed byte: the pan speed in data 1 and the tilt speed in
+    // data 2, as the direction uses them.
+    void speed_bytes_data() {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("1: the slowest") << 1 << 0x01;
+        QTest::newRow("49: 1 + 3087 / 100") << 49 << 0x1F;
+        QTest::newRow("50: 1 + 3150 / 100") << 50 << 0x20;
+        QTest::newRow("99: 1 + 6237 / 100") << 99 << 0x3F;
+        QTest::newRow("100: 64 is held to the top, 3F") << 100 << 0x3F;
+    }
+    void speed_bytes() {
+        QFETCH(int, speed);
+        QFETCH(int, expected);
+        QCOMPARE(int{SpeedByte(speed)}, expected);
+        struct Uses {
+            Motion motion;
+            bool pan;
+            bool tilt;
+        };
+        for (const Uses uses :
+             {Uses{Motion::Left, true, false}, Uses{Motion::Right, true, false},
+              Uses{Motion::Up, false, true}, Uses{Motion::Down, false, true},
+              Uses{Motion::LeftUp, true, true}, Uses{Motion::RightUp, true, true},
+              Uses{Motion::LeftDown, true, true}, Uses{Motion::RightDown, true, true}}) {
+            const CommandFrame frame = BuildMotionFrame(uses.motion, 1, speed);
+            QCOMPARE(int{frame[4]}, uses.pan ? expected : 0);
+            QCOMPARE(int{frame[5]}, uses.tilt ? expected : 0);
         }
-        QCOMPARE(int{SpeedByte(1)}, 0x01);
-        QCOMPARE(int{SpeedByte(49)}, 0x1F);
-        QCOMPARE(int{SpeedByte(99)}, 0x3F);
-        QCOMPARE(int{SpeedByte(100)}, 0x40);
-        QCOMPARE(int{LeftDownSpeedByte(99)}, 0x3E);
-        QCOMPARE(int{LeftDownSpeedByte(100)}, 0x3F);
-        QCOMPARE(int{SpeedByte(16)}, 0x0B);
-        QCOMPARE(int{LeftDownSpeedByte(16)}, 0x0A);
-        QCOMPARE(int{SpeedByte(24)}, 0x10);
-        QCOMPARE(int{LeftDownSpeedByte(24)}, 0x0F);
     }
 };
 

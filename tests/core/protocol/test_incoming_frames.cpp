@@ -35,16 +35,12 @@ class TestIncomingFrames : public QObject {
 private slots:
     void assembly_buffer() {
         AssemblyBuffer buffer;
-        const std::vector<std::uint8_t> resync = Bytes("00FF0100611234A8");
-        QCOMPARE(buffer.Append(resync), std::size_t{8});
-        buffer.Resynchronise(Protocols::Only(Protocol::PelcoD));
-        QCOMPARE(buffer.Count(), std::size_t{7});
-        QCOMPARE(FrameToHex(*buffer.TakeFrame(Protocol::PelcoD)),
+        QCOMPARE(buffer.Append(Bytes("00FF0100611234A8")), std::size_t{8});
+        buffer.Drop(1);
+        QCOMPARE(FrameToHex(*TakeSynchronisedFrame(buffer, Protocols::Only(Protocol::PelcoD))),
                  QStringLiteral("FF 01 00 61 12 34 A8"));
-        QVERIFY(!buffer.TakeFrame(Protocol::PelcoD));
-
-        QCOMPARE(buffer.Append(Bytes("11223344556677")), std::size_t{7});
-        buffer.Resynchronise(Protocols::Only(Protocol::PelcoD));
+        QCOMPARE(buffer.Count(), std::size_t{0});
+        buffer.Drop(5);
         QCOMPARE(buffer.Count(), std::size_t{0});
 
         const std::vector<std::uint8_t> many(300, 0xFF);
@@ -63,13 +59,15 @@ private slots:
             << 1 << 0 << "FF0100611234A8" << QStringList{} << 0;
         QTest::newRow("both links: relayed unchanged")
             << 1 << 1 << "FF0100611234A8" << QStringList{"FF 01 00 61 12 34 A8"} << 0;
-        QTest::newRow("wrong checksum relayed as is")
-            << 1 << 1 << "FF0100611234FF" << QStringList{"FF 01 00 61 12 34 FF"} << 0;
+        // Only the start byte of a frame that does not check goes; the FF at its end may start
+        // the next frame, so it waits.
+        QTest::newRow("a wrong checksum is no frame and is not relayed")
+            << 1 << 1 << "FF0100611234FF" << QStringList{} << 1;
         QTest::newRow("ten bytes: one frame, three stay")
             << 1 << 1 << "FF010000000001FF0100" << QStringList{"FF 01 00 00 00 00 01"} << 3;
-        QTest::newRow("two frames in one call, one byte stays")
+        QTest::newRow("two frames in one call, a noise byte after them goes")
             << 0 << 1 << "FF010000000001FF4000000000400A"
-            << QStringList{"FF 01 00 00 00 00 01", "FF 40 00 00 00 00 40"} << 1;
+            << QStringList{"FF 01 00 00 00 00 01", "FF 40 00 00 00 00 40"} << 0;
         QTest::newRow("a noise byte between frames costs no frame")
             << 1 << 1 << "FF010000000001AAFF010000000001"
             << QStringList{"FF 01 00 00 00 00 01", "FF 01 00 00 00 00 01"} << 0;
@@ -124,14 +122,16 @@ private slots:
         QCOMPARE(int(f.serial.Count()), left);
     }
 
-    // A datagram carries one frame of the protocol: eight bytes are taken, a ninth is not.
+    // A datagram carries one frame of the protocol: eight bytes are taken, a ninth is not; a
+    // datagram without a whole frame adds nothing, and the window is told all the same.
     void pelco_p_datagrams() {
         Fixture f(0, 1, 1);
         AssembleDatagram(f.network, Bytes("A00000041F00AF1455"), &f.incoming, Protocol::PelcoP);
         QCOMPARE(f.network.Count(), std::size_t{0});
         QCOMPARE(f.refreshes, 1);
         AssembleDatagram(f.network, Bytes("A000"), &f.incoming, Protocol::PelcoP);
-        QCOMPARE(f.network.Count(), std::size_t{2});
+        QCOMPARE(f.network.Count(), std::size_t{0});
+        QCOMPARE(f.refreshes, 2);
     }
 
     void network_frames_are_consumed_whole_and_never_relayed() {

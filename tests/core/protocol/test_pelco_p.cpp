@@ -24,8 +24,10 @@ namespace {
 
 WireFrame Received(const char* hex) {
     const QByteArray bytes = Wire(hex);
-    return {Protocol::PelcoP, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        static_cast<std::size_t>(bytes.size()))};
+    return WireFrame::FromBytes(Protocol::PelcoP,
+                                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          static_cast<std::size_t>(bytes.size())))
+        .value();
 }
 
 }  // namespace
@@ -43,8 +45,9 @@ private slots:
             << BuildMotionFrame(Motion::Left, 1, 49) << 0 << "A0 00 00 04 1F 00 AF 14";
         QTest::newRow("tilt up at speed 99")
             << BuildMotionFrame(Motion::Up, 1, 99) << 0 << "A0 00 00 08 00 3F AF 38";
-        QTest::newRow("right-up at 100: turbo on both")
-            << BuildMotionFrame(Motion::RightUp, 1, 100) << 0 << "A0 00 00 0A 40 40 AF 05";
+        // A0 ^ 0A ^ 3F ^ 3F ^ AF = 05
+        QTest::newRow("right-up at 100: the top speed on both")
+            << BuildMotionFrame(Motion::RightUp, 1, 100) << 0 << "A0 00 00 0A 3F 3F AF 05";
         QTest::newRow("zoom tele")
             << BuildMotionFrame(Motion::ZoomTele, 1, 49) << 0 << "A0 00 00 20 00 00 AF 2F";
         QTest::newRow("zoom wide")
@@ -118,16 +121,21 @@ private slots:
     }
 
     // Mixed bytes: a Pelco-D frame, noise, a Pelco-P frame, 0xA0 without an end byte where it
-    // should be, and a partial frame.
+    // should be (its start byte and the seven bytes after it are skipped), and a partial frame.
     void scanning_finds_both_kinds() {
         const QByteArray bytes =
             Wire("FF 01 00 04 1F 00 24 55 A0 00 00 04 1F 00 AF 14 A0 01 02 03 04 05 06 07 FF 01");
         const FrameScan scan =
             ScanFrames(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                  static_cast<std::size_t>(bytes.size())));
-        QCOMPARE(scan.frames.size(), std::size_t{2});
-        QCOMPARE(scan.frames[0].GetProtocol(), Protocol::PelcoD);
-        QCOMPARE(FrameToHex(scan.frames[1]), QStringLiteral("A0 00 00 04 1F 00 AF 14"));
+        const std::vector<WireFrame> frames = scan.Frames();
+        QCOMPARE(frames.size(), std::size_t{2});
+        QCOMPARE(frames[0].GetProtocol(), Protocol::PelcoD);
+        QCOMPARE(FrameToHex(frames[1]), QStringLiteral("A0 00 00 04 1F 00 AF 14"));
+        QCOMPARE(scan.found.size(), std::size_t{3});
+        QCOMPARE(FrameReport(scan.found[2].frame),
+                 QStringLiteral("A0 01 02 03 04 05 06 07  not a Pelco P frame: byte 7 is 06, not "
+                                "the end byte AF"));
         QCOMPARE(scan.skipped_bytes, std::size_t{9});
         QCOMPARE(scan.trailing_bytes, std::size_t{2});
 
@@ -135,7 +143,7 @@ private slots:
             ScanFrames(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                  static_cast<std::size_t>(bytes.size())),
                        Protocols::Only(Protocol::PelcoD));
-        QCOMPARE(only_d.frames.size(), std::size_t{1});
+        QCOMPARE(only_d.Frames().size(), std::size_t{1});
     }
 };
 

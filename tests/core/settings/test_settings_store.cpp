@@ -1,5 +1,11 @@
 // The settings store over a real settings file in a temporary folder.
+#include <unistd.h>
+
+#include <functional>
+
+#include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +32,17 @@ const QStringList kStoredNames{"IPMask",     "IPPort",     "IPAddress",  "IPAddr
                                "ComPort",    "FlagCom",    "FlagLan",    "Hue",        "Left",
                                "Top"};
 
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteContents(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 }  // namespace
 
 class TestSettingsStore : public QObject {
@@ -33,21 +50,50 @@ class TestSettingsStore : public QObject {
 
     QTemporaryDir m_dir;
     QTemporaryDir m_config_home;
+    QTemporaryDir m_looks;
+    int m_look_count = 0;
     QString m_path;
 
+    // Looks at or edits the file as another program would, through QSettings over a copy of its
+    // own: QSettings keeps what it read by file name and would not notice every write the store
+    // made since.
+    std::unique_ptr<QSettings> Reader() {
+        const QString copy = m_looks.filePath(QStringLiteral("look%1.conf").arg(++m_look_count));
+        WriteContents(copy, Contents(m_path));
+        return std::make_unique<QSettings>(copy, QSettings::IniFormat);
+    }
+    QVariant Look(const std::function<QVariant(QSettings&)>& look) {
+        const QByteArray before = Contents(m_path);
+        QString copy;
+        QVariant seen;
+        {
+            const std::unique_ptr<QSettings> raw = Reader();
+            seen = look(*raw);
+            copy = raw->fileName();
+        }
+        if (Contents(copy) != before) {
+            WriteContents(m_path, Contents(copy));
+        }
+        return seen;
+    }
     // Writes raw values straight into the file, as another program or a hand edit would.
     void Put(const QString& name, const QVariant& value) {
-        QSettings raw(m_path, QSettings::IniFormat);
-        raw.setValue(QStringLiteral("Settings/") + name, value);
+        Look([&](QSettings& raw) {
+            raw.setValue(QStringLiteral("Settings/") + name, value);
+            return QVariant();
+        });
     }
     void Remove(const QString& name) {
-        QSettings raw(m_path, QSettings::IniFormat);
-        raw.remove(QStringLiteral("Settings/") + name);
+        Look([&](QSettings& raw) {
+            raw.remove(QStringLiteral("Settings/") + name);
+            return QVariant();
+        });
     }
     QVariant Stored(const QString& name) {
-        QSettings raw(m_path, QSettings::IniFormat);
-        return raw.value(QStringLiteral("Settings/") + name);
+        return Look([&](QSettings& raw) { return raw.value(QStringLiteral("Settings/") + name); });
     }
+    // Lines added at the end of the file as a hand edit would add them.
+    void Append(const QByteArray& lines) { WriteContents(m_path, Contents(m_path) + lines); }
     // A complete store holding the defaults.
     void SeedDefaults() {
         SettingsStore store(m_path);
@@ -60,8 +106,9 @@ private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", m_config_home.path().toLocal8Bit()); }
 
     void init() {
-        QFile::remove(m_dir.filePath("Talvero.conf"));
         m_path = m_dir.filePath("Talvero.conf");
+        QDir(m_path).removeRecursively();
+        QFile::remove(m_path);
     }
 
     void first_start_writes_the_26_defaults() {
@@ -72,7 +119,8 @@ private slots:
         QVERIFY(load.reset.empty());
 
         QCOMPARE(settings, DefaultSettings());
-        QSettings raw(m_path, QSettings::IniFormat);
+        const std::unique_ptr<QSettings> reader = Reader();
+        QSettings& raw = *reader;
         raw.beginGroup("Settings");
         QStringList stored = raw.childKeys();
         stored.sort();
@@ -124,6 +172,10 @@ private slots:
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QCOMPARE(QSettings(path, QSettings::IniFormat).value("Settings/IPPort").toString(),
                  QStringLiteral("6000"));
+        // Where Qt's own user store is: files written before stay in use.
+        QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Ostrevan", "Talvero")
+                     .fileName(),
+                 path);
     }
 
     void byte_orders_and_derived_fields() {
@@ -158,6 +210,16 @@ private slots:
         QTest::newRow("IPPort not a whole number") << "IPPort" << QVariant("abc") << "6000";
         QTest::newRow("Hue a fraction") << "Hue" << QVariant("2.5") << "220";
         QTest::newRow("ComPort empty") << "ComPort" << QVariant(QString()) << "1";
+        // A port outside 1..65535 would make every send fail, press after press.
+        QTest::newRow("IPPort 65536") << "IPPort" << QVariant(65536) << "6000";
+        QTest::newRow("IPPort negative") << "IPPort" << QVariant(-1) << "6000";
+        QTest::newRow("IPPort a DWORD above the signed range")
+            << "IPPort" << QVariant("4294967295") << "6000";
+        QTest::newRow("ComPort negative") << "ComPort" << QVariant(-3) << "1";
+        // Stored as a kind no text is (an "@Rect(...)" line): not an empty list.
+        QTest::newRow("StringNum2 a rectangle")
+            << "StringNum2" << QVariant(QRect(1, 2, 3, 4)) << "";
+        QTest::newRow("IPPort a rectangle") << "IPPort" << QVariant(QRect(1, 2, 3, 4)) << "6000";
     }
 
     // One value that cannot be read costs that value alone: the others are kept, it takes its
@@ -232,8 +294,8 @@ private slots:
         QTest::newRow("number with blanks") << "ComPort" << QVariant(" 4 ") << "ComPort" << 4LL;
         QTest::newRow("DWORD above the signed range")
             << "Top" << QVariant("4294967295") << "Top" << -1LL;
-        QTest::newRow("port above 65535 kept whole")
-            << "IPPort" << QVariant(70000) << "DialogIPPort" << 70000LL;
+        QTest::newRow("the highest port")
+            << "IPPort" << QVariant(65535) << "DialogIPPort" << 65535LL;
     }
 
     void values_load_as_stored() {
@@ -260,11 +322,9 @@ private slots:
         Put("StringNum2", "");
         Put("IPAddress3", "not an address");
         Put("IPMask", "255.255.0.0");
-        // A hand-edited list line with commas and no quotes.
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
-        file.write("StringNum4=3,5,7-10\n");
-        file.close();
+        // Hand-edited list lines: commas and no quotes; a ";" in quotes; a ";" without them,
+        // which starts a comment in an INI file, as it always did.
+        Append("StringNum4=3,5,7-10\nStringNum5=\"3;5\"\nStringNum6=3;5\n");
 
         Settings settings;
         QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
@@ -272,6 +332,204 @@ private slots:
         QCOMPARE(settings.IPAddress[2], kInvalidInetAddress);
         QCOMPARE(settings.HostIPMask, 0xFFFF0000u);
         QCOMPARE(settings.StringNum[3], QStringLiteral("3,5,7-10"));
+        QCOMPARE(settings.StringNum[4], QStringLiteral("3;5"));
+        QCOMPARE(settings.StringNum[5], QStringLiteral("3"));
+    }
+
+    void texts_round_trip_whatever_they_hold_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a semicolon") << "/dev/serial/by-id/usb-FTDI_FT232R;1-if00";
+        QTest::newRow("only a semicolon") << ";";
+        QTest::newRow("a list with a semicolon") << "3,5;7-10";
+        QTest::newRow("quotes") << "\"3\";5";
+        QTest::newRow("backslashes") << "\\\\.\\COM10;";
+        QTest::newRow("blanks at both ends") << "  3;5  ";
+        QTest::newRow("an at sign first") << "@Rect(1 2 3 4)";
+        QTest::newRow("a hash first") << "#3;5";
+        QTest::newRow("a section header") << "[Settings]";
+        QTest::newRow("an equals sign") << "a=b;c";
+        QTest::newRow("control characters") << "tty\x1b[31m\t;\nx";
+        QTest::newRow("not ASCII") << "Камера;5";
+    }
+
+    // Texts that INI syntax gives a meaning to come back as they were saved.
+    void texts_round_trip_whatever_they_hold() {
+        QFETCH(QString, text);
+        SeedDefaults();
+        SettingsStore store(m_path);
+        Settings settings;
+        QVERIFY(store.LoadSettings(settings).reset.empty());
+        settings.ComDevice = text;
+        settings.StringNum[1] = text;
+        QCOMPARE(store.SaveSettings(settings, FixedPosition(std::nullopt)), StoreFailure());
+        Settings reloaded;
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
+        QCOMPARE(reloaded.ComDevice, text);
+        QCOMPARE(reloaded.StringNum[1], text);
+    }
+
+    void a_value_of_a_foreign_kind_is_named_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("default_text");
+        QTest::newRow("gamepad value @Invalid()")
+            << QByteArray("[Gamepad]\nDeadzone=@Invalid()\n") << "Gamepad/Deadzone"
+            << "15";
+        QTest::newRow("gamepad button @Rect")
+            << QByteArray("[Gamepad]\nA=@Rect(1 2 3 4)\n") << "Gamepad/A"
+            << "Preset 1";
+        QTest::newRow("Top @Invalid()") << QByteArray("[Settings]\nTop=@Invalid()\n") << "Top"
+                                        << "1";
+        QTest::newRow("ComDevice @Point")
+            << QByteArray("[Settings]\nComDevice=@Point(1 2)\n") << "ComDevice"
+            << "";
+        QTest::newRow("PelcoPAddressBase @Invalid()")
+            << QByteArray("[Settings]\nPelcoPAddressBase=@Invalid()\n") << "PelcoPAddressBase"
+            << "0";
+    }
+
+    // A line that decodes to a kind no value is stored as ("@Invalid()", "@Rect(...)") was put
+    // there by someone: it is named like any value that cannot be read, not passed over as
+    // missing, and written back as its default.
+    void a_value_of_a_foreign_kind_is_named() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, name);
+        QFETCH(QString, default_text);
+        SeedDefaults();
+        Remove(name);
+        Append(lines);
+        SettingsStore store(m_path);
+        Settings settings;
+        std::vector<ResetValue> reset = store.LoadSettings(settings).reset;
+        GamepadSettings gamepad;
+        for (const ResetValue& value : store.LoadGamepadSettings(gamepad)) {
+            reset.push_back(value);
+        }
+        QCOMPARE(reset, (std::vector<ResetValue>{{name, default_text}}));
+        QCOMPARE(settings, DefaultSettings());
+        QCOMPARE(gamepad, DefaultGamepadSettings());
+
+        SettingsStore again(m_path);
+        QVERIFY(again.LoadSettings(settings).reset.empty());
+        QVERIFY(again.LoadGamepadSettings(gamepad).empty());
+    }
+
+    void what_is_no_settings_file_is_refused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a directory") << "directory"
+                                     << "is a directory";
+        QTest::newRow("a device") << "device"
+                                  << "not a regular file";
+        QTest::newRow("a file over 1 MiB") << "large"
+                                           << "larger than 1024 KiB";
+    }
+
+    // Something at the path that is no settings file is neither read nor written over: the run
+    // has the defaults, and every write says why it was not made. (A named pipe, which would
+    // hang a reader, is tried in a child process by the fault tests.)
+    void what_is_no_settings_file_is_refused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind == "directory") {
+            QVERIFY(QDir().mkdir(m_path));
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/null", m_path));
+        } else {
+            WriteContents(m_path,
+                          "[Settings]\nIPPort=7000\n;" + QByteArray(kLargestSettingsFile, ';'));
+        }
+        const QByteArray before = Contents(m_path);
+
+        SettingsStore store(m_path);
+        Settings settings;
+        settings.IPPort = 7000;
+        const SettingsLoad load = store.LoadSettings(settings);
+        QCOMPARE(load.refused, m_path + ": " + reason);
+        QVERIFY(!load.first_start);
+        QVERIFY(load.reset.empty());
+        QCOMPARE(settings, DefaultSettings());
+        GamepadSettings gamepad;
+        gamepad.speed_cap = 1;
+        QVERIFY(store.LoadGamepadSettings(gamepad).empty());
+        QCOMPARE(gamepad, DefaultGamepadSettings());
+        QCOMPARE(store.WriteHue(200), StoreFailure(load.refused));
+        QCOMPARE(store.SaveSettings(settings, FixedPosition(QPoint(5, 5))),
+                 StoreFailure(load.refused));
+
+        QCOMPARE(Contents(m_path), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Talvero.conf"});
+        if (kind == "directory") {
+            QVERIFY(QDir(m_path).isEmpty());
+        }
+    }
+
+    void a_write_that_fails_changes_nothing_data() {
+        QTest::addColumn<bool>("read_only");  // else the folder is replaced by a file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the folder replaced by a file") << false << "not a directory";
+        QTest::newRow("a read-only folder") << true << "permission denied";
+    }
+
+    // A write that fails says why in the system's words and leaves the file as it was; nothing
+    // of it is kept to be written by a later write. A write of what the store already holds
+    // writes nothing, and so cannot fail.
+    void a_write_that_fails_changes_nothing() {
+        QFETCH(bool, read_only);
+        QFETCH(QString, reason);
+        if (read_only && geteuid() == 0) {
+            QSKIP("root writes into a read-only folder");
+        }
+        QTemporaryDir home;
+        const QString folder = home.filePath("Ostrevan");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + "/Talvero.conf";
+        SettingsStore store(path);
+        Settings settings;
+        QVERIFY(store.LoadSettings(settings).first_start);
+        GamepadSettings gamepad;
+        store.LoadGamepadSettings(gamepad);
+        const QByteArray before = Contents(path);
+        QVERIFY(!before.isEmpty());
+
+        const QFile::Permissions permissions = QFile::permissions(folder);
+        if (read_only) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            QVERIFY(QDir(home.path()).rename("Ostrevan", "away"));
+            WriteContents(folder, "a file where the folder was\n");
+        }
+        const StoreFailure failed = path + ": " + reason;
+        QCOMPARE(store.WriteHue(settings.Hue), StoreFailure());
+        QCOMPARE(store.SaveSettings(settings, FixedPosition(QPoint(settings.Left, settings.Top))),
+                 StoreFailure());
+        Settings edited = settings;
+        edited.IPPort = 7100;
+        edited.ComDevice = "/dev/ttyUSB1";
+        QCOMPARE(store.SaveSettings(edited, FixedPosition(QPoint(300, 200))), failed);
+        QCOMPARE(store.SaveWindowPosition(FixedPosition(QPoint(310, 210))), failed);
+        QCOMPARE(store.WriteHue(90), failed);
+        QCOMPARE(store.WriteMonitorGeometry("geometry"), failed);
+
+        if (read_only) {
+            QVERIFY(QFile::setPermissions(folder, permissions));
+        } else {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir(home.path()).rename("away", "Ostrevan"));
+        }
+        QCOMPARE(Contents(path), before);
+        // The next write that works carries the position the exit could not write, and nothing
+        // of the failed Save.
+        QCOMPARE(store.WriteHue(95), StoreFailure());
+        SettingsStore fresh(path);
+        Settings reloaded;
+        QVERIFY(fresh.LoadSettings(reloaded).reset.empty());
+        QCOMPARE(int(reloaded.Hue), 95);
+        QCOMPARE(QPoint(reloaded.Left, reloaded.Top), QPoint(310, 210));
+        QCOMPARE(reloaded.IPPort, settings.IPPort);
+        QCOMPARE(reloaded.ComDevice, QString());
+        QVERIFY(fresh.ReadMonitorGeometry().isEmpty());
     }
 
     void save_writes_all_but_hue_and_takes_the_window_position() {
@@ -368,7 +626,8 @@ private slots:
         gamepad.speed_cap = 1;
         QVERIFY(SettingsStore(m_path).LoadGamepadSettings(gamepad).empty());
         QCOMPARE(gamepad, DefaultGamepadSettings());
-        const QSettings raw(m_path, QSettings::IniFormat);
+        const std::unique_ptr<QSettings> reader = Reader();
+        const QSettings& raw = *reader;
         QCOMPARE(raw.value("Gamepad/Deadzone").toString(), "15");
         QCOMPARE(raw.value("Gamepad/Curve").toString(), "2");
         QCOMPARE(raw.value("Gamepad/A").toString(), "Preset 1");
@@ -379,8 +638,7 @@ private slots:
     // Values that load are kept; one that cannot be read is named, takes its default and has
     // it written back.
     void gamepad_values_load_or_are_reset() {
-        {
-            QSettings raw(m_path, QSettings::IniFormat);
+        Look([](QSettings& raw) {
             raw.setValue("Gamepad/Enabled", "0");
             raw.setValue("Gamepad/Deadzone", "8");
             raw.setValue("Gamepad/Curve", "1.5");
@@ -390,7 +648,8 @@ private slots:
             raw.setValue("Gamepad/DpadUp", "ZoomTele");
             raw.setValue("Gamepad/Start", "Jump");
             raw.setValue("Gamepad/B", "Preset 256");
-        }
+            return QVariant();
+        });
         GamepadSettings gamepad;
         const std::vector<ResetValue> reset = SettingsStore(m_path).LoadGamepadSettings(gamepad);
         QCOMPARE(reset, (std::vector<ResetValue>{{"Gamepad/SpeedCap", "63"},

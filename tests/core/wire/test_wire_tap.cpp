@@ -103,7 +103,7 @@ private slots:
         sent.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(3723250));
         sent.link = SerialLinkName(QStringLiteral("/dev/ttyUSB0"));
         const std::array<std::uint8_t, 8> pelco_p{0xA0, 0x00, 0x00, 0x04, 0x20, 0x00, 0xAF, 0x2B};
-        sent.frame = WireFrame(Protocol::PelcoP, pelco_p);
+        sent.frame = WireFrame(pelco_p);
         sent.delivered = false;
         QCOMPARE(WireLine(sent, 0),
                  QStringLiteral("01:02:03.250 not sent serial /dev/ttyUSB0  A0 00 00 04 20 00 AF "
@@ -115,6 +115,48 @@ private slots:
         note.note = QStringLiteral("Serial device lost: /dev/ttyUSB0");
         QCOMPARE(WireLine(note, 0), QStringLiteral("01:02:03.250 note serial /dev/ttyUSB0  "
                                                    "Serial device lost: /dev/ttyUSB0"));
+    }
+
+    void outside_text_is_printable_in_a_line_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a plain path") << "/dev/ttyUSB0"
+                                      << "/dev/ttyUSB0";
+        QTest::newRow("a terminal colour code") << "/dev/tty\x1b[31mUSB0"
+                                                << "/dev/tty\\x1B[31mUSB0";
+        QTest::newRow("a new line that would forge a line")
+            << "/dev/x\n01:02:03.250 sent serial /dev/y"
+            << "/dev/x\\x0A01:02:03.250 sent serial /dev/y";
+        QTest::newRow("carriage return, tab, delete") << "a\rb\tc\x7f"
+                                                      << "a\\x0Db\\x09c\\x7F";
+        QTest::newRow("a C1 control") << QString("a") + QChar(0x9B) + "31m"
+                                      << "a\\x9B31m";
+        QTest::newRow("a right-to-left override") << QString("usb") + QChar(0x202E) + "0"
+                                                  << "usb\\u202E0";
+        QTest::newRow("a line separator") << QString("a") + QChar(0x2028) + "b"
+                                          << "a\\u2028b";
+        QTest::newRow("letters beyond ASCII stay")
+            << QString::fromUtf8("/dev/камера\xF0\x9F\x93\xB7")
+            << QString::fromUtf8("/dev/камера\xF0\x9F\x93\xB7");
+        QTest::newRow("a lone surrogate half") << QString("a") + QChar(0xD800) + "b"
+                                               << "a\\uD800b";
+        QTest::newRow("a backslash stays") << "\\\\.\\COM10"
+                                           << "\\\\.\\COM10";
+    }
+
+    // A device name comes from a hand-edited settings file or the system: whatever it holds,
+    // the log line stays one line that moves no cursor and colours nothing.
+    void outside_text_is_printable_in_a_line() {
+        QFETCH(QString, device);
+        QFETCH(QString, shown);
+        WireEvent note;
+        note.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(3723250));
+        note.direction = WireDirection::Note;
+        note.link = SerialLinkName(device);
+        note.note = QStringLiteral("Serial device lost: ") + device;
+        QCOMPARE(WireLine(note, 0), QStringLiteral("01:02:03.250 note serial %1  Serial device "
+                                                   "lost: %1")
+                                        .arg(shown));
     }
 
     // The log keeps the newest events and numbers them, so that a reader can tell what it has

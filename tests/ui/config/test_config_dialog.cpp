@@ -329,6 +329,12 @@ private slots:
                                        << "window error: Enter IP port from 1 to 65535";
         QTest::newRow("list m") << kLists[3] << "m"
                                 << "window error: Row 4: \"m\" is not a list of device numbers";
+        // Stored lists keep being read as they always were ("256" as 25 and 6, "60-70" as 60),
+        // but one typed now must read as it looks.
+        QTest::newRow("list 256") << kLists[1] << "256"
+                                  << "window error: Row 2: \"256\" is past 64";
+        QTest::newRow("list 60-70") << kLists[0] << "1,60-70"
+                                    << "window error: Row 1: the range \"60-70\" runs past 64";
     }
 
     void save_refuses_values_the_store_reads_as_missing() {
@@ -358,6 +364,7 @@ private slots:
         const QString long_list = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,1-45");
         Desk desk([&](Settings& s) {
             s.StringNum[0] = long_list;
+            s.StringNum[2] = QStringLiteral("60-70");
             s.Protocol = 7;
         });
         auto dialog = desk.Dialog();
@@ -367,6 +374,7 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(desk.Stored("StringNum"), long_list);
         QCOMPARE(desk.Stored("Protocol"), QStringLiteral("7"));
+        QCOMPARE(desk.Stored("StringNum3"), QStringLiteral("60-70"));
         QCOMPARE(desk.station.settings.StringNum[0], long_list);
 
         // Typing is still held to 32 characters in a field that held less.

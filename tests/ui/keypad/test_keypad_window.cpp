@@ -100,8 +100,9 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("speed");
         QTest::addColumn<QString>("left_frame");
+        // The top speed is 0x3F, where the protocol's speed range ends.
         QTest::newRow("top") << 0 << "100"
-                             << "FF 01 00 04 40 00 45";
+                             << "FF 01 00 04 3F 00 44";
         QTest::newRow("one above the bottom") << 99 << "1"
                                               << "FF 01 00 04 01 00 06";
         QTest::newRow("bottom") << 100 << "1"
@@ -134,8 +135,8 @@ private slots:
         QCOMPARE(int(k.station.keypad.current_address), 1);
         k.TypeDevice("2");
         QCOMPARE(int(k.station.keypad.current_address), 12);
-        // Each change restarts the network side: two pauses each time.
-        QCOMPARE(k.log.events.count(QStringLiteral("pause 200")), 4);
+        // A change of camera only points the send socket elsewhere: the keypad never waits.
+        QCOMPARE(k.log.events.count(QStringLiteral("pause 200")), 0);
 
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);

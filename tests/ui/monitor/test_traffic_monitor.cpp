@@ -55,8 +55,7 @@ struct MonitorDesk {
         WireEvent note = Event(WireDirection::Note, {}, "serial /dev/ttyUSB0");
         note.note = "Serial device lost: /dev/ttyUSB0";
         log.Add(note);
-        WireEvent refused =
-            Event(WireDirection::Sent, WireFrame(Protocol::PelcoP, pelco_p), "serial /dev/ttyUSB0");
+        WireEvent refused = Event(WireDirection::Sent, WireFrame(pelco_p), "serial /dev/ttyUSB0");
         refused.delivered = false;
         log.Add(refused);
     }

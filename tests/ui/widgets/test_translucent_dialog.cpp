@@ -179,6 +179,45 @@ private slots:
         QVERIFY(ShowsAlpha(dialog, 80));
     }
 
+    void settled_alpha_is_the_target_until_the_fade_is_over_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("steps_down_while_fading");
+        QTest::addColumn<int>("steps_down_after");
+        QTest::addColumn<int>("while_fading");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("the target") << 150 << 0 << 0 << 150 << 150;
+        QTest::newRow("a step during the fade is taken up") << 150 << 1 << 0 << 150 << 150;
+        QTest::newRow("steps after the fade count") << 150 << 0 << 2 << 150 << 140;
+        QTest::newRow("a low target as raised") << 20 << 0 << 0 << 55 << 55;
+        QTest::newRow("the fade's last step rounds up") << 222 << 0 << 0 << 222 << 225;
+    }
+
+    // What a window closed at any moment keeps for the next start: never a half-faded alpha.
+    void settled_alpha_is_the_target_until_the_fade_is_over() {
+        QFETCH(int, target);
+        QFETCH(int, steps_down_while_fading);
+        QFETCH(int, steps_down_after);
+        QFETCH(int, while_fading);
+        QFETCH(int, settled);
+        RecordingTranslucent dialog(static_cast<std::uint8_t>(target));
+        QCOMPARE(int(dialog.SettledAlpha()), while_fading);
+        dialog.show();
+        QVERIFY(dialog.IsFadingIn());
+        for (int step = 0; step < steps_down_while_fading; ++step) {
+            dialog.StepAlphaDown();
+        }
+        QCOMPARE(int(dialog.SettledAlpha()), while_fading);
+        // Closed half faded in, as Escape would.
+        dialog.hide();
+        QCOMPARE(int(dialog.SettledAlpha()), while_fading);
+        QVERIFY(ShowAndSettle(dialog));
+        for (int step = 0; step < steps_down_after; ++step) {
+            dialog.StepAlphaDown();
+        }
+        QCOMPARE(int(dialog.SettledAlpha()), settled);
+        QCOMPARE(dialog.SettledAlpha(), dialog.CurrentAlpha());
+    }
+
     void shift_plus_and_minus_step_the_opacity_data() {
         QTest::addColumn<Focused>("focused");
         QTest::addColumn<QString>("plain_text");

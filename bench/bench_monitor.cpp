@@ -1,0 +1,356 @@
+// The relay's latency with the traffic monitor open against the same relay with it closed, in
+// one run: bytes written at the 57600 bit/s line rate into the master side of a pseudo-terminal
+// whose slave the keypad's serial link reads, through the shipped station and keypad window, to
+// the datagram received on a loopback listener, every frame timed on its own. The monitor is the
+// application's own (ConnectMonitor, opened as the keypad's menu opens it), over a traffic log
+// already full, so that every refresh drops as many rows as it adds. The two conditions take
+// turns over several rounds, the order swapped each round, because a shared machine's load moves
+// both; the monitor closed is the floor. Also the keypad thread's CPU time in each condition.
+// Loopback only: the endpoint is 127.0.0.1.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QScrollBar>
+#include <QTableView>
+
+#include "application.h"
+#include "bench_stats.h"
+#include "bench_support.h"
+#include "keypad/keypad_window.h"
+#include "monitor/traffic_monitor_window.h"
+#include "settings/settings_store.h"
+#include "station.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 57600 bit/s with 10 bits a byte and 7 bytes a frame.
+constexpr double kLineFramesPerSecond = 57600.0 / 10.0 / 7.0;
+
+void MakeRaw(int fd) {
+    termios mode{};
+    ::tcgetattr(fd, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(fd, TCSANOW, &mode);
+}
+
+// Frame n names its own place in the stream: the camera (1 to 64, all routed) carries six bits
+// of n and the two data bytes seven each, so that no byte after the sync byte is 0xFF.
+CommandFrame SequenceFrame(int n) {
+    return BuildCommandFrame(std::uint8_t(1 + n % 64), 0x00, 0x02, std::uint8_t((n / 64) & 0x7F),
+                             std::uint8_t((n / 8192) & 0x7F));
+}
+
+std::optional<int> SequenceOf(const std::uint8_t* bytes) {
+    CommandFrame frame;
+    std::copy_n(bytes, frame.size(), frame.begin());
+    if (frame[0] != kSyncByte || frame[1] < 1 || frame[1] > 64 || frame[2] != 0x00 ||
+        frame[3] != 0x02 || frame[6] != FrameChecksum(frame)) {
+        return std::nullopt;
+    }
+    return (frame[1] - 1) + frame[4] * 64 + frame[5] * 8192;
+}
+
+double ThreadCpuSeconds(pthread_t thread) {
+    clockid_t clock{};
+    timespec now{};
+    if (::pthread_getcpuclockid(thread, &clock) != 0 || ::clock_gettime(clock, &now) != 0) {
+        return 0;
+    }
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct StreamFigures {
+    LatencySummary latency;
+    int sent = 0;
+    int received = 0;
+    double keypad_cpu_share = 0;  // of one core, over the stream
+};
+
+// Writes `seconds` of frames at the line rate into write_fd, each timed from its write to its
+// datagram at listen_fd.
+StreamFigures Stream(int write_fd, int listen_fd, int seconds, pthread_t keypad_thread) {
+    const int total = int(kLineFramesPerSecond * seconds);
+    const auto frames = static_cast<std::size_t>(total);
+    std::vector<Clock::time_point> written(frames);
+    std::vector<Clock::time_point> arrived(frames);
+    std::vector<bool> seen(frames, false);
+    std::atomic<bool> writing{true};
+    StreamFigures figures;
+    std::thread receiver([&] {
+        std::uint8_t datagram[64];
+        while (figures.received < total) {
+            const ssize_t got = ::recv(listen_fd, datagram, sizeof datagram, 0);
+            const auto now = Clock::now();
+            if (got < 0) {
+                if (!writing) {
+                    break;  // quiet after the last write: the rest is lost
+                }
+                continue;
+            }
+            const std::optional<int> n = got == 7 ? SequenceOf(datagram) : std::nullopt;
+            if (n && *n < total && !seen[std::size_t(*n)]) {
+                seen[std::size_t(*n)] = true;
+                arrived[std::size_t(*n)] = now;
+                ++figures.received;
+            }
+        }
+    });
+    const double cpu_before = ThreadCpuSeconds(keypad_thread);
+    const auto start = Clock::now();
+    for (int i = 0; i < total; ++i) {
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(i / kLineFramesPerSecond)));
+        const CommandFrame frame = SequenceFrame(i);
+        written[std::size_t(i)] = Clock::now();
+        if (::write(write_fd, frame.data(), frame.size()) == ssize_t(frame.size())) {
+            ++figures.sent;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.keypad_cpu_share = (ThreadCpuSeconds(keypad_thread) - cpu_before) / elapsed;
+    writing = false;
+    receiver.join();
+    std::vector<std::chrono::nanoseconds> samples;
+    samples.reserve(std::size_t(figures.received));
+    for (int i = 0; i < total; ++i) {
+        if (seen[std::size_t(i)]) {
+            samples.push_back(arrived[std::size_t(i)] - written[std::size_t(i)]);
+        }
+    }
+    figures.latency = Summarise(std::move(samples));
+    return figures;
+}
+
+int OptionValue(const QStringList& arguments, const QString& name, int fallback) {
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : fallback;
+}
+
+// A relayed frame as the tap reports it, to fill the log before the first round.
+WireEvent RelayedEvent(int n, WireDirection direction) {
+    WireEvent event;
+    event.time = std::chrono::system_clock::now();
+    event.direction = direction;
+    event.link = direction == WireDirection::Sent ? QStringLiteral("udp 127.0.0.1:6000")
+                                                  : QStringLiteral("serial /dev/pts/0");
+    event.frame = WireFrame(SequenceFrame(n));
+    return event;
+}
+
+struct Hold {
+    QEvent::Type type;
+    QString receiver;
+    double us;
+};
+std::vector<Hold> g_holds;
+int g_depth = 0;
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (g_depth++ > 0) {
+            const auto t1 = Clock::now();
+            bool r = QApplication::notify(receiver, event);
+            --g_depth;
+            if (event->type() == QEvent::Paint) {
+                const double us1 =
+                    std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
+                auto* pe = static_cast<QPaintEvent*>(event);
+                g_holds.push_back(
+                    {QEvent::Paint,
+                     QString::fromLatin1(receiver->metaObject()->className()) + "/" +
+                         receiver->objectName() +
+                         QString(" %1x%2").arg(pe->rect().width()).arg(pe->rect().height()),
+                     us1});
+            }
+            return r;
+        }
+        const auto t0 = Clock::now();
+        const QEvent::Type type = event->type();
+        QString name =
+            QString::fromLatin1(receiver->metaObject()->className()) + "/" + receiver->objectName();
+        bool r = QApplication::notify(receiver, event);
+        --g_depth;
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (us > 150)
+            g_holds.push_back({type, name, us});
+        return r;
+    }
+};
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The offscreen platform says at every fade step of the keypad that it has no opacity.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (!text.startsWith(QLatin1String("This plugin does not support"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        }
+        if (type == QtFatalMsg) {
+            std::abort();
+        }
+    });
+    // Off screen unless the caller names a platform (xvfb-run with QT_QPA_PLATFORM=xcb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    TimedApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int seconds = OptionValue(arguments, "--seconds", 10);
+    const int rounds = OptionValue(arguments, "--rounds", 4);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::perror("pty");
+        return 1;
+    }
+    MakeRaw(master);
+    quint16 port = 0;
+    const int listener = LoopbackListener(port);
+    // A frame not there 200 ms after the last write is lost.
+    timeval quiet{0, 200000};
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &quiet, sizeof quiet);
+
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("Talvero.conf"));
+    QuietMessages messages;
+    ThreadSleepPause pause;
+    Station station(messages, pause);
+    station.settings = DefaultSettings();
+    station.settings.FlagCom = 1;
+    station.settings.FlagLan = 1;
+    station.settings.ComDevice = QString::fromLocal8Bit(::ptsname(master));
+    station.settings.BaudRate = 57600;
+    station.settings.IPPort = port;
+    station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
+    station.settings.StringNum[0] = QStringLiteral("0-64");
+    DeriveWorkingCopies(station.settings);
+    station.ApplySavedSettings();
+    // As the application wires them: the log takes every frame from the start, the monitor
+    // reads it when it is open.
+    TrafficLog traffic;
+    station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
+    for (int n = 0; n < int(TrafficLog::kCapacity); n += 2) {
+        traffic.Add(RelayedEvent(n, WireDirection::Received));
+        traffic.Add(RelayedEvent(n, WireDirection::Sent));
+    }
+    KeypadWindow keypad(station, store);
+    TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, station, store);
+    static int ranges = 0, values = 0;
+    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::rangeChanged, [](int a, int b) { if (ranges++ < 10) std::printf("range %d %d\n", a, b); });
+    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::valueChanged, [](int a) { if (values++ < 10) std::printf("value %d\n", a); });
+    keypad.show();
+    if (!QTest::qWaitForWindowExposed(&keypad) ||
+        !QTest::qWaitFor([&station] { return station.SerialIsOpen(); }, 5000)) {
+        std::fprintf(stderr, "the keypad did not open its serial link\n");
+        return 1;
+    }
+
+    const pthread_t keypad_thread = ::pthread_self();
+    struct Condition {
+        const char* name;
+        bool open;
+        std::vector<StreamFigures> rounds;
+    };
+    Condition closed{"monitor closed", false, {}};
+    Condition open{"monitor open  ", true, {}};
+    int rows_shown = 0;
+    std::thread driver([&] {
+        const auto set_monitor = [&](bool shown) {
+            QMetaObject::invokeMethod(
+                &monitor,
+                [&, shown] {
+                    if (shown) {
+                        emit keypad.MonitorRequested();
+                        if (!QTest::qWaitForWindowExposed(&monitor)) {
+                            std::fprintf(stderr, "the monitor was not shown\n");
+                        }
+                    } else {
+                        rows_shown = std::max(rows_shown, monitor.Model().rowCount());
+                        monitor.hide();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        // Warm-up: the links, the caches and the log settle before anything is timed.
+        Stream(master, listener, 2, keypad_thread);
+        for (int round = 1; round <= rounds; ++round) {
+            Condition* order[] = {&closed, &open};
+            if (round % 2 == 0) {
+                std::swap(order[0], order[1]);
+            }
+            for (Condition* condition : order) {
+                set_monitor(condition->open);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                g_holds.clear();
+                const StreamFigures f = Stream(master, listener, seconds, keypad_thread);
+                std::map<QString, std::vector<double>> by;
+                for (const Hold& h : g_holds)
+                    by[QString::number(int(h.type)) + " " + h.receiver].push_back(h.us);
+                for (auto& [k, v] : by) {
+                    std::sort(v.begin(), v.end());
+                    std::printf("   %s: n=%zu median %.0f max %.0f\n", qPrintable(k), v.size(),
+                                v[v.size() / 2], v.back());
+                }
+                condition->rounds.push_back(f);
+                std::printf(
+                    "round %d, %s: median %.1f us, p99 %.1f us, max %.1f us; sent %d, "
+                    "received %d; keypad thread %.1f%% of a core\n",
+                    round, condition->name, f.latency.median_us, f.latency.p99_us, f.latency.max_us,
+                    f.sent, f.received, 100.0 * f.keypad_cpu_share);
+                std::fflush(stdout);
+            }
+            set_monitor(false);
+        }
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    driver.join();
+
+    std::vector<double> p99_ratios;
+    std::vector<double> cpu_ratios;
+    int lost = 0;
+    for (std::size_t i = 0; i < closed.rounds.size() && i < open.rounds.size(); ++i) {
+        p99_ratios.push_back(open.rounds[i].latency.p99_us / closed.rounds[i].latency.p99_us);
+        cpu_ratios.push_back(open.rounds[i].keypad_cpu_share / closed.rounds[i].keypad_cpu_share);
+        for (const StreamFigures* f : {&open.rounds[i], &closed.rounds[i]}) {
+            lost += f->sent - f->received;
+        }
+    }
+    if (!p99_ratios.empty()) {
+        const auto [p_low, p_high] = std::minmax_element(p99_ratios.begin(), p99_ratios.end());
+        const auto [c_low, c_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
+        std::printf(
+            "over %zu rounds: p99 open / closed %.2f..%.2f; keypad thread CPU open / closed "
+            "%.2f..%.2f; frames lost %d; rows the monitor held %d; peak memory %ld KiB\n",
+            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown, PeakKilobytes());
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "protocol/frame_format.h"
+#include "settings/inet_address.h"
+
+// Which link a frame takes.
+enum class LinkKind : std::uint8_t { Serial, Network };
+
+// The way one frame reaches its camera: the link, the endpoint on the network, and the protocol
+// it was encoded in. A stop must take the same way as the motion it ends, or the camera that
+// moves never hears it.
+struct Route {
+    LinkKind link = LinkKind::Serial;
+    NetworkAddress endpoint = 0;  // network only
+    FrameFormat format;
+
+    bool operator==(const Route&) const = default;
+};

@@ -1,0 +1,228 @@
+#include "links/serial_writer.h"
+
+#include <algorithm>
+
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "links/serial_line.h"
+#include "links/serial_write.h"
+
+namespace {
+
+#ifdef Q_OS_UNIX
+
+// How long one wait for the line may last before the writer looks whether it should give up.
+constexpr int kWaitStepMs = 20;
+
+// The line as a file descriptor opened without blocking. Every wait is in short steps, so that
+// a line that stopped taking bytes is given up as soon as the window's thread asks.
+class DescriptorLine final : public SerialLine {
+public:
+    DescriptorLine(int fd, const std::atomic<bool>& cancel) : m_fd(fd), m_cancel(cancel) {}
+
+    void SetRts(bool high) override {
+        int bit = TIOCM_RTS;
+        // A pseudo-terminal has no RTS line and refuses; that is fine.
+        static_cast<void>(::ioctl(m_fd, high ? TIOCMBIS : TIOCMBIC, &bit));
+    }
+
+    WriteStart StartWrite(const WireFrame& frame) override {
+        std::size_t done = 0;
+        while (done < frame.size()) {
+            if (m_cancel) {
+                return WriteStart::Failed;
+            }
+            const ssize_t wrote = ::write(m_fd, frame.data() + done, frame.size() - done);
+            if (wrote > 0) {
+                done += static_cast<std::size_t>(wrote);
+                continue;
+            }
+            if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return WriteStart::Failed;
+            }
+            pollfd writable{m_fd, POLLOUT, 0};
+            static_cast<void>(::poll(&writable, 1, kWaitStepMs));
+        }
+        return WriteStart::Pending;
+    }
+
+    bool WaitUntilWritten() override {
+        // The driver's queue first, in steps that can be given up; tcdrain then waits only for
+        // the UART itself, which always finishes without flow control.
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+                break;
+            }
+            if (m_cancel) {
+                return false;
+            }
+            pollfd nothing{-1, 0, 0};
+            static_cast<void>(::poll(&nothing, 0, 1));
+        }
+        return ::tcdrain(m_fd) == 0 || errno == ENOTTY;
+    }
+
+private:
+    int m_fd;
+    const std::atomic<bool>& m_cancel;
+};
+
+#endif
+
+}  // namespace
+
+SerialWriter::SerialWriter(Written written)
+    : m_written(std::move(written)), m_thread([this] { Run(); }) {}
+
+SerialWriter::~SerialWriter() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_cancel = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SerialWriter::Attach(int fd, std::chrono::milliseconds settle_pause) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_fd = fd;
+        m_settle_pause = settle_pause;
+    }
+    m_wake.notify_all();
+}
+
+std::vector<WireFrame> SerialWriter::Detach() {
+    std::unique_lock lock(m_mutex);
+    m_fd = -1;
+    m_cancel = true;
+    m_idle.wait(lock, [this] { return !m_writing; });
+    std::vector<WireFrame> unsent;
+    unsent.swap(m_unsent);
+    for (const Queued& queued : m_queue) {
+        unsent.push_back(queued.frame);
+    }
+    m_queue.clear();
+    return unsent;
+}
+
+bool SerialWriter::Enqueue(const WireFrame& frame, int camera, bool is_stop, bool is_motion) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_fd < 0) {
+            return false;
+        }
+        const auto same_camera_motion = [camera](const Queued& queued) {
+            return queued.is_motion && queued.camera == camera;
+        };
+        // What is queued last for this camera decides: a newer motion takes the place of a
+        // motion not yet followed by a stop, and a second stop adds nothing.
+        const auto last_own =
+            std::find_if(m_queue.rbegin(), m_queue.rend(), [camera](const Queued& queued) {
+                return queued.camera == camera && (queued.is_motion || queued.is_stop);
+            });
+        if (last_own != m_queue.rend()) {
+            if (is_motion && last_own->is_motion) {
+                last_own->frame = frame;
+                return true;
+            }
+            if (is_stop && last_own->is_stop) {
+                return true;
+            }
+        }
+        if (m_queue.size() >= kQueueLimit) {
+            return false;
+        }
+        const Queued entry{frame, camera, is_stop, is_motion};
+        if (is_stop) {
+            // Ahead of everything but other stops and its own camera's motion, which it must
+            // follow (a short press is a short move, and no camera may be left moving).
+            auto place = std::find_if(m_queue.begin(), m_queue.end(),
+                                      [](const Queued& queued) { return !queued.is_stop; });
+            const auto own_motion =
+                std::find_if(m_queue.rbegin(), m_queue.rend(), same_camera_motion);
+            if (own_motion != m_queue.rend() && own_motion.base() > place) {
+                place = own_motion.base();
+            }
+            m_queue.insert(place, entry);
+        } else {
+            m_queue.push_back(entry);
+        }
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+bool SerialWriter::WaitUntilIdle(std::chrono::milliseconds bound) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, bound, [this] { return m_queue.empty() && !m_writing; });
+}
+
+std::size_t SerialWriter::QueuedFrames() const {
+    const std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+std::chrono::steady_clock::duration SerialWriter::CurrentWriteTime() const {
+    const std::lock_guard lock(m_mutex);
+    return m_writing ? std::chrono::steady_clock::now() - m_write_started
+                     : std::chrono::steady_clock::duration::zero();
+}
+
+void SerialWriter::Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || (m_fd >= 0 && !m_queue.empty()); });
+        if (m_quit) {
+            return;
+        }
+        m_writing = m_queue.front();
+        m_write_started = std::chrono::steady_clock::now();
+        m_queue.pop_front();
+        m_cancel = false;
+        const int fd = m_fd;
+        const std::chrono::milliseconds settle_pause = m_settle_pause;
+        const WireFrame frame = m_writing->frame;
+        lock.unlock();
+        const bool written = WriteOne(fd, frame, settle_pause);
+        lock.lock();
+        const bool given_up = !written && m_cancel;
+        if (given_up) {
+            m_unsent.push_back(frame);
+        }
+        m_writing.reset();
+        if (m_queue.empty() || m_fd < 0) {
+            m_idle.notify_all();
+        }
+        if (!given_up && m_written) {
+            lock.unlock();
+            m_written(frame, written);
+            lock.lock();
+        }
+    }
+}
+
+bool SerialWriter::WriteOne(int fd, const WireFrame& frame,
+                            std::chrono::milliseconds settle_pause) {
+#ifdef Q_OS_UNIX
+    DescriptorLine line(fd, m_cancel);
+    ThreadSleepPause pause;
+    return WriteFrameWithRts(line, frame, settle_pause, pause);
+#else
+    static_cast<void>(fd);
+    static_cast<void>(frame);
+    static_cast<void>(settle_pause);
+    return false;
+#endif
+}

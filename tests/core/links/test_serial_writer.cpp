@@ -1,0 +1,188 @@
+// The serial writer's queue on a real pseudo-terminal whose far side is not read (a peer that
+// stopped reading): stops go first, a newer motion replaces a queued one, the queue is bounded,
+// and the frames that never left come back in order; and a station on such a line answers at
+// once and tells the operator once.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QTest>
+
+#include "links/serial_writer.h"
+#include "protocol/motion_frames.h"
+#include "station.h"
+#include "support/frame_hex.h"
+#include "support/recording_links.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A pseudo-terminal pair made here: the writer gets the terminal side, the test holds the other
+// and reads it only when it wants to. The terminal side is filled until it takes no more.
+class StalledLine {
+public:
+    StalledLine() {
+        m_controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_controller < 0 || ::grantpt(m_controller) != 0 || ::unlockpt(m_controller) != 0) {
+            return;
+        }
+        m_path = QString::fromLocal8Bit(::ptsname(m_controller));
+        m_terminal = ::open(::ptsname(m_controller), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_terminal < 0) {
+            return;
+        }
+        // Raw, so that the bytes reach the other side as they are.
+        termios raw{};
+        ::tcgetattr(m_terminal, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_terminal, TCSANOW, &raw);
+        // The kernel moves bytes on to the other side's buffers a moment after each write, so
+        // the line is full only once a pause frees no more room.
+        const char filler[256] = {};
+        for (int quiet_rounds = 0; quiet_rounds < 3;) {
+            bool took = false;
+            while (::write(m_terminal, filler, sizeof filler) > 0) {
+                m_filled += sizeof filler;
+                took = true;
+            }
+            quiet_rounds = took ? 0 : quiet_rounds + 1;
+            QTest::qSleep(20);
+        }
+    }
+    ~StalledLine() {
+        if (m_terminal >= 0) {
+            ::close(m_terminal);
+        }
+        if (m_controller >= 0) {
+            ::close(m_controller);
+        }
+    }
+    bool ok() const { return m_terminal >= 0 && m_filled > 0; }
+    int Terminal() const { return m_terminal; }
+    const QString& Path() const { return m_path; }
+    // Everything the far side has now, filler and all.
+    QByteArray Drain() {
+        QByteArray all;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_controller, chunk, sizeof chunk);
+            if (got <= 0) {
+                return all;
+            }
+            all.append(chunk, got);
+        }
+    }
+
+private:
+    int m_controller = -1;
+    int m_terminal = -1;
+    QString m_path;
+    std::size_t m_filled = 0;
+};
+
+// Camera, stop, motion: how the station queues a Pelco-D command.
+bool Queue(SerialWriter& writer, const CommandFrame& frame) {
+    const bool stop = frame[2] == 0 && frame[3] == 0;
+    const bool extended = (frame[3] & 1) != 0;
+    return writer.Enqueue(frame, frame[1], stop, !stop && !extended);
+}
+
+QByteArray Bytes(std::initializer_list<CommandFrame> frames) {
+    QByteArray bytes;
+    for (const CommandFrame& frame : frames) {
+        bytes.append(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class TestSerialWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void queue_order_on_a_line_that_stopped_reading() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        SerialWriter writer;
+        writer.Attach(line.Terminal(), 0ms);
+        const CommandFrame first = BuildMotionFrame(Motion::Up, 9, 49);
+        const CommandFrame left = BuildMotionFrame(Motion::Left, 2, 49);
+        const CommandFrame right = BuildMotionFrame(Motion::Right, 2, 49);
+        const CommandFrame preset = BuildCommandFrame(3, 0x00, 0x07, 0x00, 0x05);
+        const CommandFrame zoom = BuildMotionFrame(Motion::ZoomTele, 4, 49);
+        QVERIFY(Queue(writer, first));
+        // The first is being written (and cannot finish); the rest wait.
+        QTRY_COMPARE(writer.QueuedFrames(), std::size_t{0});
+        QVERIFY(Queue(writer, left));
+        QVERIFY(Queue(writer, preset));
+        QVERIFY(Queue(writer, zoom));
+        QVERIFY(Queue(writer, right));              // replaces camera 2's left in its place
+        QVERIFY(Queue(writer, BuildStopFrame(4)));  // right after camera 4's zoom
+        QVERIFY(Queue(writer, BuildStopFrame(7)));  // ahead of everything else
+        QCOMPARE(writer.QueuedFrames(), std::size_t{5});
+
+        // Bounded: past the limit a frame is refused, not kept.
+        std::size_t taken = writer.QueuedFrames();
+        for (int i = 0; i < 100; ++i) {
+            taken += Queue(writer, BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01)) ? 1u : 0u;
+        }
+        QCOMPARE(taken, SerialWriter::kQueueLimit);
+
+        // Let go: nothing more is written, and what did not leave comes back in queue order.
+        const std::vector<WireFrame> unsent = writer.Detach();
+        QCOMPARE(unsent.size(), SerialWriter::kQueueLimit + 1);
+        QByteArray order;
+        for (std::size_t i = 0; i < 7; ++i) {
+            order += QByteArray(reinterpret_cast<const char*>(unsent[i].data()),
+                                qsizetype(unsent[i].size()));
+        }
+        // The first was given up in the middle of its write.
+        const CommandFrame filler = BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01);
+        QCOMPARE(order.toHex(' '),
+                 Bytes({first, BuildStopFrame(7), right, preset, zoom, BuildStopFrame(4), filler})
+                     .toHex(' '));
+        // Part of the first frame may have gone out before the line filled; nothing after it.
+        line.Drain();
+        QVERIFY(line.Drain().isEmpty());
+    }
+
+    // A station whose serial line stopped reading: every click still returns at once, the queue
+    // stays bounded, and the operator is told once.
+    void a_station_on_a_stalled_line_never_waits() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        EventLog log;
+        RecordingMessages messages{log};
+        RecordingPause pause{log};
+        Station station{messages, pause};
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 0;
+        station.settings.ComDevice = line.Path();
+        station.ApplySavedSettings();
+        station.OpenLinks(LinkUse::SendOnly);
+        QVERIFY(station.SerialIsOpen());
+
+        // Clicks for a while after the line stalled (the first frame cannot leave).
+        QElapsedTimer timer;
+        timer.start();
+        qint64 slowest_ms = 0;
+        for (int click = 0; timer.elapsed() < 2 * SerialLink::kStalledWrite.count(); ++click) {
+            QElapsedTimer one;
+            one.start();
+            station.Move(click % 2 == 0 ? Motion::Left : Motion::Right);
+            station.Stop();
+            slowest_ms = std::max(slowest_ms, one.elapsed());
+            QTest::qWait(20);
+        }
+        qInfo("slowest click on the stalled line: %lld ms", static_cast<long long>(slowest_ms));
+        // A write that waited for the line took 3 s per frame; one that queues takes nothing.
+        QVERIFY(slowest_ms < 1000);
+        QCOMPARE(log.events.filter("not taking frames").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialWriter)
+#include "test_serial_writer.moc"

@@ -7,6 +7,9 @@ struct Entry {
     const char* text;  // "%1" stands for the argument
     MessageLook look;
     bool main_window_owns;
+    // A notice about an outage of something outside (a device gone, a line stalled): it leaves
+    // the keypad usable, and a later one of its kind replaces it instead of stacking.
+    bool outage = false;
 };
 
 constexpr Entry kCatalogue[] = {
@@ -32,14 +35,14 @@ constexpr Entry kCatalogue[] = {
      "Cannot use %1\nThe default settings are used, and no setting is saved until the next start.",
      MessageLook::Error, true},
     {Message::SettingsNotWritten, "Cannot write %1", MessageLook::Error, true},
-    {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true},
+    {Message::SerialDeviceLost, "Serial device lost: %1", MessageLook::Error, true, true},
     {Message::SerialDeviceBack, "Serial device reopened: %1", MessageLook::Notice, true},
     {Message::SerialLineStalled,
      "Serial line %1 is not taking frames: check the adapter and the cable", MessageLook::Error,
      true},
     {Message::CameraHasNoEndpoint,
      "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
-     MessageLook::Error, true},
+     MessageLook::Error, true, true},
 };
 
 const Entry& EntryOf(Message message) {
@@ -64,4 +67,8 @@ MessageLook LookOf(Message message) {
 
 bool MainWindowOwns(Message message) {
     return EntryOf(message).main_window_owns;
+}
+
+bool IsOutageNotice(Message message) {
+    return EntryOf(message).outage;
 }

@@ -39,10 +39,13 @@ MessageLook LookOf(Message message);
 // True when the keypad window owns the message's box; false for boxes owned by no window.
 // A window that raises a message itself owns its box.
 bool MainWindowOwns(Message message);
+// True for a notice about an outage (a serial device lost, a line stalled, a camera without a
+// route): shown without holding the keypad, one of its kind at a time.
+bool IsOutageNotice(Message message);
 
 // How the core and the windows tell the operator. The core never opens a window; the window
 // layer shows each message as a modal box, synchronously, so the order of messages and the flow
-// after them stay as they are.
+// after them stay as they are; an outage notice is the exception (see IsOutageNotice).
 class OperatorMessages {
 public:
     virtual ~OperatorMessages() = default;
@@ -50,4 +53,6 @@ public:
     // catalogue decide (the keypad window, or no window).
     virtual void Show(Message message, const QString& argument = {},
                       QObject* raised_by = nullptr) = 0;
+    // The outage a notice told of is over: its notice, if still shown, goes.
+    virtual void Withdraw(Message /*message*/) {}
 };

@@ -27,6 +27,7 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     });
     QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceBack, device);
+        this->messages.Withdraw(Message::SerialDeviceLost);
         SendOwedStops();
     });
     QObject::connect(&m_serial, &SerialLink::FramesUnsent, &m_serial,

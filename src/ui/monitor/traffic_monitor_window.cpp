@@ -144,7 +144,11 @@ void TrafficMonitorWindow::Refresh() {
     QScrollBar* bar = m_table->verticalScrollBar();
     const int value = bar->value();
     const bool at_end = value == bar->maximum();
+    // A current row dropped with the oldest passes to the oldest row kept; the view must not
+    // scroll there (and back) at every refresh.
+    m_table->setAutoScroll(false);
     const int dropped = m_model.Refresh();
+    m_table->setAutoScroll(true);
     if (at_end) {
         m_table->scrollToBottom();
     } else if (dropped > 0) {

@@ -2,6 +2,13 @@
 
 #include <QMessageBox>
 
+void MessageBoxes::Withdraw(Message message) {
+    const auto shown = m_notices.find(message);
+    if (shown != m_notices.end() && shown->second != nullptr) {
+        shown->second->close();
+    }
+}
+
 void MessageBoxes::Show(Message message, const QString& argument, QObject* raised_by) {
     QWidget* owner = qobject_cast<QWidget*>(raised_by);
     if (owner == nullptr && MainWindowOwns(message)) {
@@ -22,6 +29,17 @@ void MessageBoxes::Show(Message message, const QString& argument, QObject* raise
             break;
         case MessageLook::Notice:
             break;
+    }
+    if (IsOutageNotice(message)) {
+        QPointer<QMessageBox>& shown = m_notices[message];
+        if (shown == nullptr) {
+            shown = new QMessageBox(icon, caption, QString(), QMessageBox::Ok, owner);
+            shown->setAttribute(Qt::WA_DeleteOnClose);
+            shown->setWindowModality(Qt::NonModal);
+        }
+        shown->setText(MessageText(message, argument));
+        shown->show();
+        return;
     }
     QMessageBox box(icon, caption, MessageText(message, argument), QMessageBox::Ok, owner);
     box.exec();

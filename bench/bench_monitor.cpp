@@ -29,6 +29,7 @@
 #include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -273,6 +274,46 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (qEnvironmentVariableIsSet("DIAG_PAINT")) {
+        emit keypad.MonitorRequested();
+        (void)QTest::qWaitForWindowExposed(&monitor);
+        QTest::qWait(300);
+        struct Nothing : QAbstractItemDelegate {
+            void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {}; }
+        };
+        struct DataOnly : QAbstractItemDelegate {
+            void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex& i) const override { (void)i.data(Qt::DisplayRole).toString(); (void)i.data(Qt::ForegroundRole); }
+            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {}; }
+        };
+        const auto time_it = [&](const char* name) {
+            std::vector<std::chrono::nanoseconds> t;
+            for (int i = 0; i < 300; ++i) {
+                const auto a = Clock::now();
+                monitor.Table().viewport()->repaint();
+                t.push_back(Clock::now() - a);
+            }
+            const LatencySummary s = Summarise(t);
+            std::printf("%-30s median %.0f us p99 %.0f\n", name, s.median_us, s.p99_us);
+        };
+        time_it("glyph delegate, grid");
+        monitor.Table().setShowGrid(false);
+        time_it("glyph delegate, no grid");
+        monitor.Table().setShowGrid(true);
+        auto* old = monitor.Table().itemDelegate();
+        DataOnly data_only; monitor.Table().setItemDelegate(&data_only);
+        time_it("data only, grid");
+        Nothing nothing; monitor.Table().setItemDelegate(&nothing);
+        time_it("nothing, grid");
+        monitor.Table().setShowGrid(false);
+        time_it("nothing, no grid");
+        monitor.Table().setShowGrid(true);
+        QStyledItemDelegate styled; monitor.Table().setItemDelegate(&styled);
+        time_it("styled delegate, grid");
+        monitor.Table().setItemDelegate(old);
+        time_it("glyph delegate, grid again");
+        return 0;
+    }
     const pthread_t keypad_thread = ::pthread_self();
     struct Condition {
         const char* name;

@@ -27,11 +27,11 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QStyledItemDelegate>
-#include <QScrollBar>
-#include <QTableView>
 
 #include "application.h"
 #include "bench_stats.h"
@@ -265,8 +265,15 @@ int main(int argc, char* argv[]) {
     KeypadWindow keypad(station, store);
     TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, station, store);
     static int ranges = 0, values = 0;
-    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::rangeChanged, [](int a, int b) { if (ranges++ < 10) std::printf("range %d %d\n", a, b); });
-    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::valueChanged, [](int a) { if (values++ < 10) std::printf("value %d\n", a); });
+    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::rangeChanged,
+                     [](int a, int b) {
+                         if (ranges++ < 10)
+                             std::printf("range %d %d\n", a, b);
+                     });
+    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::valueChanged, [](int a) {
+        if (values++ < 10)
+            std::printf("value %d\n", a);
+    });
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad) ||
         !QTest::qWaitFor([&station] { return station.SerialIsOpen(); }, 5000)) {
@@ -280,11 +287,19 @@ int main(int argc, char* argv[]) {
         QTest::qWait(300);
         struct Nothing : QAbstractItemDelegate {
             void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
-            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {}; }
+            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+                return {};
+            }
         };
         struct DataOnly : QAbstractItemDelegate {
-            void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex& i) const override { (void)i.data(Qt::DisplayRole).toString(); (void)i.data(Qt::ForegroundRole); }
-            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {}; }
+            void paint(QPainter*, const QStyleOptionViewItem&,
+                       const QModelIndex& i) const override {
+                (void)i.data(Qt::DisplayRole).toString();
+                (void)i.data(Qt::ForegroundRole);
+            }
+            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+                return {};
+            }
         };
         const auto time_it = [&](const char* name) {
             std::vector<std::chrono::nanoseconds> t;
@@ -296,19 +311,45 @@ int main(int argc, char* argv[]) {
             const LatencySummary s = Summarise(t);
             std::printf("%-30s median %.0f us p99 %.0f\n", name, s.median_us, s.p99_us);
         };
+        {
+            std::vector<std::chrono::nanoseconds> m, sc, ex;
+            for (int i = 0; i < 200; ++i) {
+                for (int n = 0; n < 165; ++n)
+                    traffic.Add(
+                        RelayedEvent(n, n % 2 ? WireDirection::Sent : WireDirection::Received));
+                const auto a = Clock::now();
+                monitor.Table().setAutoScroll(false);
+                monitor.Model().Refresh();
+                monitor.Table().setAutoScroll(true);
+                const auto b = Clock::now();
+                monitor.Table().scrollToBottom();
+                const auto c = Clock::now();
+                QCoreApplication::processEvents();
+                const auto d = Clock::now();
+                m.push_back(b - a);
+                sc.push_back(c - b);
+                ex.push_back(d - c);
+            }
+            std::printf(
+                "model refresh median %.0f us; scroll to bottom %.0f us; events (paint) %.0f us\n",
+                Summarise(m).median_us, Summarise(sc).median_us, Summarise(ex).median_us);
+        }
         time_it("glyph delegate, grid");
         monitor.Table().setShowGrid(false);
         time_it("glyph delegate, no grid");
         monitor.Table().setShowGrid(true);
         auto* old = monitor.Table().itemDelegate();
-        DataOnly data_only; monitor.Table().setItemDelegate(&data_only);
+        DataOnly data_only;
+        monitor.Table().setItemDelegate(&data_only);
         time_it("data only, grid");
-        Nothing nothing; monitor.Table().setItemDelegate(&nothing);
+        Nothing nothing;
+        monitor.Table().setItemDelegate(&nothing);
         time_it("nothing, grid");
         monitor.Table().setShowGrid(false);
         time_it("nothing, no grid");
         monitor.Table().setShowGrid(true);
-        QStyledItemDelegate styled; monitor.Table().setItemDelegate(&styled);
+        QStyledItemDelegate styled;
+        monitor.Table().setItemDelegate(&styled);
         time_it("styled delegate, grid");
         monitor.Table().setItemDelegate(old);
         time_it("glyph delegate, grid again");

@@ -68,6 +68,9 @@ int Application::Run() {
         monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
+    // Whatever moves when the keypad closes (a stop refused and still owed, a remote move) is
+    // stopped before the program ends.
+    m_station.StopEveryCamera();
     // The keypad is gone, so a box owned by no window says it; told once, as the position that
     // the exit could not write is tried again here. A store refused at the start was told then.
     const StoreFailure failure = m_store.WriteHue(m_station.hue_to_save);

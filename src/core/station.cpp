@@ -47,11 +47,10 @@ Station::Station(OperatorMessages& messages, Pause& pause)
 }
 
 Station::~Station() {
-    StopEveryCamera();
-    // Closed while the station is whole, so that what the line could not take is still noted;
-    // nothing the links report later reaches a station being taken apart.
-    m_serial.CloseSerialPort();
+    // Watchers of the wire may be gone already: nothing the links report from here reaches them.
     m_serial.disconnect();
+    // The frames still queued (the last stops among them) leave before the port closes.
+    m_serial.CloseSerialPort();
 }
 
 void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {

@@ -29,7 +29,8 @@
 class Station final : public FrameDispatcher {
 public:
     Station(OperatorMessages& messages, Pause& pause);
-    // Every camera still moving gets its stop before the links go.
+    // The serial port is closed once the frames queued have left. Stopping the cameras is the
+    // program's choice (StopEveryCamera): a tool may be asked to leave one moving.
     ~Station() override;
 
     Station(const Station&) = delete;
@@ -65,8 +66,8 @@ public:
     // afterwards, whatever its result; stops that could not go out meanwhile go out then.
     void BeginConfiguring();
     void EndConfiguring();
-    // Every camera that moves gets its stop on its route (before the program ends, before a link
-    // closes).
+    // Every camera that moves gets its stop on its route (before the keypad program ends, before a
+    // link closes).
     void StopEveryCamera();
     // Stops that a link refused go out on their routes, each before anything else reaches its
     // camera; each one taken is noted on the wire as an owed stop.

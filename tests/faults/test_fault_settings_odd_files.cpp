@@ -1,5 +1,4 @@
-// Odd things at the settings path or its lock (a named pipe, a device, a folder, a garbage or
-// held lock): the store never waits on them, in a child process watched with a deadline.
+// Pipes, devices, folders and stale locks at the settings path: no run of the store waits on them.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -163,6 +162,8 @@ private slots:
             QVERIFY2(warnings.contains(QStringLiteral("without its lock")), qPrintable(warnings));
         } else {
             QVERIFY(!QFileInfo::exists(lock));
+            QVERIFY2(warnings.contains(QStringLiteral("Took over the stale lock")),
+                     qPrintable(warnings));
         }
         Settings loaded;
         QVERIFY(SettingsStore(path).LoadSettings(loaded).reset.empty());

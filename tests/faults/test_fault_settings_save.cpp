@@ -1,5 +1,4 @@
-// Saves that cannot reach the settings file (the configuration's Save, the opacity at exit), a
-// store that cannot be used at all, and the opacity kept when the keypad closes half faded in.
+// Saves that cannot reach the settings file, a store refused at start, the opacity kept at close.
 #include <functional>
 
 #include <QApplication>

@@ -95,7 +95,10 @@ bool NetworkLink::SendNetworkFrame(const WireFrame& frame) {
                                                      qint64(frame.size()), destination, Port())
                       : -1;
     if (sent != qint64(frame.size())) {
-        m_messages.Show(Message::ServerNotRespond);
+        // Told once this frame's handling is over: a box opened here would let frames sent
+        // while it is open reach the wire log and the monitor before the one it is about.
+        QMetaObject::invokeMethod(
+            this, [this] { m_messages.Show(Message::ServerNotRespond); }, Qt::QueuedConnection);
         return false;
     }
     return true;

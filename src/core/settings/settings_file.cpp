@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -168,8 +169,20 @@ std::optional<QString> SettingsFile::Replace(
         odd_lock = OddLockEntry(lock_path + QStringLiteral(".rmlock"));
     }
     if (odd_lock.isEmpty()) {
+        // A lock whose owner is gone is removed at once, as Qt always does; one that had to go
+        // stale (garbage, empty, or its writer stuck) is worth a line in the log.
+        const bool was_there = QFileInfo::exists(lock_path);
+        const bool names_owner = was_there && lock.getLockInfo(nullptr, nullptr, nullptr);
+        QElapsedTimer waited;
+        waited.start();
         lock.setStaleLockTime(kStaleLockAge);
-        if (!lock.tryLock(kLockWait) && lock.error() == QLockFile::LockFailedError) {
+        if (lock.tryLock(kLockWait)) {
+            if (was_there &&
+                (!names_owner || std::chrono::milliseconds(waited.elapsed()) >= kStaleLockAge)) {
+                qCWarning(SettingsLogCategory, "Took over the stale lock %s",
+                          qUtf8Printable(lock_path));
+            }
+        } else if (lock.error() == QLockFile::LockFailedError) {
             qint64 owner = 0;
             odd_lock = lock.getLockInfo(&owner, nullptr, nullptr)
                            ? QStringLiteral("%1 is held by process %2").arg(lock_path).arg(owner)

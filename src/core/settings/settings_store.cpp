@@ -34,36 +34,47 @@ std::optional<std::int32_t> WholeNumber(const QVariant& value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
 }
 
-// Kinds a stored text comes back as: text from an INI file (a list when it has unquoted commas,
-// bytes for "@ByteArray(...)"), a number from the registry. An "@Rect(...)" or "@Variant(...)"
-// of something else is no text, however it converts.
-bool IsTextKind(const QVariant& value) {
+// A stored value as text, or nothing when it is of a kind no text is stored as. An INI file
+// gives text back as a string, as a list when it has unquoted commas (a hand edit), with
+// "@String(...)" items when Qt had to mark one (an item holding a NUL), or as bytes for
+// "@ByteArray(...)"; the registry gives a DWORD as a number. An "@Rect(...)" or "@Variant(...)"
+// of anything else is no text, however it converts.
+std::optional<QString> StoredText(const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::QString:
-        case QMetaType::QStringList:
         case QMetaType::QByteArray:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            return true;
+            return value.toString();
+        case QMetaType::QStringList:
+            // Joined again, the list is the text that was written.
+            return value.toStringList().join(QLatin1Char(','));
+        case QMetaType::QVariantList: {
+            QStringList items;
+            for (const QVariant& item : value.toList()) {
+                if (item.typeId() != QMetaType::QString) {
+                    return std::nullopt;
+                }
+                items << item.toString();
+            }
+            return items.join(QLatin1Char(','));
+        }
         default:
-            return false;
+            return std::nullopt;
     }
 }
 
 // Whether the store already holds the value a change would write. INI values come back as
 // text, so the text forms are compared; bytes are compared as bytes.
 bool SameAsStored(const QVariant& stored, const QVariant& wanted) {
-    if (!stored.isValid()) {
-        return false;
-    }
     if (wanted.typeId() == QMetaType::QByteArray) {
         return stored.typeId() == QMetaType::QByteArray &&
                stored.toByteArray() == wanted.toByteArray();
     }
-    return IsTextKind(stored) && stored.typeId() != QMetaType::QStringList &&
-           stored.typeId() != QMetaType::QByteArray && stored.toString() == wanted.toString();
+    const std::optional<QString> text = StoredText(stored);
+    return text && *text == wanted.toString();
 }
 
 }  // namespace
@@ -128,16 +139,7 @@ std::optional<QString> SettingsStore::ReadText(const QString& key) const {
     if (!m_view) {
         return std::nullopt;
     }
-    const QVariant value = m_view->value(key);
-    if (!value.isValid() || !IsTextKind(value)) {
-        return std::nullopt;
-    }
-    // A hand-edited INI line with commas and no quotes comes back as a list; joined again it is
-    // the text that was written.
-    if (value.typeId() == QMetaType::QStringList) {
-        return value.toStringList().join(QLatin1Char(','));
-    }
-    return value.toString();
+    return StoredText(m_view->value(key));
 }
 
 bool SettingsStore::ReadValue(const StoredValue& value, Settings& settings) const {
@@ -304,8 +306,8 @@ std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& game
         // Present but of another kind ("@Invalid()", "@Rect(...)") counts as unreadable, not as
         // missing: the operator put something there and is told it was replaced.
         const bool present = m_view->contains(key);
-        const QVariant stored = m_view->value(key);
-        if (present && IsTextKind(stored) && value.read(gamepad, stored.toString(), value.index)) {
+        const std::optional<QString> stored = StoredText(m_view->value(key));
+        if (stored && value.read(gamepad, *stored, value.index)) {
             continue;
         }
         if (present) {

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -14,14 +13,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include "monitor/traffic_cell_delegate.h"
 
 namespace {
 
@@ -35,7 +30,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     : QWidget(parent, Qt::Window),
       m_store(store),
       m_model(log, pelco_p_address_base),
-      m_table(new QTableView(this)),
+      m_table(new TrafficTableView(this)),
       m_camera(new QSpinBox(this)),
       m_direction(new QComboBox(this)),
       m_pause(new QCheckBox(QStringLiteral("Pause"), this)) {
@@ -63,24 +58,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     controls->addWidget(save);
     controls->addWidget(clear);
 
-    // Monospaced: the bytes line up from row to row, and the cells are drawn from glyphs looked
-    // up once (traffic_cell_delegate.h).
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(m_table->font().pointSizeF());
-    m_table->setFont(fixed);
-    m_table->setItemDelegate(new TrafficCellDelegate(m_table));
     m_table->setModel(&m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row one height and every column the width it is given: nothing is measured as rows
-    // come and go.
-    QHeaderView* rows = m_table->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setWordWrap(false);
     const int digit = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     // In digits: a time of day, "not sent", "serial /dev/ttyUSB0", "Pelco D", a camera number
     // and the 23 characters of a Pelco-P frame; the meaning takes the rest.
@@ -139,21 +117,7 @@ void TrafficMonitorWindow::SetPaused(bool paused) {
 }
 
 void TrafficMonitorWindow::Refresh() {
-    // Follow new rows only when the operator is looking at the newest ones; otherwise the rows in
-    // view stay in view while older ones go.
-    QScrollBar* bar = m_table->verticalScrollBar();
-    const int value = bar->value();
-    const bool at_end = value == bar->maximum();
-    // A current row dropped with the oldest passes to the oldest row kept; the view must not
-    // scroll there (and back) at every refresh.
-    m_table->setAutoScroll(false);
-    const int dropped = m_model.Refresh();
-    m_table->setAutoScroll(true);
-    if (at_end) {
-        m_table->scrollToBottom();
-    } else if (dropped > 0) {
-        bar->setValue(std::max(0, value - dropped));
-    }
+    m_table->TakeRows([this] { return m_model.Refresh(); });
 }
 
 bool TrafficMonitorWindow::SaveRows(const QString& path) const {

@@ -6,13 +6,13 @@
 #include <QWindow>
 
 #include "monitor/traffic_table_model.h"
+#include "monitor/traffic_table_view.h"
 #include "settings/settings_store.h"
 
 class QCheckBox;
 class QComboBox;
 class QDialog;
 class QSpinBox;
-class QTableView;
 
 // The traffic monitor: every frame sent and received, with its link, camera, bytes and meaning,
 // and the links' notes. Non-modal, and its own dialogs (Save…) hold it alone; it reads the
@@ -32,7 +32,7 @@ public:
     void ShowRaised();
 
     TrafficTableModel& Model() { return m_model; }
-    QTableView& Table() { return *m_table; }
+    TrafficTableView& Table() { return *m_table; }
     // Writes the rows shown, one wire-log line each; false when the file cannot be written.
     bool SaveRows(const QString& path) const;
     // The selected rows (all rows when none is selected) as wire-log lines on the clipboard.
@@ -52,7 +52,7 @@ private:
 
     SettingsStore& m_store;
     TrafficTableModel m_model;
-    QTableView* m_table;
+    TrafficTableView* m_table;
     QSpinBox* m_camera;
     QComboBox* m_direction;
     QCheckBox* m_pause;

@@ -6,7 +6,9 @@
 #include "links/router.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
+#include "station.h"
 #include "support/frame_hex.h"
+#include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
 
@@ -134,7 +136,7 @@ private slots:
         f.link.RestartSendSocket();
 
         f.link.SendNetworkFrame(BuildStopFrame(1));
-        QCOMPARE(f.log.events, QStringList({"notice: Server not respond."}));
+        QTRY_COMPARE(f.log.events, QStringList({"notice: Server not respond."}));
         QTest::qWait(200);
         QVERIFY(!everyone.hasPendingDatagrams());
     }
@@ -290,7 +292,8 @@ private slots:
         QVERIFY(port != 0);
         Fixture f(port);
         f.link.SendNetworkFrame(BuildStopFrame(1));
-        QCOMPARE(f.log.events, QStringList{"notice: Server not respond."});
+        QVERIFY(f.log.events.isEmpty());
+        QTRY_COMPARE(f.log.events, QStringList{"notice: Server not respond."});
     }
 
     void socket_creation_failures_are_reported_in_order_data() {
@@ -318,7 +321,7 @@ private slots:
         }
         QVERIFY(!f.link.IsReceiving());
         f.link.SendNetworkFrame(BuildStopFrame(1));
-        QCOMPARE(
+        QTRY_COMPARE(
             f.log.events,
             QStringList({"error: Settings connect error (1)", "error: Settings connect error (3)",
                          "error: Settings connect error (4)", "notice: Server not respond."}));
@@ -326,6 +329,44 @@ private slots:
         QSKIP("Lowers RLIMIT_NOFILE, which only Linux is set up for here");
 #endif
     }
+
+    // A send fails and its box is open when the operator lets go: the wire shows the refused
+    // frame first and the stop after it, in the order they met the link.
+    void the_wire_keeps_the_order_frames_met_the_link_in() {
+        struct StopWhileBoxOpen final : OperatorMessages {
+            void Show(Message message, const QString&, QObject*) override {
+                // Once: the stop fails as well, and its own box lets nothing go.
+                if (message == Message::ServerNotRespond && station != nullptr) {
+                    Station* const letting_go = station;
+                    station = nullptr;
+                    letting_go->Stop();
+                }
+            }
+            Station* station = nullptr;
+        } messages;
+        RecordingPause pause(m_unused);
+        Station station(messages, pause);
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 0;
+        station.settings.FlagLan = 1;
+        // Port 0: no datagram can be sent to it.
+        RouteToLoopback(station, 0);
+        station.OpenLinks(LinkUse::SendOnly);
+        QStringList sent;
+        station.WatchWire([&](const WireEvent& event) {
+            if (event.direction == WireDirection::Sent) {
+                sent << FrameToHex(event.frame);
+            }
+        });
+        messages.station = &station;
+        station.Move(Motion::Left);
+        QTRY_VERIFY(sent.size() >= 2);
+        // Pelco D Protocol Manual (Pelco TF-0002): pan left at 0x1F, then the stop.
+        QCOMPARE(sent, QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
+private:
+    EventLog m_unused;
 };
 
 QTEST_GUILESS_MAIN(TestNetworkLink)

@@ -323,17 +323,29 @@ private slots:
         Put("IPAddress3", "not an address");
         Put("IPMask", "255.255.0.0");
         // Hand-edited list lines: commas and no quotes; a ";" in quotes; a ";" without them,
-        // which starts a comment in an INI file, as it always did.
+        // which starts a comment in an INI file, as it always did; commas and a NUL byte.
         Append("StringNum4=3,5,7-10\nStringNum5=\"3;5\"\nStringNum6=3;5\n");
+        Append(QByteArray("StringNum7=3,5,7\0x\n", 18));
 
+        SettingsStore store(m_path);
         Settings settings;
-        QVERIFY(SettingsStore(m_path).LoadSettings(settings).reset.empty());
+        QVERIFY(store.LoadSettings(settings).reset.empty());
         QCOMPARE(settings.StringNum[1], QString());
         QCOMPARE(settings.IPAddress[2], kInvalidInetAddress);
         QCOMPARE(settings.HostIPMask, 0xFFFF0000u);
         QCOMPARE(settings.StringNum[3], QStringLiteral("3,5,7-10"));
         QCOMPARE(settings.StringNum[4], QStringLiteral("3;5"));
         QCOMPARE(settings.StringNum[5], QStringLiteral("3"));
+        QCOMPARE(settings.StringNum[6], QStringLiteral("3,5,7") + QChar(0) + QStringLiteral("x"));
+
+        // Any write rewrites every line in Qt's own form (the last list with an "@String(...)"
+        // item); each reads back as it read before.
+        settings.BaudRate = 4800;
+        QCOMPARE(store.SaveSettings(settings, FixedPosition(std::nullopt)), StoreFailure());
+        Settings reloaded;
+        QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
+        DeriveWorkingCopies(settings);
+        QCOMPARE(reloaded, settings);
     }
 
     void texts_round_trip_whatever_they_hold_data() {

@@ -311,28 +311,25 @@ int main(int argc, char* argv[]) {
             const LatencySummary s = Summarise(t);
             std::printf("%-30s median %.0f us p99 %.0f\n", name, s.median_us, s.p99_us);
         };
-        {
-            std::vector<std::chrono::nanoseconds> m, sc, ex;
-            for (int i = 0; i < 200; ++i) {
-                for (int n = 0; n < 165; ++n)
-                    traffic.Add(
-                        RelayedEvent(n, n % 2 ? WireDirection::Sent : WireDirection::Received));
+        for (int batch : {1, 10, 165}) {
+            std::vector<std::chrono::nanoseconds> total, longest;
+            double cpu0 = ThreadCpuSeconds(::pthread_self());
+            for (int i = 0; i < 100; ++i) {
+                for (int n = 0; n < batch; ++n) traffic.Add(RelayedEvent(n, n % 2 ? WireDirection::Sent : WireDirection::Received));
                 const auto a = Clock::now();
-                monitor.Table().setAutoScroll(false);
-                monitor.Model().Refresh();
-                monitor.Table().setAutoScroll(true);
-                const auto b = Clock::now();
-                monitor.Table().scrollToBottom();
-                const auto c = Clock::now();
-                QCoreApplication::processEvents();
-                const auto d = Clock::now();
-                m.push_back(b - a);
-                sc.push_back(c - b);
-                ex.push_back(d - c);
+                monitor.Table().TakeRows([&] { return monitor.Model().Refresh(); });
+                auto worst = Clock::duration::zero();
+                for (int k = 0; k < 20; ++k) {
+                    const auto s0 = Clock::now();
+                    QCoreApplication::processEvents();
+                    worst = std::max(worst, Clock::now() - s0);
+                    if (!monitor.Table().IsCatchingUp() && k > 3) break;
+                }
+                total.push_back(Clock::now() - a);
+                longest.push_back(worst);
             }
-            std::printf(
-                "model refresh median %.0f us; scroll to bottom %.0f us; events (paint) %.0f us\n",
-                Summarise(m).median_us, Summarise(sc).median_us, Summarise(ex).median_us);
+            double cpu = (ThreadCpuSeconds(::pthread_self()) - cpu0) / 100 * 1e6;
+            std::printf("batch %3d: per refresh wall median %.0f us, cpu %.0f us, longest turn median %.0f us p99 %.0f\n", batch, Summarise(total).median_us, cpu, Summarise(longest).median_us, Summarise(longest).p99_us);
         }
         time_it("glyph delegate, grid");
         monitor.Table().setShowGrid(false);

@@ -7,16 +7,16 @@
 
 #include <map>
 
-#include "gamepad_control.h"
+#include "gamepad_source.h"
 #include "input/keyboard_control.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
-#include "pad_readings.h"
 #include "protocol/command_motion.h"
 #include "protocol/frame_format.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
+#include "support/virtual_pad.h"
 #include "virtual_cameras.h"
 #include "widgets/icon_button.h"
 
@@ -127,6 +127,35 @@ struct Desk {
     std::unique_ptr<KeypadWindow> keypad;
 };
 
+// A gamepad through real SDL: a virtual pad and the program's source reading it, polled a tenth
+// of a second apart on the pad's own clock.
+class Gamepad {
+public:
+    explicit Gamepad(Station& station) : m_source(station, m_settings) {
+        m_open = m_source.Open();
+        Poll();  // the pad is found, at rest
+    }
+    bool ok() const { return m_open && m_pad.ok(); }
+    // The left stick across, then a poll that sends what it asks for.
+    void Stick(Sint16 across) {
+        m_pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, across);
+        Poll();
+    }
+
+private:
+    void Poll() {
+        m_now += 100ms;
+        m_source.Poll(m_now);
+    }
+    GamepadSettings m_settings = DefaultGamepadSettings();
+    VirtualPad m_pad;
+    GamepadSource m_source;
+    GamepadControl::Clock::time_point m_now{};
+    bool m_open = false;
+};
+
+constexpr Sint16 kFull = 32767;
+
 // What the operator does, given the desk, with camera 1 selected and the links open.
 using Scene = std::function<void(Desk&)>;
 
@@ -161,12 +190,9 @@ private slots:
              }},
             {"another number typed while the stick is held",
              [](Desk& desk) {
-                 GamepadSettings pad_settings;
-                 GamepadControl pad(desk.station, pad_settings);
-                 auto now = GamepadControl::Clock::now();
-                 pad.Update(0, Centre());
-                 pad.Update(0, Stick(-1.0, 0.0));
-                 pad.Flush(now);
+                 Gamepad pad(desk.station);
+                 QVERIFY(pad.ok());
+                 pad.Stick(-kFull);
                  QVERIFY(
                      QTest::qWaitFor([&] { return desk.Camera(1).Moving() == "left"; }, kWaitMs));
                  auto* number = FindControl<QLineEdit>(*desk.keypad, keypad_ids::kDeviceNumber);
@@ -174,11 +200,10 @@ private slots:
                  number->selectAll();
                  QTest::keyClicks(number, QStringLiteral("2"));
                  QCOMPARE(desk.station.keypad.current_address, std::uint8_t{2});
-                 pad.Flush(now += 1s);
+                 pad.Stick(-kFull);
                  QVERIFY(
                      QTest::qWaitFor([&] { return desk.Camera(2).Moving() == "left"; }, kWaitMs));
-                 pad.Update(0, Centre());
-                 pad.Flush(now += 1s);
+                 pad.Stick(0);
              }},
             {"numpad 4 let go after Shift",
              [](Desk& desk) {
@@ -204,17 +229,13 @@ private slots:
              }},
             {"stick held through the configuration dialog",
              [](Desk& desk) {
-                 GamepadSettings pad_settings;
-                 GamepadControl pad(desk.station, pad_settings);
-                 const auto now = GamepadControl::Clock::now();
-                 pad.Update(0, Centre());
-                 pad.Update(0, Stick(1.0, 0.0));
-                 pad.Flush(now);
+                 Gamepad pad(desk.station);
+                 QVERIFY(pad.ok());
+                 pad.Stick(kFull);
                  QVERIFY(
                      QTest::qWaitFor([&] { return desk.Camera(1).Moving() == "right"; }, kWaitMs));
                  desk.station.BeginConfiguring();
-                 pad.Update(0, Centre());
-                 pad.Flush(now + 1s);
+                 pad.Stick(0);
                  desk.station.EndConfiguring();
              }},
         };

@@ -11,6 +11,7 @@
 
 #include "gamepad_source.h"
 #include "support/keypad_desk.h"
+#include "support/virtual_pad.h"
 
 using namespace std::chrono_literals;
 
@@ -21,41 +22,6 @@ constexpr const char* kRightFull = "FF 01 00 02 3F 00 42";
 constexpr Sint16 kFull = 32767;
 // A trigger's raw axis runs from -32768 (released) to 32767 (pressed fully).
 constexpr Sint16 kTriggerReleased = -32768;
-
-// A virtual game controller, attached while it lives (or until unplugged).
-class VirtualPad {
-public:
-    VirtualPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Talvero test pad";
-        m_index = SDL_JoystickAttachVirtualEx(&desc);
-        m_joystick = m_index >= 0 ? SDL_JoystickOpen(m_index) : nullptr;
-    }
-    ~VirtualPad() { Unplug(); }
-
-    bool ok() const { return m_joystick != nullptr; }
-    void Axis(SDL_GameControllerAxis axis, Sint16 value) {
-        SDL_JoystickSetVirtualAxis(m_joystick, axis, value);
-    }
-    void Button(SDL_GameControllerButton button, bool down) {
-        SDL_JoystickSetVirtualButton(m_joystick, button, down ? 1 : 0);
-    }
-    void Unplug() {
-        if (m_joystick != nullptr) {
-            SDL_JoystickClose(m_joystick);
-            SDL_JoystickDetachVirtual(m_index);
-            m_joystick = nullptr;
-        }
-    }
-
-private:
-    int m_index = -1;
-    SDL_Joystick* m_joystick = nullptr;
-};
 
 // The gamepad source over a station that sends to a loopback listener; each poll a tenth of a
 // second after the one before.

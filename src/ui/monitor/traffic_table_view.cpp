@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -47,11 +48,7 @@ void TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     // is known here, so that repaint is held back while the rows and the scroll position change
     // (the attribute alone: setUpdatesEnabled(true) would repaint everything).
     screen->setAttribute(Qt::WA_UpdatesDisabled, true);
-    // A current row dropped with the oldest passes to the oldest row kept; the view must not
-    // scroll there.
-    setAutoScroll(false);
     const int dropped = refresh_model();
-    setAutoScroll(true);
     executeDelayedItemsLayout();
     if (following) {
         scrollToBottom();
@@ -82,6 +79,16 @@ void TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     } else {
         Owe(top_after, last_in_view);
     }
+}
+
+void TrafficTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // A current row dropped with the oldest is forgotten, not handed to the oldest row kept at
+    // every refresh (with the view scrolling there to show it).
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= start && current.row() <= end) {
+        selectionModel()->clearCurrentIndex();
+    }
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void TrafficTableView::Owe(int first, int last) {

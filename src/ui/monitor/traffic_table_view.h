@@ -29,6 +29,7 @@ public:
     bool IsCatchingUp() const { return m_owed_first <= m_owed_last; }
 
 protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 

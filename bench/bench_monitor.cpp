@@ -20,16 +20,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <QApplication>
-#include <QPaintEvent>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +83,7 @@ long PeakKilobytes() {
 }
 
 struct StreamFigures {
+    std::vector<std::chrono::nanoseconds> samples;
     LatencySummary latency;
     int sent = 0;
     int received = 0;
@@ -146,7 +142,8 @@ StreamFigures Stream(int write_fd, int listen_fd, int seconds, pthread_t keypad_
             samples.push_back(arrived[std::size_t(i)] - written[std::size_t(i)]);
         }
     }
-    figures.latency = Summarise(std::move(samples));
+    figures.latency = Summarise(samples);
+    figures.samples = std::move(samples);
     return figures;
 }
 
@@ -166,46 +163,6 @@ WireEvent RelayedEvent(int n, WireDirection direction) {
     return event;
 }
 
-struct Hold {
-    QEvent::Type type;
-    QString receiver;
-    double us;
-};
-std::vector<Hold> g_holds;
-int g_depth = 0;
-class TimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (g_depth++ > 0) {
-            const auto t1 = Clock::now();
-            bool r = QApplication::notify(receiver, event);
-            --g_depth;
-            if (event->type() == QEvent::Paint) {
-                const double us1 =
-                    std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
-                auto* pe = static_cast<QPaintEvent*>(event);
-                g_holds.push_back(
-                    {QEvent::Paint,
-                     QString::fromLatin1(receiver->metaObject()->className()) + "/" +
-                         receiver->objectName() +
-                         QString(" %1x%2").arg(pe->rect().width()).arg(pe->rect().height()),
-                     us1});
-            }
-            return r;
-        }
-        const auto t0 = Clock::now();
-        const QEvent::Type type = event->type();
-        QString name =
-            QString::fromLatin1(receiver->metaObject()->className()) + "/" + receiver->objectName();
-        bool r = QApplication::notify(receiver, event);
-        --g_depth;
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        if (us > 150)
-            g_holds.push_back({type, name, us});
-        return r;
-    }
-};
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -222,7 +179,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    TimedApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int seconds = OptionValue(arguments, "--seconds", 10);
     const int rounds = OptionValue(arguments, "--rounds", 4);
@@ -264,16 +221,6 @@ int main(int argc, char* argv[]) {
     }
     KeypadWindow keypad(station, store);
     TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, station, store);
-    static int ranges = 0, values = 0;
-    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::rangeChanged,
-                     [](int a, int b) {
-                         if (ranges++ < 10)
-                             std::printf("range %d %d\n", a, b);
-                     });
-    QObject::connect(monitor.Table().verticalScrollBar(), &QScrollBar::valueChanged, [](int a) {
-        if (values++ < 10)
-            std::printf("value %d\n", a);
-    });
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad) ||
         !QTest::qWaitFor([&station] { return station.SerialIsOpen(); }, 5000)) {
@@ -281,77 +228,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    if (qEnvironmentVariableIsSet("DIAG_PAINT")) {
-        emit keypad.MonitorRequested();
-        (void)QTest::qWaitForWindowExposed(&monitor);
-        QTest::qWait(300);
-        struct Nothing : QAbstractItemDelegate {
-            void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
-            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-                return {};
-            }
-        };
-        struct DataOnly : QAbstractItemDelegate {
-            void paint(QPainter*, const QStyleOptionViewItem&,
-                       const QModelIndex& i) const override {
-                (void)i.data(Qt::DisplayRole).toString();
-                (void)i.data(Qt::ForegroundRole);
-            }
-            QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-                return {};
-            }
-        };
-        const auto time_it = [&](const char* name) {
-            std::vector<std::chrono::nanoseconds> t;
-            for (int i = 0; i < 300; ++i) {
-                const auto a = Clock::now();
-                monitor.Table().viewport()->repaint();
-                t.push_back(Clock::now() - a);
-            }
-            const LatencySummary s = Summarise(t);
-            std::printf("%-30s median %.0f us p99 %.0f\n", name, s.median_us, s.p99_us);
-        };
-        for (int batch : {1, 10, 165}) {
-            std::vector<std::chrono::nanoseconds> total, longest;
-            double cpu0 = ThreadCpuSeconds(::pthread_self());
-            for (int i = 0; i < 100; ++i) {
-                for (int n = 0; n < batch; ++n) traffic.Add(RelayedEvent(n, n % 2 ? WireDirection::Sent : WireDirection::Received));
-                const auto a = Clock::now();
-                monitor.Table().TakeRows([&] { return monitor.Model().Refresh(); });
-                auto worst = Clock::duration::zero();
-                for (int k = 0; k < 20; ++k) {
-                    const auto s0 = Clock::now();
-                    QCoreApplication::processEvents();
-                    worst = std::max(worst, Clock::now() - s0);
-                    if (!monitor.Table().IsCatchingUp() && k > 3) break;
-                }
-                total.push_back(Clock::now() - a);
-                longest.push_back(worst);
-            }
-            double cpu = (ThreadCpuSeconds(::pthread_self()) - cpu0) / 100 * 1e6;
-            std::printf("batch %3d: per refresh wall median %.0f us, cpu %.0f us, longest turn median %.0f us p99 %.0f\n", batch, Summarise(total).median_us, cpu, Summarise(longest).median_us, Summarise(longest).p99_us);
-        }
-        time_it("glyph delegate, grid");
-        monitor.Table().setShowGrid(false);
-        time_it("glyph delegate, no grid");
-        monitor.Table().setShowGrid(true);
-        auto* old = monitor.Table().itemDelegate();
-        DataOnly data_only;
-        monitor.Table().setItemDelegate(&data_only);
-        time_it("data only, grid");
-        Nothing nothing;
-        monitor.Table().setItemDelegate(&nothing);
-        time_it("nothing, grid");
-        monitor.Table().setShowGrid(false);
-        time_it("nothing, no grid");
-        monitor.Table().setShowGrid(true);
-        QStyledItemDelegate styled;
-        monitor.Table().setItemDelegate(&styled);
-        time_it("styled delegate, grid");
-        monitor.Table().setItemDelegate(old);
-        time_it("glyph delegate, grid again");
-        return 0;
-    }
     const pthread_t keypad_thread = ::pthread_self();
     struct Condition {
         const char* name;
@@ -388,22 +264,13 @@ int main(int argc, char* argv[]) {
             for (Condition* condition : order) {
                 set_monitor(condition->open);
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                g_holds.clear();
                 const StreamFigures f = Stream(master, listener, seconds, keypad_thread);
-                std::map<QString, std::vector<double>> by;
-                for (const Hold& h : g_holds)
-                    by[QString::number(int(h.type)) + " " + h.receiver].push_back(h.us);
-                for (auto& [k, v] : by) {
-                    std::sort(v.begin(), v.end());
-                    std::printf("   %s: n=%zu median %.0f max %.0f\n", qPrintable(k), v.size(),
-                                v[v.size() / 2], v.back());
-                }
                 condition->rounds.push_back(f);
                 std::printf(
                     "round %d, %s: median %.1f us, p99 %.1f us, max %.1f us; sent %d, "
                     "received %d; keypad thread %.1f%% of a core\n",
-                    round, condition->name, f.latency.median_us, f.latency.p99_us, f.latency.max_us,
-                    f.sent, f.received, 100.0 * f.keypad_cpu_share);
+                    round, condition->name, f.latency.median_us, f.latency.p99_us,
+                    f.latency.max_us, f.sent, f.received, 100.0 * f.keypad_cpu_share);
                 std::fflush(stdout);
             }
             set_monitor(false);
@@ -423,13 +290,28 @@ int main(int argc, char* argv[]) {
             lost += f->sent - f->received;
         }
     }
+    const auto pooled = [](const Condition& condition) {
+        std::vector<std::chrono::nanoseconds> all;
+        for (const StreamFigures& f : condition.rounds) {
+            all.insert(all.end(), f.samples.begin(), f.samples.end());
+        }
+        return Summarise(std::move(all));
+    };
+    const LatencySummary all_closed = pooled(closed);
+    const LatencySummary all_open = pooled(open);
+    std::printf(
+        "all rounds together: monitor closed median %.1f us, p99 %.1f us; monitor open median "
+        "%.1f us, p99 %.1f us; p99 open / closed %.2f\n",
+        all_closed.median_us, all_closed.p99_us, all_open.median_us, all_open.p99_us,
+        all_open.p99_us / all_closed.p99_us);
     if (!p99_ratios.empty()) {
         const auto [p_low, p_high] = std::minmax_element(p99_ratios.begin(), p99_ratios.end());
         const auto [c_low, c_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
         std::printf(
             "over %zu rounds: p99 open / closed %.2f..%.2f; keypad thread CPU open / closed "
             "%.2f..%.2f; frames lost %d; rows the monitor held %d; peak memory %ld KiB\n",
-            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown, PeakKilobytes());
+            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown,
+            PeakKilobytes());
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "protocol/frame_format.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
+#include "support/recorded_station.h"
 #include "support/recording_links.h"
 #include "support/virtual_pad.h"
 #include "virtual_cameras.h"
@@ -306,15 +307,9 @@ private slots:
     void stop_refused_while_the_adapter_is_away_goes_out_when_it_is_back() {
         PtyPair pty;
         QVERIFY(pty.Start());
-        EventLog log;
-        RecordingMessages messages{log};
-        RecordingPause pause{log};
-        Station station{messages, pause};
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
-        station.settings.FlagLan = 0;
-        station.settings.ComDevice = pty.LinkEnd();
-        station.ApplySavedSettings();
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        UseSerialAlone(station, pty.LinkEnd());
         QStringList wire;
         station.WatchWire([&](const WireEvent& event) {
             wire << (event.direction == WireDirection::Note

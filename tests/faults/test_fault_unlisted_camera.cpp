@@ -11,7 +11,7 @@
 #include "support/frame_hex.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
-#include "support/recording_links.h"
+#include "support/recorded_station.h"
 
 namespace {
 
@@ -41,14 +41,11 @@ private slots:
         PtyPair pty;
         QVERIFY(pty.Start());
 
-        EventLog log;
-        RecordingMessages messages{log};
-        RecordingPause pause{log};
-        Station station{messages, pause};
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        const EventLog& log = recorded.messages_log;
+        UseSerialAlone(station, pty.LinkEnd());
         station.settings.FlagLan = 1;
-        station.settings.ComDevice = pty.LinkEnd();
         station.settings.IPPort = port;
         station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
         station.settings.StringNum.fill(QString());

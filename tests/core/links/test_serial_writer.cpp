@@ -12,7 +12,7 @@
 #include "protocol/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
-#include "support/recording_links.h"
+#include "support/recorded_station.h"
 
 using namespace std::chrono_literals;
 
@@ -153,15 +153,10 @@ private slots:
     void a_station_on_a_stalled_line_never_waits() {
         StalledLine line;
         QVERIFY(line.ok());
-        EventLog log;
-        RecordingMessages messages{log};
-        RecordingPause pause{log};
-        Station station{messages, pause};
-        station.settings = DefaultSettings();
-        station.settings.FlagCom = 1;
-        station.settings.FlagLan = 0;
-        station.settings.ComDevice = line.Path();
-        station.ApplySavedSettings();
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        const EventLog& log = recorded.messages_log;
+        UseSerialAlone(station, line.Path());
         station.OpenLinks(LinkUse::SendOnly);
         QVERIFY(station.SerialIsOpen());
 

@@ -612,7 +612,7 @@ std::mt19937 g_random(20240611);
 // A pause between one trial's steps, drawn anew each time so that nothing the program does on a
 // period lines up with the presses.
 void Gap() {
-    SleepMs(std::uniform_real_distribution<double>(15.0, 35.0)(g_random));
+    SleepMs(std::uniform_real_distribution<double>(std::atof(getenv("GAPLO")), std::atof(getenv("GAPHI")))(g_random));
 }
 
 // One press and release through X; the times to the motion and the stop frame.

@@ -6,6 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 "$top/scripts/check-format.sh"
+"$top/scripts/check-no-sleep.sh"
 "$top/scripts/build.sh"
 
 "$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" --output-on-failure --timeout 300

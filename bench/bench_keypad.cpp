@@ -1,9 +1,11 @@
-// The keypad through its real widget path: a synthesized press on "Left" to the datagram on a
-// loopback listener, beside a bare sendto of the same 7 bytes; and, with --startup-runs, where
-// the time goes from a fresh process's start to its first painted keypad and to the first press
-// that reaches the camera, with the peak memory. The presses run twice, with the traffic monitor
-// closed and open, the traffic log taking every frame as the application's does; a third figure
-// is what the tap and the log cost per frame on their own.
+// The keypad in process, its events synthesized: QTest's mouse press on "Left" is handed to the
+// key directly, with no X server and no event queue in between (bench_real_x times real clicks
+// through X). It times the press to the datagram on a loopback listener, beside a bare sendto of
+// the same 7 bytes; a camera change (what Ctrl+Right does, without the key); and, with
+// --startup-runs, where the time goes from a fresh process's start to its first painted keypad
+// and to the first synthesized press that reaches the camera, with the peak memory. The presses
+// run twice, with the traffic monitor closed and open, the traffic log taking every frame as the
+// application's does; another figure is what the tap and the log cost per frame on their own.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -100,11 +102,11 @@ int StartupRuns(const char* program) {
                 {"settings loaded", &StartPhases::settings},
                 {"keypad built", &StartPhases::window},
                 {"first frame painted", &StartPhases::painted},
-                {"first press at the camera", &StartPhases::pressed}};
+                {"synthesized press at camera", &StartPhases::pressed}};
     std::printf("from process start, %d fresh processes (median / max, ms):\n", kStartRuns);
     for (const auto& row : rows) {
         const LatencySummary s = summary(row.phase);
-        std::printf("  %-26s %7.1f / %7.1f\n", row.name, s.median_us / 1000, s.max_us / 1000);
+        std::printf("  %-28s %7.1f / %7.1f\n", row.name, s.median_us / 1000, s.max_us / 1000);
     }
     return 0;
 }
@@ -255,16 +257,29 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // A camera change as Ctrl+Right and Ctrl+Left make it, in turn, so that the camera moves
+    // between 1 and 2: the old camera's stop if it moved (it does not here), the send socket
+    // pointed at the new camera's endpoint, and the keypad's fields refreshed.
+    std::vector<std::chrono::nanoseconds> change_samples;
+    for (int i = 0; i < presses; ++i) {
+        const auto before = Clock::now();
+        station.SelectNextDevice(i % 2 == 0 ? 1 : -1);
+        change_samples.push_back(Clock::now() - before);
+    }
+
     const LatencySummary press = Summarise(press_samples);
     const LatencySummary bare = Summarise(bare_samples);
-    std::printf("press on Left to datagram, %zu presses: median %.1f us, p99 %.1f us\n",
-                press_samples.size(), press.median_us, press.p99_us);
+    const LatencySummary change = Summarise(change_samples);
+    std::printf(
+        "synthesized Qt press (QTest, no X server) on Left to datagram, %zu presses: median "
+        "%.1f us, p99 %.1f us\n",
+        press_samples.size(), press.median_us, press.p99_us);
     for (const auto& [name, samples] : {std::pair{"closed", &closed}, std::pair{"open  ", &open}}) {
         const LatencySummary datagram_summary = Summarise(samples->to_datagram);
         const LatencySummary handled_summary = Summarise(samples->handled);
         std::printf(
-            "monitor %s: to datagram median %.1f us, p99 %.1f us; press handled median "
-            "%.1f us, p99 %.1f us\n",
+            "synthesized, monitor %s: to datagram median %.1f us, p99 %.1f us; press handled "
+            "median %.1f us, p99 %.1f us\n",
             name, datagram_summary.median_us, datagram_summary.p99_us, handled_summary.median_us,
             handled_summary.p99_us);
     }
@@ -272,6 +287,10 @@ int main(int argc, char* argv[]) {
                 rows_shown, tap_us);
     std::printf("bare sendto to datagram, %zu sends: median %.1f us, p99 %.1f us\n",
                 bare_samples.size(), bare.median_us, bare.p99_us);
+    std::printf(
+        "camera change (Station::SelectNextDevice, in process), %zu changes: median %.1f us, "
+        "p99 %.1f us\n",
+        change_samples.size(), change.median_us, change.p99_us);
     std::printf("peak memory after %d presses: %ld KiB\n", presses, PeakKilobytes());
     return 0;
 }

@@ -269,8 +269,8 @@ int main(int argc, char* argv[]) {
                 std::printf(
                     "round %d, %s: median %.1f us, p99 %.1f us, max %.1f us; sent %d, "
                     "received %d; keypad thread %.1f%% of a core\n",
-                    round, condition->name, f.latency.median_us, f.latency.p99_us,
-                    f.latency.max_us, f.sent, f.received, 100.0 * f.keypad_cpu_share);
+                    round, condition->name, f.latency.median_us, f.latency.p99_us, f.latency.max_us,
+                    f.sent, f.received, 100.0 * f.keypad_cpu_share);
                 std::fflush(stdout);
             }
             set_monitor(false);
@@ -310,8 +310,7 @@ int main(int argc, char* argv[]) {
         std::printf(
             "over %zu rounds: p99 open / closed %.2f..%.2f; keypad thread CPU open / closed "
             "%.2f..%.2f; frames lost %d; rows the monitor held %d; peak memory %ld KiB\n",
-            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown,
-            PeakKilobytes());
+            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown, PeakKilobytes());
     }
     return 0;
 }

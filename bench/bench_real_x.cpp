@@ -6,14 +6,17 @@
 //              beside a bare Qt widget (bench_bare_widget) that sends the same two datagrams,
 //              in interleaved blocks, several rounds;
 //   --camera   the keyboard: Ctrl+Right (or Ctrl+Left) and at once Left, to the motion frame of
-//              the new camera, beside Left alone, interleaved;
+//              the new camera, beside Ctrl tapped and Left, and Left alone, interleaved;
 //   --startup  fresh starts: from exec to the keypad mapped, to its face painted on the server,
-//              and to the datagram of a press on "Left" made as soon as the window is mapped;
+//              to its receive socket bound (its links open), and to the datagram of a press on
+//              "Left" made as soon as the bench sees that socket;
 //   --idle     an idle keypad (gamepad on, no pad): its wake-ups over 30 s, and what woke it.
 // Loopback only: it refuses to run where any network interface but lo exists (run it through
 // scripts/in-private-network.sh), and every endpoint it configures is 127.0.0.1.
 //   bench_real_x [--press] [--camera] [--startup] [--idle] [--rounds N] [--presses N]
-//                [--starts N] [--idle-seconds N]
+//                [--starts N] [--idle-seconds N] [--gap-ms LOW HIGH]
+// --gap-ms: the pause before and after each press or release, drawn between LOW and HIGH
+// (15 to 35 ms by default).
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -155,8 +159,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         ::_exit(127);
     }
     Remember(child);
-    // The child has written its time before it execs, and the parent reads it only once the
-    // window exists, long after; a start that fails leaves 0.
+    // The child writes its time just before it execs; a child that never gets there leaves 0.
     if (exec_time != nullptr) {
         for (int i = 0; i < 1000 && *shared == 0; ++i) {
             SleepMs(0.1);
@@ -199,11 +202,15 @@ class TempDir {
 public:
     TempDir() {
         char pattern[] = "/tmp/bench-real-x-XXXXXX";
-        m_path = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        if (::mkdtemp(pattern) == nullptr) {
+            std::perror("a temporary folder");
+            std::exit(1);
+        }
+        m_path = pattern;
     }
     ~TempDir() {
-        const std::string command = "rm -rf '" + m_path + "'";
-        [[maybe_unused]] const int status = std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -215,7 +222,7 @@ private:
 
 // Every stored value, as scripts/loopback-settings.sh writes them (so that no value is reset at
 // the start and no box opens): all eight endpoints 127.0.0.1, the network link alone, the keypad
-// at 40,40 and fully opaque.
+// at 40,40 and fully opaque, the gamepad on.
 void WriteSettings(const std::string& dir, int port) {
     ::mkdir((dir + "/Ostrevan").c_str(), 0700);
     std::ofstream file(dir + "/Ostrevan/Talvero.conf");
@@ -237,9 +244,12 @@ int FreePort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("a free port");
+        std::exit(1);
+    }
     ::close(fd);
     return ntohs(address.sin_port);
 }
@@ -342,7 +352,7 @@ private:
 };
 
 // A packet socket on lo: sees the datagrams sent to a UDP port while the keypad holds that port
-// itself (as it does in use), each time-stamped by the kernel as it leaves through loopback.
+// itself (as it does in use), each time-stamped by the kernel as it arrives through loopback.
 class LoopbackTap {
 public:
     explicit LoopbackTap(int port)
@@ -380,8 +390,9 @@ public:
             message.msg_controllen = sizeof control;
             const ssize_t got = ::recvmsg(m_fd, &message, 0);
             const std::optional<Nanos> stamp = StampOf(message);
-            // Loopback shows each packet twice, leaving and arriving; the first is counted.
-            if (got < 28 || !stamp || from.sll_pkttype != PACKET_OUTGOING) {
+            // A socket of one protocol sees loopback's packets as they arrive, stamped at the
+            // same point as a UDP receiver's.
+            if (got < 28 || !stamp || from.sll_pkttype != PACKET_HOST) {
                 continue;
             }
             const std::size_t header = std::size_t(packet[0] & 0x0F) * 4;
@@ -440,7 +451,7 @@ public:
                          "bench_real_x: needs an X server with XTest (run under xvfb-run)\n");
             std::exit(1);
         }
-        // Fake input goes through even while another client holds a grab.
+        // The bench's requests go through even while another client has the server grabbed.
         XTestGrabControl(m_display, True);
     }
     ~XSession() { XCloseDisplay(m_display); }
@@ -608,11 +619,13 @@ struct Options {
 };
 
 std::mt19937 g_random(20240611);
+double g_gap_low_ms = 15;
+double g_gap_high_ms = 35;
 
 // A pause between one trial's steps, drawn anew each time so that nothing the program does on a
 // period lines up with the presses.
 void Gap() {
-    SleepMs(std::uniform_real_distribution<double>(std::atof(getenv("GAPLO")), std::atof(getenv("GAPHI")))(g_random));
+    SleepMs(std::uniform_real_distribution<double>(g_gap_low_ms, g_gap_high_ms)(g_random));
 }
 
 // One press and release through X; the times to the motion and the stop frame.
@@ -648,8 +661,13 @@ struct Samples {
 };
 
 void PrintRow(const char* name, const Spread& s) {
-    std::printf("  %-44s median %7.1f us  p90 %7.1f us  max %8.1f us  (%zu)\n", name, s.median_us,
+    std::printf("  %-46s median %7.1f us  p90 %7.1f us  max %8.1f us  (%zu)\n", name, s.median_us,
                 s.p90_us, s.max_us, s.count);
+}
+
+void PrintRowMs(const char* name, const Spread& s) {
+    std::printf("  %-46s median %6.1f ms  p90 %6.1f ms  max %6.1f ms  (%zu)\n", name,
+                s.median_us / 1000, s.p90_us / 1000, s.max_us / 1000, s.count);
 }
 
 // Counted clicks in a row on one window. The first click of a block, which moves the pointer to
@@ -743,9 +761,11 @@ int RunPress(const XSession& x, StampedReceiver& receiver, const Rect& keypad_re
 }
 
 // Three kinds of keystrokes in turn, each ending in Left pressed at once, timed to the motion
-// frame: Left alone; Ctrl+Shift, then Left (as many key events as a camera change, to no effect);
-// Ctrl+Right (or Ctrl+Left, back to camera 1), then Left, whose frame is for the new camera. The
-// camera is never moving when it changes, so no stop comes between.
+// frame: Left alone; Ctrl pressed and let go, then Left; Ctrl+Right (or Ctrl+Left, back to
+// camera 1), then Left, whose frame is for the new camera. The second differs from the third only
+// by the arrow's press and release, which make the camera change; a Ctrl press costs the keypad
+// a round trip to the X server either way (the opacity keys look at Shift). The camera is never
+// moving when it changes, so no stop comes between.
 int RunCamera(const XSession& x, StampedReceiver& receiver, const Rect& keypad_rect,
               const Options& options) {
     // The keys work while the keypad is the active window: a click on its frame makes it so.
@@ -754,7 +774,7 @@ int RunCamera(const XSession& x, StampedReceiver& receiver, const Rect& keypad_r
     x.Button(false);
     SleepMs(200);
     receiver.Drain();
-    enum Kind { kAlone, kInert, kChange, kKinds };
+    enum Kind { kAlone, kCtrl, kChange, kKinds };
     std::vector<Nanos> to_motion[kKinds];
     std::vector<Nanos> alone_release;
     std::vector<double> change_costs;
@@ -775,12 +795,8 @@ int RunCamera(const XSession& x, StampedReceiver& receiver, const Rect& keypad_r
                                {arrow, false},
                                {XK_Control_L, false},
                                {XK_Left, true}});
-            } else if (kind == kInert) {
-                sent = x.Keys({{XK_Control_L, true},
-                               {XK_Shift_L, true},
-                               {XK_Shift_L, false},
-                               {XK_Control_L, false},
-                               {XK_Left, true}});
+            } else if (kind == kCtrl) {
+                sent = x.Keys({{XK_Control_L, true}, {XK_Control_L, false}, {XK_Left, true}});
             } else {
                 sent = x.Keys({{XK_Left, true}});
             }
@@ -804,27 +820,28 @@ int RunCamera(const XSession& x, StampedReceiver& receiver, const Rect& keypad_r
             }
         }
         change_costs.push_back(SpreadOf(this_round[kChange]).median_us -
-                               SpreadOf(this_round[kInert]).median_us);
+                               SpreadOf(this_round[kCtrl]).median_us);
         for (int kind = 0; kind < kKinds; ++kind) {
             to_motion[kind].insert(to_motion[kind].end(), this_round[kind].begin(),
                                    this_round[kind].end());
         }
     }
     const Spread alone = SpreadOf(to_motion[kAlone]);
-    const Spread inert = SpreadOf(to_motion[kInert]);
+    const Spread ctrl = SpreadOf(to_motion[kCtrl]);
     const Spread change = SpreadOf(to_motion[kChange]);
     std::printf("keyboard through X, %d rounds of %d of each kind, interleaved:\n", options.rounds,
                 options.presses);
     PrintRow("Left: press to motion frame", alone);
     PrintRow("Left: release to stop frame", SpreadOf(alone_release));
-    PrintRow("Ctrl+Shift, Left: to motion frame", inert);
+    PrintRow("Ctrl tapped, Left: to motion frame", ctrl);
     PrintRow("Ctrl+Right/Left, Left: to new camera's frame", change);
     std::printf(
-        "camera change over the same keystrokes to no effect: median %+.1f us, p90 %+.1f us "
-        "(per-round medians %s); over Left alone: median %+.1f us; keys lost or stray: %d\n",
-        change.median_us - inert.median_us, change.p90_us - inert.p90_us,
+        "the camera change (the arrow with Ctrl held) adds over the Ctrl tap: median %+.1f us, "
+        "p90 %+.1f us (per-round medians %s); the whole Ctrl+arrow over Left alone: median "
+        "%+.1f us, p90 %+.1f us; keys lost or stray: %d\n",
+        change.median_us - ctrl.median_us, change.p90_us - ctrl.p90_us,
         Range(change_costs, "%+.1f..%+.1f us").c_str(), change.median_us - alone.median_us,
-        failures);
+        change.p90_us - alone.p90_us, failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -879,22 +896,40 @@ int RunSession(const XSession& x, const std::string& talvero, const Options& opt
 struct StartTimes {
     Nanos mapped = 0;
     Nanos painted = 0;
+    Nanos bound = 0;
     Nanos frame = 0;
     Nanos press_to_frame = 0;
 };
 
-// One fresh start. The keypad holds its own port, as in use; a packet socket on lo sees its
-// datagram. The pointer already rests where "Left" will be; the press goes as soon as the
-// bench sees the window mapped. reference: the settled face's strip, empty to record it.
+// Whether a UDP socket of this network namespace is bound to the port (on any address).
+bool PortIsBound(int port) {
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    std::getline(table, line);  // the header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        fields >> slot >> local;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One fresh start. The keypad holds its own port, as in use; the bench polls the namespace's
+// UDP table to see the moment the keypad's receive socket is bound (it is bound right after the
+// send socket, once the first paint is done), presses "Left" then, and a packet socket on lo
+// sees the datagram. reference: the settled face's strip, empty to record it.
 std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talvero,
-                                    std::vector<char>& reference, std::pair<int, int>& left) {
+                                    std::vector<char>& reference) {
     TempDir dir;
     const int port = FreePort();
     WriteSettings(dir.Path(), port);
     LoopbackTap tap(port);
-    if (left.first > 0) {
-        x.MoveTo(left);
-    }
     XSelectInput(x.Get(), x.Root(), SubstructureNotifyMask);
     XSync(x.Get(), True);
     Nanos exec_time = 0;
@@ -905,26 +940,27 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
     Nanos pressed = 0;
     const bool recording = reference.empty();
     const Nanos deadline = Now() + Nanos(8) * 1'000'000'000;
-    while (Now() < deadline && (times.mapped == 0 || times.painted == 0 || times.frame == 0)) {
+    while (Now() < deadline && (times.painted == 0 || times.frame == 0)) {
         while (XPending(x.Get()) > 0) {
             XEvent event;
             XNextEvent(x.Get(), &event);
             if (event.type == MapNotify && keypad == 0 &&
                 x.NameOf(event.xmap.window) == kKeypadTitle) {
-                times.mapped = Now();
+                const Nanos mapped = Now();
                 rect = x.Geometry(event.xmap.window);
-                if (rect.width <= 1) {
-                    continue;  // Qt's client leader, never the keypad
+                if (rect.width > 1) {  // not Qt's client leader
+                    times.mapped = mapped;
+                    keypad = event.xmap.window;
                 }
-                keypad = event.xmap.window;
-                left = rect.At(kLeftCentreX, kLeftCentreY);
-                XTestFakeMotionEvent(x.Get(), -1, left.first, left.second, CurrentTime);
-                XTestFakeButtonEvent(x.Get(), 1, True, CurrentTime);
-                pressed = x.Flush();
             }
         }
         if (keypad != 0 && times.painted == 0 && !recording && x.Strip(keypad, rect) == reference) {
             times.painted = Now();
+        }
+        if (keypad != 0 && times.bound == 0 && PortIsBound(port)) {
+            times.bound = Now();
+            x.MoveTo(rect.At(kLeftCentreX, kLeftCentreY));
+            pressed = x.Button(true);
         }
         if (const std::optional<Datagram> d = tap.Take(); d && times.frame == 0) {
             if (IsMotionLeft(*d, 1)) {
@@ -939,6 +975,7 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
             times.painted = Now();
         }
         pollfd waits[2] = {{ConnectionNumber(x.Get()), POLLIN, 0}, {tap.Fd(), POLLIN, 0}};
+        // A millisecond between looks: the bench takes about a tenth of a core meanwhile.
         ::poll(waits, 2, 1);
     }
     XSelectInput(x.Get(), x.Root(), NoEventMask);
@@ -946,48 +983,53 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
     SleepMs(100);
     StopProgram(child);
     XSync(x.Get(), True);
-    if (times.mapped == 0 || times.painted == 0 || times.frame == 0 || exec_time == 0) {
-        std::fprintf(stderr, "a start did not finish: mapped %d, painted %d, frame %d\n",
-                     times.mapped != 0, times.painted != 0, times.frame != 0);
+    if (times.mapped == 0 || times.painted == 0 || times.bound == 0 || times.frame == 0 ||
+        exec_time == 0) {
+        std::fprintf(stderr,
+                     "a start did not finish: mapped %d, painted %d, port bound %d, frame %d\n",
+                     times.mapped != 0, times.painted != 0, times.bound != 0, times.frame != 0);
         return std::nullopt;
     }
     times.press_to_frame = times.frame - pressed;
     times.mapped -= exec_time;
     times.painted -= exec_time;
+    times.bound -= exec_time;
     times.frame -= exec_time;
     return times;
 }
 
 int RunStartup(const XSession& x, const std::string& talvero, const Options& options) {
     std::vector<char> reference;
-    std::pair<int, int> left{0, 0};
-    // The first start records the settled face and where "Left" is; it is not counted.
-    if (!StartOnce(x, talvero, reference, left) || reference.empty()) {
+    // The first start records the settled face; it is not counted.
+    if (!StartOnce(x, talvero, reference) || reference.empty()) {
         std::fprintf(stderr, "the first start failed\n");
         return 1;
     }
     std::vector<Nanos> mapped;
     std::vector<Nanos> painted;
+    std::vector<Nanos> bound;
     std::vector<Nanos> frame;
     std::vector<Nanos> press_to_frame;
     int failures = 0;
     for (int run = 0; run < options.starts; ++run) {
-        const std::optional<StartTimes> times = StartOnce(x, talvero, reference, left);
+        const std::optional<StartTimes> times = StartOnce(x, talvero, reference);
         if (!times) {
             ++failures;
             continue;
         }
         mapped.push_back(times->mapped);
         painted.push_back(times->painted);
+        bound.push_back(times->bound);
         frame.push_back(times->frame);
         press_to_frame.push_back(times->press_to_frame);
         SleepMs(200);
     }
     std::printf("start-up, %d fresh processes, from exec:\n", options.starts);
-    PrintRow("keypad window mapped (seen by the bench)", SpreadOf(mapped));
-    PrintRow("keypad face painted (its pixels on the server)", SpreadOf(painted));
-    PrintRow("motion frame of a press made at the map", SpreadOf(frame));
-    PrintRow("  of which: that press to its frame", SpreadOf(press_to_frame));
+    PrintRowMs("keypad window mapped (seen by the bench)", SpreadOf(mapped));
+    PrintRowMs("keypad face painted (its pixels on the server)", SpreadOf(painted));
+    PrintRowMs("receive socket bound (links open)", SpreadOf(bound));
+    PrintRowMs("motion frame of a press made then", SpreadOf(frame));
+    PrintRowMs("  of which: that press to its frame", SpreadOf(press_to_frame));
     std::printf("starts that did not finish: %d\n", failures);
     return failures == 0 ? 0 : 1;
 }
@@ -1040,6 +1082,74 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
+// What a wake-up's kernel call chain says woke the thread.
+std::string ReasonOf(const std::vector<std::string>& chain) {
+    const auto has = [&chain](const char* name) {
+        return std::any_of(chain.begin(), chain.end(), [name](const std::string& frame) {
+            return frame.find(name) != std::string::npos;
+        });
+    };
+    if (has("hrtimer_wakeup")) {
+        return "its own time-out expired (hrtimer_wakeup)";
+    }
+    if (has("unix_")) {
+        return "data on a local socket";
+    }
+    if (has("udp") || has("sock_def_readable")) {
+        return "data on a network socket";
+    }
+    if (has("eventfd")) {
+        return "an eventfd written";
+    }
+    if (has("futex")) {
+        return "a futex (another thread)";
+    }
+    if (has("signal")) {
+        return "a signal";
+    }
+    for (const std::string& frame : chain) {
+        if (frame.find("wake") == std::string::npos && frame.find("ttwu") == std::string::npos) {
+            return frame;
+        }
+    }
+    return "?";
+}
+
+// The time-outs the main thread's event loop asked poll for over a few seconds: how long it
+// meant to sleep, that is, until which of its timers.
+std::string PollTimeouts(pid_t pid, const std::string& dir) {
+    const std::string trace = dir + "/poll.trace";
+    RunCommand("timeout 8 strace -q -e trace=poll,ppoll -p " + std::to_string(pid) + " -o " +
+               trace + " 2>&1");
+    std::ifstream file(trace);
+    std::string line;
+    std::map<long, int> timeouts;
+    while (std::getline(file, line)) {
+        // poll([{fd=5, events=POLLIN}, ...], 3, 998) = 0 (Timeout)
+        const std::size_t close = line.rfind(')');
+        const std::size_t equals = line.rfind(" = ");
+        if (line.rfind("poll(", 0) != 0 || close == std::string::npos ||
+            equals == std::string::npos) {
+            continue;
+        }
+        const std::size_t comma = line.rfind(", ", equals);
+        if (comma == std::string::npos) {
+            continue;
+        }
+        // A time-out of 0 is a look without sleeping, made after each wake-up.
+        const long timeout = std::atol(line.c_str() + comma + 2);
+        if (timeout != 0) {
+            ++timeouts[timeout < 0 ? -1 : (timeout + 50) / 100 * 100];
+        }
+    }
+    std::string text;
+    for (const auto& [timeout, count] : timeouts) {
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " x " +
+                (timeout < 0 ? std::string("no time-out") : "~" + std::to_string(timeout) + " ms");
+    }
+    return text.empty() ? "no sleep seen" : text;
+}
+
 int RunIdle(const XSession& x, const std::string& talvero, const Options& options) {
     TempDir dir;
     WriteSettings(dir.Path(), FreePort());
@@ -1058,37 +1168,42 @@ int RunIdle(const XSession& x, const std::string& talvero, const Options& option
     for (const int tid : threads) {
         switches_before[tid] = StatusField(child, tid, "voluntary_ctxt_switches");
     }
-    // The kernel's wake-ups of each of the keypad's threads, whoever woke it, with the waker's
-    // call chain to tell a timer's expiry from a socket's data.
+    // Every wake-up of any of the keypad's threads, whoever woke it, with the kernel's call
+    // chain, which tells a time-out of the thread's own from data that came in.
     std::string filter;
     for (const int tid : threads) {
         filter += (filter.empty() ? "" : " || ") + std::string("pid == ") + std::to_string(tid);
     }
     const std::string data = dir.Path() + "/perf.data";
-    const std::string record = "timeout " + std::to_string(options.idle_seconds + 30) +
-                               " perf record -q -a -g -e sched:sched_wakeup --filter '" + filter +
-                               "' -o " + data + " -- sleep " +
-                               std::to_string(options.idle_seconds) + " 2>&1";
     const Nanos start = Now();
-    const std::string record_output = RunCommand(record);
+    const std::string record_output =
+        RunCommand("timeout " + std::to_string(options.idle_seconds + 30) +
+                   " perf record -q -a -g -e sched:sched_wakeup --filter '" + filter + "' -o " +
+                   data + " -- sleep " + std::to_string(options.idle_seconds) + " 2>&1");
     const double seconds = double(Now() - start) / 1e9;
-    std::printf("idle keypad (gamepad on, no pad) over %.1f s:\n", seconds);
+    std::printf("idle keypad (gamepad on, no pad), %.1f s:\n", seconds);
     long total_switches = 0;
     for (const int tid : threads) {
         const long after = StatusField(child, tid, "voluntary_ctxt_switches");
+        if (after < 0) {
+            // Qt's pooled threads end after 30 s without work.
+            std::printf("  thread %-7d ended during the span\n", tid);
+            continue;
+        }
         const long delta = after - switches_before[tid];
         total_switches += delta;
         const std::string comm = ReadFirstLine("/proc/" + std::to_string(child) + "/task/" +
                                                std::to_string(tid) + "/comm");
-        std::printf("  thread %-7d %-18s voluntary context switches %4ld (%.2f/s)\n", tid,
+        std::printf("  thread %-7d %-16s voluntary context switches %4ld (%.2f/s)\n", tid,
                     comm.c_str(), delta, double(delta) / seconds);
     }
-    std::printf("  all threads: %ld voluntary context switches, %.2f/s\n", total_switches,
+    std::printf("  threads still there: %ld voluntary context switches, %.2f/s\n", total_switches,
                 double(total_switches) / seconds);
-    // Each wake-up with the top of its waker's chain: which thread woke, and through what.
-    const std::string script =
-        RunCommand("timeout 60 perf script -i " + data + " -F tid,comm,trace,sym 2>/dev/null");
-    std::istringstream lines(script);
+
+    // perf script: a line "WAKER TID comm=WAKEE pid=WAKEE_TID ...", then the chain, one frame a
+    // line, then a blank line.
+    std::istringstream lines(
+        RunCommand("timeout 60 perf script -i " + data + " -F tid,comm,trace,ip,sym 2>/dev/null"));
     std::string line;
     std::map<std::string, int> causes;
     int wakeups = 0;
@@ -1099,48 +1214,38 @@ int RunIdle(const XSession& x, const std::string& talvero, const Options& option
             return;
         }
         ++wakeups;
-        // The first frame of the chain that names a reason rather than the wake-up machinery.
-        std::string reason = "?";
-        for (const std::string& frame : chain) {
-            if (frame.find("try_to_wake_up") != std::string::npos ||
-                frame.find("wake_up") != std::string::npos ||
-                frame.find("__wake") != std::string::npos ||
-                frame.find("autoremove") != std::string::npos ||
-                frame.find("pollwake") != std::string::npos ||
-                frame.find("ep_poll_callback") != std::string::npos ||
-                frame.find("default_wake_function") != std::string::npos ||
-                frame.find("__send_signal") != std::string::npos) {
-                continue;
-            }
-            reason = frame;
-            break;
-        }
-        const std::size_t comm_at = header.find_first_not_of(' ');
-        const std::string waker = header.substr(comm_at, header.find(' ', comm_at) - comm_at);
         const std::size_t wakee_at = header.find("comm=");
         const std::string wakee =
-            wakee_at == std::string::npos
-                ? "?"
-                : header.substr(wakee_at + 5, header.find(' ', wakee_at) - wakee_at - 5);
-        ++causes[wakee + " <- " + waker + " via " + reason];
+            header.substr(wakee_at + 5, header.find(' ', wakee_at) - wakee_at - 5);
+        const std::size_t tid_at = header.find("pid=", wakee_at);
+        const std::string wakee_tid =
+            header.substr(tid_at + 4, header.find(' ', tid_at) - tid_at - 4);
+        const std::string reason = ReasonOf(chain);
+        const std::size_t waker_at = header.find_first_not_of(' ');
+        const std::string waker = header.substr(waker_at, header.find(' ', waker_at) - waker_at);
+        // A time-out fires in an interrupt, whatever task it interrupted; another wake-up names
+        // the thread that woke it.
+        const bool in_interrupt = std::any_of(
+            chain.begin(), chain.end(),
+            [](const std::string& frame) { return frame.find("interrupt") != std::string::npos; });
+        causes["thread " + wakee_tid + " (" + wakee + "): " + reason +
+               (in_interrupt ? "" : ", woken by " + waker)]++;
         header.clear();
         chain.clear();
     };
     while (std::getline(lines, line)) {
         if (line.empty()) {
             finish();
-            continue;
-        }
-        if (line[0] != '\t' && line.find("comm=") != std::string::npos) {
+        } else if (line[0] != '\t' && line.find("comm=") != std::string::npos) {
             finish();
             header = line;
-            continue;
+        } else {
+            std::istringstream frame(line);
+            std::string address;
+            std::string symbol;
+            frame >> address >> symbol;
+            chain.push_back(symbol);
         }
-        std::istringstream frame(line);
-        std::string address;
-        std::string symbol;
-        frame >> address >> symbol;
-        chain.push_back(symbol);
     }
     finish();
     if (wakeups == 0 && record_output.find("rror") != std::string::npos) {
@@ -1152,6 +1257,8 @@ int RunIdle(const XSession& x, const std::string& talvero, const Options& option
             std::printf("    %5d  %s\n", count, cause.c_str());
         }
     }
+    std::printf("  the main thread's sleeps over the next 8 s, by poll time-out (strace): %s\n",
+                PollTimeouts(child, dir.Path()).c_str());
     StopProgram(child);
     return 0;
 }
@@ -1190,6 +1297,12 @@ int main(int argc, char* argv[]) {
     options.presses = OptionValue(argc, argv, "--presses", options.presses);
     options.starts = OptionValue(argc, argv, "--starts", options.starts);
     options.idle_seconds = OptionValue(argc, argv, "--idle-seconds", options.idle_seconds);
+    for (int i = 1; i + 2 < argc; ++i) {
+        if (std::strcmp(argv[i], "--gap-ms") == 0) {
+            g_gap_low_ms = std::atof(argv[i + 1]);
+            g_gap_high_ms = std::max(g_gap_low_ms, std::atof(argv[i + 2]));
+        }
+    }
 
     ::signal(SIGALRM, OnWatchdog);
     ::alarm(kWatchdogSeconds);

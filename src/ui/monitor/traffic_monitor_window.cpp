@@ -132,11 +132,11 @@ bool TrafficMonitorWindow::SaveRows(const QString& path) const {
 }
 
 void TrafficMonitorWindow::SaveAs() {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save traffic"), QString(),
-                                   QStringLiteral("Text (*.txt)"));
+    // "traffic.txt" in the working folder, as the dialog's own static form would offer it.
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save traffic"),
+                                   QStringLiteral("traffic.txt"), QStringLiteral("Text (*.txt)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(QStringLiteral("traffic.txt"));
     // Once the dialog has gone, so that a failure is told over the monitor.
     connect(dialog, &QFileDialog::accepted, this, [this, dialog] {
         const QString path = dialog->selectedFiles().value(0);

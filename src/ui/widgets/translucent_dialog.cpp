@@ -99,12 +99,15 @@ bool TranslucentDialog::eventFilter(QObject* watched, QEvent* event) {
     m_key_event = event;
     m_key_receiver = receiver;
 
-    // The operator's finger on Shift now counts, not the state recorded with the key.
-    if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text == QLatin1String("+")) {
+    // The operator's finger on Shift now counts, not the state recorded with the key. Asking the
+    // display costs a round trip, so only "+" and "-" ask.
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    const bool plus = text == QLatin1String("+");
+    if ((plus || text == QLatin1String("-")) &&
+        QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        if (plus) {
             StepAlphaUp();
-        } else if (text == QLatin1String("-")) {
+        } else {
             StepAlphaDown();
         }
     }

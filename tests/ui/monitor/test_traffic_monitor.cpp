@@ -1,21 +1,32 @@
 // The traffic monitor window: its rows over the traffic log, the filter, pause, clear, save and
-// copy, the log's cap, its geometry kept in the store, and the keypad opening it and filling it
-// as frames go out.
+// copy, the log's cap, its geometry kept in the store, the keypad opening it and filling it as
+// frames go out and still sending while the monitor's Save dialog is open; its cells drawn as
+// Qt draws text, and its screen kept true to the rows as batches arrive.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "keypad/keypad_ids.h"
+#include "monitor/traffic_cell_delegate.h"
 #include "monitor/traffic_monitor_window.h"
 #include "protocol/motion_frames.h"
 #include "support/keypad_desk.h"
@@ -46,6 +57,35 @@ QStringList Column(TrafficMonitorWindow& window, int column) {
     return cells;
 }
 
+QPushButton* Button(QWidget& window, const QString& text) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// A click through the window system, which a modal window in the way swallows.
+void ClickThroughWindow(QWidget& widget) {
+    QTest::mouseClick(widget.window()->windowHandle(), Qt::LeftButton, {},
+                      widget.mapTo(widget.window(), widget.rect().center()));
+}
+
+// What the screen holds for a widget (its window's backing store, as the offscreen platform
+// grabs it), and what painting it afresh gives.
+QImage OnScreen(QWidget& widget) {
+    QWidget* top = widget.window();
+    const QPoint at = widget.mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage PaintedAfresh(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // A monitor over a log of a few frames and a note, with its store in a temporary folder.
 struct MonitorDesk {
     MonitorDesk() {
@@ -71,7 +111,12 @@ struct MonitorDesk {
 class TestTrafficMonitor : public QObject {
     Q_OBJECT
 
+    // Qt keeps the folder a file dialog last visited in its own settings: here, not the user's.
+    QTemporaryDir m_config_home;
+
 private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config_home.path())); }
+
     void rows_show_each_frame_and_note() {
         MonitorDesk d;
         d.window.show();
@@ -181,6 +226,163 @@ private slots:
                      .isEmpty());
         TrafficMonitorWindow again(d.log, d.base, d.store);
         QCOMPARE(again.size(), QSize(700, 300));
+    }
+
+    // A view that follows the newest rows or one scrolled back, batches smaller and larger than
+    // the view, below and at the log's capacity: once the view has caught up, the screen shows
+    // what the rows say, and a view scrolled back keeps the same rows in view.
+    void the_screen_keeps_up_with_the_rows_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QList<int>>("batches");
+        QTest::addColumn<bool>("scrolled_back");
+        QTest::newRow("a row at a time, from a view not yet full")
+            << 0 << QList<int>(40, 1) << false;
+        QTest::newRow("a few rows at a time") << 100 << QList<int>{2, 3, 4, 3} << false;
+        QTest::newRow("more rows than the view holds") << 100 << QList<int>{30, 200} << false;
+        const int full = int(TrafficLog::kCapacity);
+        QTest::newRow("at capacity, a few rows") << full << QList<int>{1, 3, 4} << false;
+        QTest::newRow("at capacity, many rows") << full << QList<int>{50, 500} << false;
+        QTest::newRow("scrolled back") << 200 << QList<int>{3, 100} << true;
+        QTest::newRow("scrolled back at capacity") << full << QList<int>{3, 100} << true;
+    }
+    void the_screen_keeps_up_with_the_rows() {
+        QFETCH(int, before);
+        QFETCH(QList<int>, batches);
+        QFETCH(bool, scrolled_back);
+        MonitorDesk d;
+        d.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+        // The test brings the rows in itself.
+        d.window.findChild<QCheckBox*>()->setChecked(true);
+        TrafficTableView& view = d.window.Table();
+        int added = 0;
+        const auto add = [&](int rows) {
+            for (int n = 0; n < rows; ++n, ++added) {
+                d.log.Add(Event(WireDirection::Sent, BuildStopFrame(std::uint8_t(1 + added % 64)),
+                                QStringLiteral("udp 127.0.0.1:%1").arg(added)));
+            }
+            view.TakeRows([&d] { return d.window.Model().Refresh(); });
+            QTRY_VERIFY(!view.IsCatchingUp());
+            QCoreApplication::processEvents();
+        };
+        add(before);
+        if (scrolled_back) {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+            QCoreApplication::processEvents();
+        }
+        QWidget& screen = *view.viewport();
+        for (int batch : batches) {
+            const QString top =
+                view.model()->index(view.rowAt(0), TrafficTableModel::kLink).data().toString();
+            add(batch);
+            QCOMPARE(OnScreen(screen), PaintedAfresh(screen));
+            if (scrolled_back) {
+                QCOMPARE(
+                    view.model()->index(view.rowAt(0), TrafficTableModel::kLink).data().toString(),
+                    top);
+            }
+        }
+    }
+
+    // Cells are drawn from glyphs looked up once, as Qt draws the same text: whole, elided to a
+    // narrow cell, and (beyond ASCII) through Qt itself.
+    void cells_draw_as_qt_draws_text_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        const QString frame = QStringLiteral("FF 01 00 04 1F 00 24  address 1: pan left, speed 31");
+        QTest::newRow("whole") << frame << 480;
+        QTest::newRow("elided") << frame << 120;
+        QTest::newRow("room for the ellipsis alone") << frame << 16;
+        QTest::newRow("beyond ASCII") << QStringLiteral("Serial device lost: /dev/ttyÜSB0") << 480;
+    }
+    void cells_draw_as_qt_draws_text() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QTableView table;
+        TrafficCellDelegate delegate;
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), text);
+        QStyleOptionViewItem option;
+        option.initFrom(&table);
+        option.font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        option.fontMetrics = QFontMetrics(option.font);
+        option.rect = QRect(0, 0, width, option.fontMetrics.height() + 4);
+        const auto blank = [&option] {
+            QImage image(option.rect.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage drawn = blank();
+        {
+            QPainter painter(&drawn);
+            delegate.paint(&painter, option, model.index(0, 0));
+        }
+        QImage expected = blank();
+        {
+            QPainter painter(&expected);
+            painter.setFont(option.font);
+            painter.setPen(option.palette.color(QPalette::Text));
+            const QRect text_rect = option.rect.adjusted(TrafficCellDelegate::kMargin, 0,
+                                                         -TrafficCellDelegate::kMargin, 0);
+            painter.drawText(
+                text_rect, int(Qt::AlignLeft | Qt::AlignVCenter),
+                option.fontMetrics.elidedText(text, Qt::ElideRight, text_rect.width()));
+        }
+        QCOMPARE(drawn, expected);
+    }
+
+    // The monitor's Save dialog holds the monitor alone: while it (and the error after it) is
+    // open, a click on the keypad, made modal as the application runs it, still sends; the
+    // monitor takes clicks again once they have gone.
+    void the_save_dialog_leaves_the_keypad_working() {
+        KeypadDesk desk;
+        QVERIFY(desk.listener_bound);
+        TrafficLog traffic;
+        desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
+        desk.keypad = std::make_unique<KeypadWindow>(desk.station, desk.store);
+        desk.keypad->setWindowModality(Qt::ApplicationModal);
+        TrafficMonitorWindow& monitor =
+            ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
+        desk.keypad->show();
+        QVERIFY(desk.LinksOpen());
+        emit desk.keypad->MonitorRequested();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        auto* left = FindControl<IconButton>(*desk.keypad, keypad_ids::kLeft);
+
+        // The press and the release go out as the click is handled.
+        const auto click_sends_both = [&] {
+            const std::uint64_t before = traffic.EndNumber();
+            ClickThroughWindow(*left);
+            return traffic.EndNumber() == before + 2;
+        };
+
+        // The dialog offers traffic.txt in the working folder: here a link into a folder that is
+        // not there, so that saving fails whoever runs the test.
+        const QString working_folder = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(working_folder); });
+        QDir::setCurrent(desk.dir.path());
+        QVERIFY(QFile::link(desk.dir.filePath("no/such/folder/traffic.txt"), "traffic.txt"));
+        Button(monitor, "Save…")->click();
+        auto* dialog = monitor.findChild<QFileDialog*>();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QVERIFY(click_sends_both());
+        QTRY_COMPARE(desk.Frames().size(), 2);
+        // The monitor itself is held: Clear does nothing.
+        QTRY_VERIFY(monitor.Model().rowCount() > 0);
+        ClickThroughWindow(*Button(monitor, "Clear"));
+        QVERIFY(monitor.Model().rowCount() > 0);
+
+        // The error shows over the monitor, and the keypad still sends.
+        static_cast<QDialog*>(dialog)->accept();
+        auto* error = monitor.findChild<QMessageBox*>();
+        QVERIFY(error != nullptr && error->isVisible());
+        QVERIFY(click_sends_both());
+        QTRY_COMPARE(desk.Frames().size(), 4);
+
+        error->accept();
+        QTRY_VERIFY(monitor.findChild<QMessageBox*>() == nullptr);
+        ClickThroughWindow(*Button(monitor, "Clear"));
+        QCOMPARE(monitor.Model().rowCount(), 0);
     }
 
     // The keypad's context menu opens the monitor, which then shows what a key sends.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <SDL2/SDL.h>
+#include <QFileInfo>
 
 namespace {
 
@@ -47,6 +48,14 @@ GamepadSource::GamepadSource(Station& station, const GamepadSettings& settings, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kPollInterval);
     connect(&m_timer, &QTimer::timeout, this, &GamepadSource::OnTimer);
+    connect(&m_devices, &QFileSystemWatcher::directoryChanged, this, [this] {
+        // A device came or went: look at once, and for a while, since a new node takes a
+        // moment to become readable.
+        m_look_until = GamepadControl::Clock::now() + kLookAfterDeviceChange;
+        if (m_sdl_started && !m_timer.isActive()) {
+            m_timer.start(kPollInterval);
+        }
+    });
 }
 
 bool GamepadSource::Open() {
@@ -79,6 +88,12 @@ GamepadSource::~GamepadSource() {
 
 void GamepadSource::Start() {
     if (Open()) {
+        const QString input_devices = QStringLiteral("/dev/input");
+        if (QFileInfo(input_devices).isDir()) {
+            m_devices.addPath(input_devices);
+        }
+        // Pads present now are announced over the first polls.
+        m_look_until = GamepadControl::Clock::now() + kLookAfterDeviceChange;
         m_timer.start();
     }
 }
@@ -110,7 +125,13 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
     m_polling = false;
     // A pad that went away while driving still has its stop to send at the link's pace.
     const bool idle = m_pads.empty() && m_control.SentDrive().IsStop();
-    m_timer.setInterval(idle ? kLookForPadsInterval : kPollInterval);
+    if (!idle) {
+        m_timer.setInterval(kPollInterval);
+    } else if (m_devices.directories().isEmpty()) {
+        m_timer.setInterval(kLookForPadsInterval);
+    } else if (now >= m_look_until) {
+        m_timer.stop();
+    }
 }
 
 void GamepadSource::OpenPad(int device_index) {

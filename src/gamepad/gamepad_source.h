@@ -4,6 +4,7 @@
 #include <map>
 
 #include <SDL2/SDL_gamecontroller.h>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,11 @@ public:
     // stick's change within 10 ms of the wire for about 0.1 ms of processor a tick.
     static constexpr std::chrono::milliseconds kPollInterval{10};
     // With no pad attached only a pad that comes is looked for: a keypad left idle all day
-    // should not wake a hundred times a second for nothing.
+    // should not wake a hundred times a second for nothing. Where the system's input devices
+    // can be watched (/dev/input), nothing is looked for until one comes or goes, and then for
+    // kLookAfterDeviceChange; elsewhere the pads are looked for every kLookForPadsInterval.
     static constexpr std::chrono::milliseconds kLookForPadsInterval{1000};
+    static constexpr std::chrono::milliseconds kLookAfterDeviceChange{3000};
 
     GamepadSource(Station& station, const GamepadSettings& settings, QObject* parent = nullptr);
     ~GamepadSource() override;
@@ -36,8 +40,8 @@ public:
     // Starts SDL's game-controller part; false when the settings turn the gamepad off or SDL
     // would not start (Error() tells why). The pads present now are announced to the next Poll.
     bool Open();
-    // Opens, then reads the pads every poll interval from now on (while none is attached, looks
-    // for one every second).
+    // Opens, then reads the pads every poll interval from now on (while none is attached, only
+    // looks for one, as above).
     void Start();
     // One round: pads that came or went, every pad's reading, and the drive if it is due.
     void Poll(GamepadControl::Clock::time_point now);
@@ -61,4 +65,7 @@ private:
     bool m_polling = false;
     std::map<int, SDL_GameController*> m_pads;  // by SDL's instance id
     QTimer m_timer;
+    // The system's input devices, where they can be watched; pads are looked for until then.
+    QFileSystemWatcher m_devices;
+    GamepadControl::Clock::time_point m_look_until{};
 };

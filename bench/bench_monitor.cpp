@@ -5,7 +5,9 @@
 // application's own (ConnectMonitor, opened as the keypad's menu opens it), over a traffic log
 // already full, so that every refresh drops as many rows as it adds. The two conditions take
 // turns over several rounds, the order swapped each round, because a shared machine's load moves
-// both; the monitor closed is the floor. Also the keypad thread's CPU time in each condition.
+// both; the monitor closed is the floor. Reported: each round's median and p99, the ratio of the
+// p99s round by round and over all rounds' frames together, and the keypad thread's CPU time.
+// The windows are off screen unless QT_QPA_PLATFORM names a platform (xcb under xvfb-run).
 // Loopback only: the endpoint is 127.0.0.1.
 #include <fcntl.h>
 #include <pthread.h>
@@ -175,14 +177,13 @@ int main(int argc, char* argv[]) {
             std::abort();
         }
     });
-    // Off screen unless the caller names a platform (xvfb-run with QT_QPA_PLATFORM=xcb).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int seconds = OptionValue(arguments, "--seconds", 10);
-    const int rounds = OptionValue(arguments, "--rounds", 4);
+    const int rounds = OptionValue(arguments, "--rounds", 6);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

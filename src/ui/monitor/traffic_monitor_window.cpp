@@ -117,7 +117,8 @@ void TrafficMonitorWindow::SetPaused(bool paused) {
 }
 
 void TrafficMonitorWindow::Refresh() {
-    m_table->TakeRows([this] { return m_model.Refresh(); });
+    const bool view_replaced = m_table->TakeRows([this] { return m_model.Refresh(); });
+    m_refresh.setInterval(view_replaced ? kFloodRefreshMs : kRefreshMs);
 }
 
 bool TrafficMonitorWindow::SaveRows(const QString& path) const {

@@ -22,8 +22,11 @@ class TrafficMonitorWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // How often the table takes new events while shown and not paused.
+    // How often the table takes new events while shown and not paused; after a batch that
+    // replaced every row in view (frames pouring in faster than anyone reads them), the next
+    // batch waits longer, so that the keypad's thread draws fewer views nobody can read.
     static constexpr int kRefreshMs = 100;
+    static constexpr int kFloodRefreshMs = 300;
 
     TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_address_base, SettingsStore& store,
                          QWidget* parent = nullptr);

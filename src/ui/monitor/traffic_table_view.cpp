@@ -30,7 +30,7 @@ TrafficTableView::TrafficTableView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setStretchLastSection(true);
 }
 
-void TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
+bool TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     QWidget* screen = viewport();
     if (IsCatchingUp()) {
         // The rows are about to move: what is still owed is drawn now, with the rest.
@@ -60,7 +60,7 @@ void TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     const int top_after = rowAt(0);
     if (top_before < 0 || top_after < 0) {
         screen->update();
-        return;
+        return false;
     }
     const int row_height = rowHeight(top_after);
     const int in_view = (screen->height() + row_height - 1) / row_height;
@@ -68,17 +68,16 @@ void TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     const int first_appended = std::max(rows_before - dropped, top_after);
     // How many rows up the rows that stay in view have moved.
     const int shift = top_after - (top_before - dropped);
-    if (shift == 0) {
-        Owe(first_appended, last_in_view);
-    } else if (shift > 0 && shift <= kRowsPerPaint && shift < in_view) {
+    if (shift > 0 && shift <= kRowsPerPaint && shift < in_view) {
         // Their pixels move with them; Qt draws the strip they leave at the bottom. Rows appended
         // above that strip (a view not yet full) are drawn as owed.
         screen->scroll(0, -shift * row_height);
         const int above_strip = screen->height() - shift * row_height;
         Owe(first_appended, std::min(last_in_view, top_after + (above_strip - 1) / row_height));
     } else {
-        Owe(top_after, last_in_view);
+        Owe(shift == 0 ? first_appended : top_after, last_in_view);
     }
+    return first_appended <= top_after;
 }
 
 void TrafficTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {

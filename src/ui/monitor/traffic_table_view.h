@@ -23,8 +23,9 @@ public:
 
     // Runs refresh_model, which appends rows and drops the oldest and returns how many it
     // dropped, and brings the screen up to date: the view follows the newest rows when it showed
-    // them, and otherwise keeps the rows in view where they are.
-    void TakeRows(const std::function<int()>& refresh_model);
+    // them, and otherwise keeps the rows in view where they are. True when the batch filled the
+    // whole view, none of the rows it showed before still in it.
+    bool TakeRows(const std::function<int()>& refresh_model);
     // Whether rows new to the view are still waiting for their turn to be drawn.
     bool IsCatchingUp() const { return m_owed_first <= m_owed_last; }
 

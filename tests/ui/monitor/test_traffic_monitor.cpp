@@ -230,25 +230,31 @@ private slots:
 
     // A view that follows the newest rows or one scrolled back, batches smaller and larger than
     // the view, below and at the log's capacity: once the view has caught up, the screen shows
-    // what the rows say, and a view scrolled back keeps the same rows in view.
+    // what the rows say, a view scrolled back keeps the same rows in view, and a batch is said
+    // to have replaced the view when none of the rows it showed is left in it.
     void the_screen_keeps_up_with_the_rows_data() {
         QTest::addColumn<int>("before");
         QTest::addColumn<QList<int>>("batches");
         QTest::addColumn<bool>("scrolled_back");
-        QTest::newRow("a row at a time, from a view not yet full")
-            << 0 << QList<int>(40, 1) << false;
-        QTest::newRow("a few rows at a time") << 100 << QList<int>{2, 3, 4, 3} << false;
-        QTest::newRow("more rows than the view holds") << 100 << QList<int>{30, 200} << false;
+        QTest::addColumn<bool>("replaced");
         const int full = int(TrafficLog::kCapacity);
-        QTest::newRow("at capacity, a few rows") << full << QList<int>{1, 3, 4} << false;
-        QTest::newRow("at capacity, many rows") << full << QList<int>{50, 500} << false;
-        QTest::newRow("scrolled back") << 200 << QList<int>{3, 100} << true;
-        QTest::newRow("scrolled back at capacity") << full << QList<int>{3, 100} << true;
+        QTest::newRow("a row at a time, from a view not yet full")
+            << 0 << QList<int>(40, 1) << false << false;
+        QTest::newRow("a few rows at a time, through the view filling up")
+            << 0 << QList<int>(12, 3) << false << false;
+        QTest::newRow("a few rows at a time") << 100 << QList<int>{2, 3, 4, 3} << false << false;
+        QTest::newRow("more rows than the view holds")
+            << 100 << QList<int>{30, 200} << false << true;
+        QTest::newRow("at capacity, a few rows") << full << QList<int>{1, 3, 4} << false << false;
+        QTest::newRow("at capacity, many rows") << full << QList<int>{50, 500} << false << true;
+        QTest::newRow("scrolled back") << 200 << QList<int>{3, 100} << true << false;
+        QTest::newRow("scrolled back at capacity") << full << QList<int>{3, 100} << true << false;
     }
     void the_screen_keeps_up_with_the_rows() {
         QFETCH(int, before);
         QFETCH(QList<int>, batches);
         QFETCH(bool, scrolled_back);
+        QFETCH(bool, replaced);
         MonitorDesk d;
         d.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d.window));
@@ -261,25 +267,30 @@ private slots:
                 d.log.Add(Event(WireDirection::Sent, BuildStopFrame(std::uint8_t(1 + added % 64)),
                                 QStringLiteral("udp 127.0.0.1:%1").arg(added)));
             }
-            view.TakeRows([&d] { return d.window.Model().Refresh(); });
-            QTRY_VERIFY(!view.IsCatchingUp());
+            return view.TakeRows([&d] { return d.window.Model().Refresh(); });
+        };
+        const auto caught_up = [&view] {
+            const bool drawn = QTest::qWaitFor([&view] { return !view.IsCatchingUp(); });
             QCoreApplication::processEvents();
+            return drawn;
         };
         add(before);
+        QVERIFY(caught_up());
         if (scrolled_back) {
             view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
             QCoreApplication::processEvents();
         }
         QWidget& screen = *view.viewport();
+        const auto top_link = [&view] {
+            return view.model()->index(view.rowAt(0), TrafficTableModel::kLink).data().toString();
+        };
         for (int batch : batches) {
-            const QString top =
-                view.model()->index(view.rowAt(0), TrafficTableModel::kLink).data().toString();
-            add(batch);
+            const QString top = top_link();
+            QCOMPARE(add(batch), replaced);
+            QVERIFY(caught_up());
             QCOMPARE(OnScreen(screen), PaintedAfresh(screen));
             if (scrolled_back) {
-                QCOMPARE(
-                    view.model()->index(view.rowAt(0), TrafficTableModel::kLink).data().toString(),
-                    top);
+                QCOMPARE(top_link(), top);
             }
         }
     }

@@ -306,12 +306,19 @@ int main(int argc, char* argv[]) {
         all_closed.median_us, all_closed.p99_us, all_open.median_us, all_open.p99_us,
         all_open.p99_us / all_closed.p99_us);
     if (!p99_ratios.empty()) {
+        // The median round: a burst of load from elsewhere spoils one round, not the figure.
+        const auto middle = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
         const auto [p_low, p_high] = std::minmax_element(p99_ratios.begin(), p99_ratios.end());
         const auto [c_low, c_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
         std::printf(
-            "over %zu rounds: p99 open / closed %.2f..%.2f; keypad thread CPU open / closed "
-            "%.2f..%.2f; frames lost %d; rows the monitor held %d; peak memory %ld KiB\n",
-            p99_ratios.size(), *p_low, *p_high, *c_low, *c_high, lost, rows_shown, PeakKilobytes());
+            "over %zu rounds: p99 open / closed %.2f..%.2f, median round %.2f; keypad thread CPU "
+            "open / closed %.2f..%.2f, median round %.2f; frames lost %d; rows the monitor held "
+            "%d; peak memory %ld KiB\n",
+            p99_ratios.size(), *p_low, *p_high, middle(p99_ratios), *c_low, *c_high,
+            middle(cpu_ratios), lost, rows_shown, PeakKilobytes());
     }
     return 0;
 }

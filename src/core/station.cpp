@@ -55,12 +55,7 @@ Station::~Station() {
 
 void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {
     for (const WireFrame& frame : frames) {
-        WireEvent note;
-        note.time = std::chrono::system_clock::now();
-        note.direction = WireDirection::Note;
-        note.link = m_serial.LinkName();
-        note.note = QStringLiteral("not sent: %1").arg(FrameToHex(frame));
-        m_wire.Report(note);
+        NoteOnWire(m_serial.LinkName(), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
         const std::optional<CommandFrame> command = CommandOf(frame, settings.PelcoPAddressBase);
         if (command && MotionOfCommand(*command) == CommandMotion::Stops) {
             Route route;
@@ -81,11 +76,15 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
 }
 
 void Station::NoteSerialDevice(Message note, const QString& device) {
+    NoteOnWire(SerialLinkName(device), MessageText(note, device));
+}
+
+void Station::NoteOnWire(const QString& link, const QString& text) {
     WireEvent event;
     event.time = std::chrono::system_clock::now();
     event.direction = WireDirection::Note;
-    event.link = SerialLinkName(device);
-    event.note = MessageText(note, device);
+    event.link = link;
+    event.note = text;
     m_wire.Report(event);
 }
 
@@ -117,14 +116,9 @@ void Station::SelectNextDevice(int step) {
 void Station::ApplySavedSettings() {
     m_router.BuildAddressTable();
     m_told_no_route.reset();
-    // Copied: each stop changes the ledger.
-    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
-    for (const MotionLedger::Entry& entry : moving) {
-        if (!entry.stop_owed && entry.route != m_router.RouteFor(entry.camera)) {
-            SendStopOn(entry.camera, entry.route);
-        }
-    }
-    ForgetMotionIfStill();
+    StopWhere([this](const MotionLedger::Entry& entry) {
+        return !entry.stop_owed && entry.route != m_router.RouteFor(entry.camera);
+    });
 }
 
 void Station::BeginConfiguring() {
@@ -139,9 +133,16 @@ void Station::EndConfiguring() {
 }
 
 void Station::StopEveryCamera() {
+    StopWhere([](const MotionLedger::Entry&) { return true; });
+}
+
+void Station::StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which) {
+    // Copied: each stop changes the ledger.
     const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
     for (const MotionLedger::Entry& entry : moving) {
-        SendStopOn(entry.camera, entry.route);
+        if (which(entry)) {
+            SendStopOn(entry.camera, entry.route);
+        }
     }
     ForgetMotionIfStill();
 }
@@ -165,13 +166,9 @@ void Station::SendOwedStopsTo(int camera) {
             continue;
         }
         if (SendStopOn(camera, entry.route)) {
-            WireEvent note;
-            note.time = std::chrono::system_clock::now();
-            note.direction = WireDirection::Note;
-            note.link = entry.route.link == LinkKind::Serial ? m_serial.LinkName()
-                                                             : m_network.DestinationName();
-            note.note = QStringLiteral("owed stop sent to camera %1").arg(camera);
-            m_wire.Report(note);
+            NoteOnWire(entry.route.link == LinkKind::Serial ? m_serial.LinkName()
+                                                            : m_network.DestinationName(),
+                       QStringLiteral("owed stop sent to camera %1").arg(camera));
             ForgetMotionIfStill();
         }
     }
@@ -184,13 +181,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
 }
 
 void Station::StopCamera(int camera) {
-    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
-    for (const MotionLedger::Entry& entry : moving) {
-        if (entry.camera == camera) {
-            SendStopOn(camera, entry.route);
-        }
-    }
-    ForgetMotionIfStill();
+    StopWhere([camera](const MotionLedger::Entry& entry) { return entry.camera == camera; });
 }
 
 void Station::ForgetMotionIfStill() {

@@ -133,12 +133,15 @@ private:
     Pause& m_pause;
     void ReportReceived(const WireFrame& frame, ReceivedOn link);
     void NoteSerialDevice(Message note, const QString& device);
+    void NoteOnWire(const QString& link, const QString& text);
     // Frames the serial link took but could not write: noted on the wire, and a stop among them
     // is owed again.
     void NoteUnsentFrames(const std::vector<WireFrame>& frames);
     // Sends the stop on the route and tells the ledger; true when the link took it.
     bool SendStopOn(int camera, const Route& route);
     void StopCamera(int camera);
+    // Stops every moving camera the predicate picks, each on its own route.
+    void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.

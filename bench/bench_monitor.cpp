@@ -45,30 +45,6 @@ using Clock = std::chrono::steady_clock;
 // 57600 bit/s with 10 bits a byte and 7 bytes a frame.
 constexpr double kLineFramesPerSecond = 57600.0 / 10.0 / 7.0;
 
-void MakeRaw(int fd) {
-    termios mode{};
-    ::tcgetattr(fd, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(fd, TCSANOW, &mode);
-}
-
-// Frame n names its own place in the stream: the camera (1 to 64, all routed) carries six bits
-// of n and the two data bytes seven each, so that no byte after the sync byte is 0xFF.
-CommandFrame SequenceFrame(int n) {
-    return BuildCommandFrame(std::uint8_t(1 + n % 64), 0x00, 0x02, std::uint8_t((n / 64) & 0x7F),
-                             std::uint8_t((n / 8192) & 0x7F));
-}
-
-std::optional<int> SequenceOf(const std::uint8_t* bytes) {
-    CommandFrame frame;
-    std::copy_n(bytes, frame.size(), frame.begin());
-    if (frame[0] != kSyncByte || frame[1] < 1 || frame[1] > 64 || frame[2] != 0x00 ||
-        frame[3] != 0x02 || frame[6] != FrameChecksum(frame)) {
-        return std::nullopt;
-    }
-    return (frame[1] - 1) + frame[4] * 64 + frame[5] * 8192;
-}
-
 double ThreadCpuSeconds(pthread_t thread) {
     clockid_t clock{};
     timespec now{};

@@ -41,31 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 // 57600 bit/s with 10 bits a byte and 7 bytes a frame.
 constexpr double kLineFramesPerSecond = 57600.0 / 10.0 / 7.0;
-constexpr int kSequenceBits = 21;
-
-void MakeRaw(int fd) {
-    termios mode{};
-    ::tcgetattr(fd, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(fd, TCSANOW, &mode);
-}
-
-// Frame n carries n in seven bits each of the address and the two data bytes, so that no byte
-// after the sync byte is 0xFF and every frame names its own place in the stream.
-CommandFrame SequenceFrame(int n) {
-    return BuildCommandFrame(std::uint8_t(n & 0x7F), 0x00, 0x02, std::uint8_t((n >> 7) & 0x7F),
-                             std::uint8_t((n >> 14) & 0x7F));
-}
-
-std::optional<int> SequenceOf(const std::uint8_t* bytes) {
-    CommandFrame frame;
-    std::copy_n(bytes, frame.size(), frame.begin());
-    if (frame[0] != kSyncByte || frame[2] != 0x00 || frame[3] != 0x02 ||
-        frame[6] != FrameChecksum(frame)) {
-        return std::nullopt;
-    }
-    return frame[1] | (frame[4] << 7) | (frame[5] << 14);
-}
 
 struct RelayFigures {
     LatencySummary latency;
@@ -99,7 +74,7 @@ RelayFigures Measure(int write_fd, int listen_fd, int latency_frames, int sustai
     figures.latency = Summarise(std::move(samples));
 
     const int total = int(kLineFramesPerSecond * sustain_seconds);
-    std::vector<bool> seen(std::size_t(1) << kSequenceBits, false);
+    std::vector<bool> seen(kSequenceCount, false);
     std::atomic<bool> writing{true};
     // socat forwards whatever one read brings, so a datagram may hold several frames; each
     // frame is counted on its own.

@@ -1,13 +1,18 @@
 #pragma once
 
-// What the benchmarks share: a loopback listener and a quiet message sink.
+// What the benchmarks share: a loopback listener, a raw pseudo-terminal, numbered frames and a
+// quiet message sink.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "operator_messages.h"
+#include "protocol/command_frame.h"
 
 // The port-taken message is expected (the bench's listener holds the link's port); anything
 // else is printed.
@@ -40,4 +45,31 @@ inline int LoopbackListener(quint16& port) {
     int buffer = 4 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     return fd;
+}
+
+inline void MakeRaw(int fd) {
+    termios mode{};
+    ::tcgetattr(fd, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(fd, TCSANOW, &mode);
+}
+
+// How many frames SequenceFrame can number before the numbers repeat.
+inline constexpr int kSequenceCount = 64 * 128 * 128;
+
+// Frame n names its own place in the stream: the camera (1 to 64, all routed) carries six bits
+// of n and the two data bytes seven each, so that no byte after the sync byte is 0xFF.
+inline CommandFrame SequenceFrame(int n) {
+    return BuildCommandFrame(std::uint8_t(1 + n % 64), 0x00, 0x02, std::uint8_t((n / 64) & 0x7F),
+                             std::uint8_t((n / 8192) & 0x7F));
+}
+
+inline std::optional<int> SequenceOf(const std::uint8_t* bytes) {
+    CommandFrame frame;
+    std::copy_n(bytes, frame.size(), frame.begin());
+    if (frame[0] != kSyncByte || frame[1] < 1 || frame[1] > 64 || frame[2] != 0x00 ||
+        frame[3] != 0x02 || frame[6] != FrameChecksum(frame)) {
+        return std::nullopt;
+    }
+    return (frame[1] - 1) + frame[4] * 64 + frame[5] * 8192;
 }

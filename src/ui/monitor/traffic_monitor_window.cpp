@@ -1,10 +1,13 @@
 #include "monitor/traffic_monitor_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -63,8 +66,14 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
     // In digits: a time of day, "not sent", "serial /dev/ttyUSB0", "Pelco D", a camera number
     // and the 23 characters of a Pelco-P frame; the meaning takes the rest.
     const int widths[] = {13, 9, 21, 8, 7, 24};
+    // A column is never narrower than its caption, which the header draws in its own font with a
+    // margin each side.
+    const QFontMetrics header = m_table->horizontalHeader()->fontMetrics();
     for (int column = 0; column < TrafficTableModel::kMeaning; ++column) {
-        m_table->setColumnWidth(column, widths[column] * digit);
+        const QString caption =
+            m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_table->setColumnWidth(column, std::max(widths[column] * digit,
+                                                 header.horizontalAdvance(caption) + 3 * digit));
     }
 
     auto* layout = new QVBoxLayout(this);

@@ -27,6 +27,7 @@
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
+#include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/icon_button.h"

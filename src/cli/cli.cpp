@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli_arguments.h"
+#include "codec/codec_table.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
@@ -12,17 +13,28 @@
 
 namespace {
 
-// Collects frames instead of sending them, for printing.
-class CollectingDispatcher final : public FrameDispatcher {
+// Encodes commands in a format instead of sending them, for printing: every frame of a command,
+// without the waits between them.
+class CollectingSink final : public CommandSink {
 public:
-    void DispatchFrame(const CommandFrame& frame) override { frames.push_back(frame); }
-    std::vector<CommandFrame> frames;
-};
+    explicit CollectingSink(const FrameFormat& format) : m_format(format) {}
+    void SendTo(int camera, const CameraCommand& command) override {
+        const Codec& codec = CodecFor(m_format.protocol);
+        const std::optional<EncodedCommand> encoded =
+            codec.Encode(command, codec.WireAddress(camera, m_format.pelco_p_address_base));
+        if (!encoded) {
+            throw UsageError(
+                QStringLiteral("%1 has no %2 command")
+                    .arg(QLatin1String(codec.Name()), QLatin1String(CommandName(command))));
+        }
+        for (const TimedFrame& timed : *encoded) {
+            frames.push_back(timed.frame);
+        }
+    }
+    std::vector<WireFrame> frames;
 
-// Printing frames has no reason to wait between them.
-class NoPause final : public Pause {
-public:
-    void Wait(std::chrono::milliseconds) override {}
+private:
+    FrameFormat m_format;
 };
 
 QString SingleWord(const SplitArguments& split, const QString& what) {
@@ -47,11 +59,10 @@ int RunFrame(const QStringList& arguments, QTextStream& out) {
     }
     const QString command = SingleWord(split, QStringLiteral("COMMAND"));
     CheckWireAddress(format, options.address);
-    CollectingDispatcher dispatcher;
-    NoPause pause;
-    SendFrameCommand(command, options, dispatcher, pause);
-    for (const CommandFrame& frame : dispatcher.frames) {
-        out << FrameToHex(Encode(frame, format)) << '\n';
+    CollectingSink sink(format);
+    SendFrameCommand(command, options, sink);
+    for (const WireFrame& frame : sink.frames) {
+        out << FrameToHex(frame) << '\n';
     }
     return 0;
 }

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/command_senders.h"
-#include "protocol/motion_frames.h"
+#include "command/command_senders.h"
+#include "command/motion.h"
 
 namespace {
 
 struct Context {
     const FrameOptions& options;
-    FrameDispatcher& dispatcher;
+    CommandSink& sink;
     CommandSenders& senders;
 };
 
@@ -19,8 +19,7 @@ using Action = std::function<void(Context&)>;
 
 Action Move(Motion motion) {
     return [motion](Context& c) {
-        c.dispatcher.DispatchFrame(BuildMotionFrame(
-            motion, static_cast<std::uint8_t>(c.options.address), c.options.speed));
+        c.sink.SendTo(c.options.address, DriveFor(motion, KeypadSpeed(c.options.speed)));
     };
 }
 
@@ -34,11 +33,7 @@ Action CallWithSpeed(void (CommandSenders::*sender)(int), int speed) {
 
 const std::vector<std::pair<QString, Action>>& Commands() {
     static const std::vector<std::pair<QString, Action>> commands{
-        {QStringLiteral("stop"),
-         [](Context& c) {
-             c.dispatcher.DispatchFrame(
-                 BuildStopFrame(static_cast<std::uint8_t>(c.options.address)));
-         }},
+        {QStringLiteral("stop"), [](Context& c) { c.sink.SendTo(c.options.address, Drive{}); }},
         {QStringLiteral("left"), Move(Motion::Left)},
         {QStringLiteral("right"), Move(Motion::Right)},
         {QStringLiteral("up"), Move(Motion::Up)},
@@ -95,17 +90,16 @@ QStringList FrameCommandNames() {
     return names;
 }
 
-void SendFrameCommand(const QString& command, const FrameOptions& options,
-                      FrameDispatcher& dispatcher, Pause& pause) {
+void SendFrameCommand(const QString& command, const FrameOptions& options, CommandSink& sink) {
     KeypadState state;
     state.current_address = static_cast<std::uint8_t>(options.address);
     state.keypad_speed = options.speed;
     state.preset_number = options.preset;
     state.aux_selection_index = options.aux - 1;
-    CommandSenders senders(state, dispatcher, pause);
+    CommandSenders senders(state, sink);
     for (const auto& [name, action] : Commands()) {
         if (name == command) {
-            Context context{options, dispatcher, senders};
+            Context context{options, sink, senders};
             action(context);
             return;
         }

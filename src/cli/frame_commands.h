@@ -4,9 +4,8 @@
 #include <QStringList>
 
 #include "cli_arguments.h"
+#include "command/command_sink.h"
 #include "keypad_state.h"
-#include "protocol/frame_dispatcher.h"
-#include "protocol/pause.h"
 
 // The keypad's start values.
 struct FrameOptions {
@@ -26,7 +25,6 @@ void ApplyFrameOption(FrameOptions& options, const QString& name, const QString&
 // Every command name, in the order the usage lists them.
 QStringList FrameCommandNames();
 
-// Sends the command's frames through the dispatcher exactly as the keypad's button would;
-// throws UsageError for an unknown command.
-void SendFrameCommand(const QString& command, const FrameOptions& options,
-                      FrameDispatcher& dispatcher, Pause& pause);
+// Sends the command to the sink exactly as the keypad's button would; throws UsageError for an
+// unknown command.
+void SendFrameCommand(const QString& command, const FrameOptions& options, CommandSink& sink);

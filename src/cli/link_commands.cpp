@@ -168,7 +168,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     if (messages.Any()) {
         return 1;
     }
-    SendFrameCommand(command, frame_options, station, pause);
+    SendFrameCommand(command, frame_options, station);
     // A link may tell what went wrong once the frame's handling is over.
     QCoreApplication::processEvents();
     return messages.Any() || refused ? 1 : 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "command/motion.h"
 
 // The keypad speed at start: the speed slider's start position gives it.
 inline constexpr int kStartKeypadSpeed = 49;
@@ -12,5 +15,5 @@ struct KeypadState {
     int keypad_speed = kStartKeypadSpeed;  // 1..100, from the speed slider
     int preset_number = 1;                 // 1..255; its low byte goes on the wire
     int aux_selection_index = 0;           // row of the AUX list; the AUX number is one more
-    std::uint8_t last_motion = 0;          // the Motion last sent since the last stop, or 0
+    std::optional<Motion> last_motion;     // the motion last sent since the last stop
 };

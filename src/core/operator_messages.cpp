@@ -43,6 +43,8 @@ constexpr Entry kCatalogue[] = {
     {Message::CameraHasNoEndpoint,
      "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
      MessageLook::Error, true, true},
+    {Message::CommandNotOnCamera, "Camera %1 has no such command: nothing was sent",
+     MessageLook::Warning, true, true},
 };
 
 const Entry& EntryOf(Message message) {

@@ -27,6 +27,7 @@ enum class Message {
     SerialDeviceBack,     // a note, not a box: the device that went away is open again
     CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
+    CommandNotOnCamera,   // the camera's protocol lacks the command; "12 (VISCA, AUX on)"
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "codec/codec_table.h"
 #include "links/serial_write.h"
 #include "protocol/command_motion.h"
 #include "protocol/frame_description.h"
@@ -175,7 +176,10 @@ void Station::SendOwedStopsTo(int camera) {
 }
 
 bool Station::SendStopOn(int camera, const Route& route) {
-    const bool taken = m_router.SendOn(route, BuildStopFrame(static_cast<std::uint8_t>(camera)));
+    const Codec& codec = CodecFor(route.format.protocol);
+    const std::optional<EncodedCommand> stop =
+        codec.Encode(Drive{}, codec.WireAddress(camera, route.format.pelco_p_address_base));
+    const bool taken = stop && !stop->empty() && m_router.SendFrameOn(route, stop->front().frame);
     m_ledger.StopSent(camera, route, taken);
     return taken;
 }
@@ -186,7 +190,7 @@ void Station::StopCamera(int camera) {
 
 void Station::ForgetMotionIfStill() {
     if (!m_ledger.IsMoving(keypad.current_address)) {
-        keypad.last_motion = 0;
+        keypad.last_motion.reset();
     }
 }
 
@@ -206,14 +210,6 @@ bool Station::ResetCamera() {
     return true;
 }
 
-void Station::PressMotion(int motion_code) {
-    m_motion.MotionPressed(motion_code);
-}
-
-void Station::ReleaseMotion() {
-    Stop();
-}
-
 void Station::Move(Motion motion) {
     m_motion.SendMotion(motion);
 }
@@ -224,8 +220,8 @@ void Station::Stop() {
 
 void Station::SendDrive(const Drive& drive) {
     // Whatever the keypad sent last is overridden, so its next press is sent again.
-    keypad.last_motion = 0;
-    DispatchFrame(BuildDriveFrame(keypad.current_address, drive));
+    keypad.last_motion.reset();
+    SendTo(keypad.current_address, drive);
 }
 
 bool Station::CameraIsMoving() const {
@@ -241,10 +237,44 @@ std::chrono::microseconds Station::FrameInterval() const {
 
 void Station::DispatchFrame(const CommandFrame& frame) {
     const int camera = frame[1];
-    SendOwedStopsTo(camera);
     const Route route = m_router.RouteFor(camera);
+    Deliver(camera, route, Encode(frame, route.format), MotionOfCommand(frame));
+}
+
+void Station::SendTo(int camera, const CameraCommand& command) {
+    const Route route = m_router.RouteFor(camera);
+    const Codec& codec = CodecFor(route.format.protocol);
+    const std::optional<EncodedCommand> encoded =
+        codec.Encode(command, codec.WireAddress(camera, route.format.pelco_p_address_base));
+    if (!encoded || encoded->empty()) {
+        messages.Show(Message::CommandNotOnCamera,
+                      QStringLiteral("%1 (%2, %3)")
+                          .arg(camera)
+                          .arg(QLatin1String(codec.Name()), QLatin1String(CommandName(command))));
+        return;
+    }
+    Deliver(camera, route, encoded->front().frame, MotionOf(command));
+    // The frames after the first wait for the camera to act on the one before; the keypad does
+    // not wait meanwhile.
+    std::chrono::milliseconds after{0};
+    for (std::size_t index = 1; index < encoded->size(); ++index) {
+        const TimedFrame& next = (*encoded)[index];
+        after += next.after;
+        if (after.count() == 0) {
+            Deliver(camera, route, next.frame, CommandMotion::Neither);
+            continue;
+        }
+        m_pause.After(after, [this, camera, route, frame = next.frame] {
+            Deliver(camera, route, frame, CommandMotion::Neither);
+        });
+    }
+}
+
+void Station::Deliver(int camera, const Route& route, const WireFrame& frame,
+                      CommandMotion motion) {
+    SendOwedStopsTo(camera);
     if (!Router::HasRoute(route)) {
-        m_router.SendOn(route, frame);
+        m_router.SendFrameOn(route, frame);
         // Once per camera until the lists change: a held key must not stack boxes.
         const auto index = static_cast<std::size_t>(camera);
         if (index < m_told_no_route.size() && !m_told_no_route[index]) {
@@ -253,8 +283,8 @@ void Station::DispatchFrame(const CommandFrame& frame) {
         }
         return;
     }
-    const bool taken = m_router.SendOn(route, frame);
-    switch (MotionOfCommand(frame)) {
+    const bool taken = m_router.SendFrameOn(route, frame);
+    switch (motion) {
         case CommandMotion::Moves:
             m_ledger.MotionSent(camera, route);
             break;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "command/command_senders.h"
+#include "command/command_sink.h"
 #include "keypad_state.h"
 #include "links/network_link.h"
 #include "links/open_links.h"
@@ -15,8 +17,6 @@
 #include "motion_control.h"
 #include "motion_ledger.h"
 #include "operator_messages.h"
-#include "protocol/command_senders.h"
-#include "protocol/drive_frames.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
@@ -26,7 +26,7 @@
 // input sources say what the operator wants (pick a device, move, stop, send a command, configure,
 // reset the camera) and the station does it over the settings, the endpoint table, both links and
 // the routing between them.
-class Station final : public FrameDispatcher {
+class Station final : public FrameDispatcher, public CommandSink {
 public:
     Station(OperatorMessages& messages, Pause& pause);
     // The serial port is closed once the frames queued have left. Stopping the cameras is the
@@ -78,15 +78,17 @@ public:
     // would not open.
     bool ResetCamera();
 
-    // A keypad key reported a press with its motion code; the release of any key.
-    void PressMotion(int motion_code);
-    void ReleaseMotion();
     // An input holds a motion at the keypad's speed: its frame unless it is the motion last
     // sent. Stop ends whatever motion any input started on the current camera.
     void Move(Motion motion);
     void Stop();
-    // An input with analogue axes: its frame, speeds and all. The all-zero drive is the stop.
+    // An input with analogue axes: its drive, speeds and all. The all-still drive is the stop.
     void SendDrive(const Drive& drive);
+    // Sends a command to a camera the way every command goes: on the camera's route, in its
+    // protocol; a stop owed to the camera goes first, and the ledger learns what the command did
+    // to the camera's motion. A command the camera's protocol does not have is not sent as
+    // anything else: the operator is told instead.
+    void SendTo(int camera, const CameraCommand& command) override;
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;
@@ -97,9 +99,8 @@ public:
     std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
-    // Sends one frame the way every frame goes: the serial link alone, or the network link
-    // pointed at the frame's endpoint. A stop owed to the frame's camera goes first, and the
-    // ledger learns what the frame did to the camera's motion.
+    // A frame a tool or a test built in Pelco-D's layout, sent to the camera it names like any
+    // command (in the route's protocol, owed stops first, the ledger told).
     void DispatchFrame(const CommandFrame& frame) override;
 
     // Received frames are handed to the main window from now on; refresh_window runs after each
@@ -140,6 +141,9 @@ private:
     // Sends the stop on the route and tells the ledger; true when the link took it.
     bool SendStopOn(int camera, const Route& route);
     void StopCamera(int camera);
+    // One frame for a camera on a route: owed stops first, the ledger told what it did; a camera
+    // without a route is told of once.
+    void Deliver(int camera, const Route& route, const WireFrame& frame, CommandMotion motion);
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
@@ -155,7 +159,7 @@ private:
     MotionLedger m_ledger;
     // Cameras already told to have no route on the network.
     std::bitset<256> m_told_no_route;
-    CommandSenders m_senders{keypad, *this, m_pause};
+    CommandSenders m_senders{keypad, *this};
     MotionControl m_motion{keypad, *this};
     std::function<void()> m_refresh_window;
     IncomingFrames m_incoming;

@@ -46,9 +46,9 @@ bool GamepadControl::HeldAction(const PadState& state, const PadReading& reading
 Drive GamepadControl::DriveOf(const PadState& state, const PadReading& reading) const {
     Drive drive;
     if (state.stick_armed) {
-        drive.pan = StickSpeed(reading.left_x, m_settings);
+        drive.pan = Speed(StickSpeed(reading.left_x, m_settings), kStickSpeedSteps);
         const int tilt = StickSpeed(reading.left_y, m_settings);
-        drive.tilt = m_settings.invert_tilt ? -tilt : tilt;
+        drive.tilt = Speed(m_settings.invert_tilt ? -tilt : tilt, kStickSpeedSteps);
     }
     const auto beyond = [this](double value) { return BeyondDeadzone(value, m_settings); };
     const bool tele = (state.zoom_stick_armed && reading.right_y > 0 && beyond(reading.right_y)) ||
@@ -57,9 +57,11 @@ Drive GamepadControl::DriveOf(const PadState& state, const PadReading& reading) 
     const bool wide = (state.zoom_stick_armed && reading.right_y < 0 && beyond(reading.right_y)) ||
                       (state.left_trigger_armed && beyond(reading.left_trigger)) ||
                       HeldAction(state, reading, Kind::ZoomWide);
-    drive.zoom = Direction(tele, wide);
-    drive.focus = Direction(HeldAction(state, reading, Kind::FocusFar),
-                            HeldAction(state, reading, Kind::FocusNear));
+    // Zoom and focus run at the camera's top speed for them.
+    drive.zoom = Speed(Direction(tele, wide), 1);
+    drive.focus = Speed(Direction(HeldAction(state, reading, Kind::FocusFar),
+                                  HeldAction(state, reading, Kind::FocusNear)),
+                        1);
     return drive;
 }
 

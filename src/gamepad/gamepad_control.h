@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include "command/camera_command.h"
 #include "pad_reading.h"
-#include "protocol/drive_frames.h"
 #include "settings/gamepad_settings.h"
 #include "station.h"
 

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include "codec/codec_table.h"
+#include "command/command_sink.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_dispatcher.h"
 #include "protocol/pause.h"
@@ -27,6 +29,34 @@ public:
     }
     void RelayFrame(const WireFrame& frame) override { m_log.events << FrameToHex(frame); }
     std::function<void()> after_dispatch;
+
+private:
+    EventLog& m_log;
+};
+
+// Commands go into the log as their Pelco-D frames, "pause N" before a frame that waits N ms for
+// the one before it.
+class RecordingSink final : public CommandSink {
+public:
+    explicit RecordingSink(EventLog& log) : m_log(log) {}
+    void SendTo(int camera, const CameraCommand& command) override {
+        const std::optional<EncodedCommand> encoded =
+            CodecFor(Protocol::PelcoD).Encode(command, camera);
+        if (!encoded) {
+            m_log.events << QStringLiteral("no such command");
+            return;
+        }
+        for (const TimedFrame& timed : *encoded) {
+            if (timed.after.count() != 0) {
+                m_log.events << QStringLiteral("pause %1").arg(timed.after.count());
+            }
+            m_log.events << FrameToHex(timed.frame);
+            if (after_send) {
+                after_send();
+            }
+        }
+    }
+    std::function<void()> after_send;
 
 private:
     EventLog& m_log;

@@ -25,14 +25,14 @@ void Router::DispatchFrame(const CommandFrame& frame) {
 }
 
 bool Router::SendOn(const Route& route, const CommandFrame& command) {
-    return Send(Encode(command, route.format), route);
+    return SendFrameOn(route, Encode(command, route.format));
 }
 
 void Router::RelayFrame(const WireFrame& frame) {
-    Send(frame, RouteFor(CameraOf(frame, m_settings.PelcoPAddressBase)));
+    SendFrameOn(RouteFor(CameraOf(frame, m_settings.PelcoPAddressBase)), frame);
 }
 
-bool Router::Send(const WireFrame& frame, const Route& route) {
+bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
     WireEvent sent;
     sent.direction = WireDirection::Sent;
     sent.frame = frame;

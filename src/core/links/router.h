@@ -38,9 +38,10 @@ public:
     // Points the network link at the endpoint of a device address (0..64).
     void PointAt(std::uint8_t device_address);
 
-private:
-    bool Send(const WireFrame& frame, const Route& route);
+    // Sends a frame already in the route's protocol; true when the link took it.
+    bool SendFrameOn(const Route& route, const WireFrame& frame);
 
+private:
     const Settings& m_settings;
     RoutingState& m_routing;
     SerialFrameWriter& m_serial;

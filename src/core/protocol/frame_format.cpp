@@ -1,5 +1,6 @@
 #include "protocol/frame_format.h"
 
+#include "codec/codec_table.h"
 #include "protocol/pelco_p.h"
 
 FrameFormat FormatOf(const Settings& settings) {
@@ -27,30 +28,12 @@ std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_addres
 }
 
 FrameCheck CheckFrame(const WireFrame& frame) {
-    using Verdict = FrameCheck::Verdict;
-    if (frame.size() != ShapeOf(frame.GetProtocol()).size) {
-        return {Verdict::Wrong, 0};
-    }
-    if (frame.GetProtocol() == Protocol::PelcoP) {
-        const std::uint8_t expected = pelco_p::CheckByte(frame);
-        if (frame[7] == expected) {
-            return {Verdict::Right, expected};
-        }
-        return {
-            frame[7] == pelco_p::OlderCheckByte(frame) ? Verdict::OlderPelcoPRule : Verdict::Wrong,
-            expected};
-    }
-    CommandFrame command;
-    std::copy_n(frame.begin(), command.size(), command.begin());
-    const std::uint8_t expected = FrameChecksum(command);
-    return {frame[6] == expected ? Verdict::Right : Verdict::Wrong, expected};
+    return CodecFor(frame.GetProtocol()).Check(frame);
 }
 
 int CameraOf(const WireFrame& frame, int pelco_p_address_base) {
     if (frame.size() < 2) {
         return -1;
     }
-    return frame.GetProtocol() == Protocol::PelcoP
-               ? pelco_p::CameraNumber(frame[1], pelco_p_address_base)
-               : frame[1];
+    return CodecFor(frame.GetProtocol()).CameraNumber(frame[1], pelco_p_address_base);
 }

@@ -15,9 +15,6 @@ struct FrameFormat {
     bool operator==(const FrameFormat&) const = default;
 };
 
-// The protocols as the configuration lists them, by the settings' protocol index.
-inline constexpr const char* kProtocolNames[] = {"Pelco D", "Pelco P"};
-
 // The settings' protocol: index 1 is Pelco-P; 0, and any index the list does not offer, Pelco-D.
 FrameFormat FormatOf(const Settings& settings);
 
@@ -27,14 +24,7 @@ WireFrame Encode(const CommandFrame& command, const FrameFormat& format);
 // The Pelco-D command a frame of either protocol says; nothing for bytes that are no frame.
 std::optional<CommandFrame> CommandOf(const WireFrame& frame, int pelco_p_address_base);
 
-// How a frame's last byte checks out: right, by the older Pelco-P rule (XOR of bytes 2 to 6,
-// which some equipment still follows), or wrong; expected is the byte the frame should end in. A
-// frame without bytes is wrong.
-struct FrameCheck {
-    enum class Verdict { Right, OlderPelcoPRule, Wrong };
-    Verdict verdict = Verdict::Right;
-    std::uint8_t expected = 0;
-};
+// How a frame's end and check bytes hold, by its protocol's codec.
 FrameCheck CheckFrame(const WireFrame& frame);
 
 // The camera a frame is for: the Pelco-D address, or the camera a Pelco-P wire address stands for.

@@ -1,14 +1,15 @@
 #include "protocol/frame_search.h"
 
+#include "codec/codec_table.h"
 #include "protocol/frame_format.h"
 #include "protocol/pelco_p.h"
 
 namespace {
 
 std::optional<Protocol> StartedBy(std::uint8_t byte, Protocols protocols) {
-    for (const Protocol protocol : {Protocol::PelcoD, Protocol::PelcoP}) {
-        if (protocols.Contains(protocol) && byte == ShapeOf(protocol).start) {
-            return protocol;
+    for (const Codec* codec : AllCodecs()) {
+        if (protocols.Contains(codec->Id()) && byte == codec->Shape().start) {
+            return codec->Id();
         }
     }
     return std::nullopt;

@@ -48,7 +48,7 @@ int CameraNumber(std::uint8_t wire_address, int address_base) {
     return (wire_address + 1 - address_base) & 0xFF;
 }
 
-WireFrame FromPelcoD(const CommandFrame& command, int address_base) {
+WireFrame FromPelcoDLayout(const CommandFrame& command) {
     const std::uint8_t command1 = command[2];
     const std::uint8_t command2 = command[3];
     const bool extended = (command2 & pelco_d::kExtendedBit) != 0;
@@ -67,14 +67,12 @@ WireFrame FromPelcoD(const CommandFrame& command, int address_base) {
     } else {
         data1 = command1;
     }
-    PelcoPBytes bytes{
-        kStart, WireAddress(command[1], address_base), data1, data2, command[4], command[5], kEnd,
-        0};
+    PelcoPBytes bytes{kStart, command[1], data1, data2, command[4], command[5], kEnd, 0};
     bytes[7] = CheckByte(WireFrame(bytes));
     return WireFrame(bytes);
 }
 
-std::optional<CommandFrame> ToPelcoD(const WireFrame& frame, int address_base) {
+std::optional<CommandFrame> ToPelcoDLayout(const WireFrame& frame) {
     if (frame.size() != kFrameSize || frame[0] != kStart || frame[6] != kEnd) {
         return std::nullopt;
     }
@@ -95,8 +93,23 @@ std::optional<CommandFrame> ToPelcoD(const WireFrame& frame, int address_base) {
     } else {
         command1 = data1;
     }
-    return BuildCommandFrame(static_cast<std::uint8_t>(CameraNumber(frame[1], address_base)),
-                             command1, command2, frame[4], frame[5]);
+    return BuildCommandFrame(frame[1], command1, command2, frame[4], frame[5]);
+}
+
+WireFrame FromPelcoD(const CommandFrame& command, int address_base) {
+    CommandFrame at_wire_address = command;
+    at_wire_address[1] = WireAddress(command[1], address_base);
+    return FromPelcoDLayout(at_wire_address);
+}
+
+std::optional<CommandFrame> ToPelcoD(const WireFrame& frame, int address_base) {
+    const std::optional<CommandFrame> layout = ToPelcoDLayout(frame);
+    if (!layout) {
+        return std::nullopt;
+    }
+    const CommandFrame& c = *layout;
+    return BuildCommandFrame(static_cast<std::uint8_t>(CameraNumber(frame[1], address_base)), c[2],
+                             c[3], c[4], c[5]);
 }
 
 }  // namespace pelco_p

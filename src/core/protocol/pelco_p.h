@@ -37,6 +37,13 @@ std::uint8_t OlderCheckByte(const WireFrame& frame);
 std::uint8_t WireAddress(int camera, int address_base);
 int CameraNumber(std::uint8_t wire_address, int address_base);
 
+// The Pelco-P frame that says what a command in Pelco-D's layout says, its address byte taken as
+// the wire address as it is.
+WireFrame FromPelcoDLayout(const CommandFrame& command);
+// A Pelco-P frame in Pelco-D's layout (its checksum made anew), the wire address as it is in the
+// address byte. Nothing for a frame that is not 8 bytes starting with STX and holding ETX.
+std::optional<CommandFrame> ToPelcoDLayout(const WireFrame& frame);
+
 // A command built as Pelco-D, as a Pelco-P frame for the same camera.
 WireFrame FromPelcoD(const CommandFrame& command, int address_base);
 // A Pelco-P frame as the Pelco-D command that says the same (its checksum made anew), for

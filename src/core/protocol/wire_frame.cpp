@@ -1,11 +1,11 @@
 #include "protocol/wire_frame.h"
 
+#include "codec/codec_table.h"
 #include "protocol/pelco_d.h"
 #include "protocol/pelco_p.h"
 
 FrameShape ShapeOf(Protocol protocol) {
-    return protocol == Protocol::PelcoP ? FrameShape{pelco_p::kStart, pelco_p::kFrameSize}
-                                        : FrameShape{pelco_d::kSync, pelco_d::kFrameSize};
+    return CodecFor(protocol).Shape();
 }
 
 WireFrame::WireFrame(const CommandFrame& frame)

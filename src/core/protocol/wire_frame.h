@@ -37,6 +37,14 @@ private:
     bool m_pelco_p;
 };
 
+// How a frame's last byte checks out: right, by the older Pelco-P rule (XOR of bytes 2 to 6,
+// which some equipment still follows), or wrong; expected is the byte the frame should end in. A
+// frame without bytes, or of another length than its protocol's, is wrong.
+struct FrameCheck {
+    enum class Verdict { Right, OlderPelcoPRule, Wrong };
+    Verdict verdict = Verdict::Right;
+    std::uint8_t expected = 0;
+};
 // A Pelco-P frame's eight bytes: STX, address, data 1 to 4, ETX, check byte.
 using PelcoPBytes = std::array<std::uint8_t, 8>;
 

@@ -23,6 +23,11 @@ enum class PadButton {
 };
 inline constexpr int kPadButtonCount = 12;
 
+// The stick's speed scale: a deflection becomes a speed of 1..kStickSpeedSteps (of the camera's
+// top speed), and the stored speed cap counts in these steps. 63, so that each step is one step
+// of Pelco's pan and tilt speeds.
+inline constexpr int kStickSpeedSteps = 0x3F;
+
 // What a gamepad button does. Preset buttons go to their preset, or store it while a button
 // with HoldToSet is held; focus and zoom act while the button is held.
 struct PadAction {
@@ -53,10 +58,10 @@ std::optional<PadAction> PadActionFromText(const QString& text);
 // keypad's settings; every value has a default, so a store without the group works.
 struct GamepadSettings {
     bool enabled = true;
-    int deadzone_percent = 15;  // 0..90: stick travel from the centre that moves nothing
-    double curve = 2.0;         // 1..4: exponent from deflection to speed (1 is linear)
-    int speed_cap = 0x3F;       // 1..0x3F: the highest pan and tilt speed byte sent
-    bool invert_tilt = false;   // stick forward tilts down instead of up
+    int deadzone_percent = 15;         // 0..90: stick travel from the centre that moves nothing
+    double curve = 2.0;                // 1..4: exponent from deflection to speed (1 is linear)
+    int speed_cap = kStickSpeedSteps;  // 1..kStickSpeedSteps: the stick's highest speed
+    bool invert_tilt = false;          // stick forward tilts down instead of up
     std::array<PadAction, kPadButtonCount> buttons{};
 
     PadAction& ActionOf(PadButton button) { return buttons[static_cast<int>(button)]; }

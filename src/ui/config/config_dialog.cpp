@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "codec/codec_table.h"
 #include "config/config_ids.h"
 #include "links/serial_device_names.h"
 #include "protocol/frame_format.h"
@@ -111,8 +112,8 @@ void ConfigDialog::BuildControls() {
         rates->addItem(QString::number(rate));
     }
     auto* protocol = FindControl<QComboBox>(*this, kProtocolList);
-    for (const char* name : kProtocolNames) {
-        protocol->addItem(QLatin1String(name));
+    for (const Codec* codec : AllCodecs()) {
+        protocol->addItem(QLatin1String(codec->Name()));
     }
     auto* device = FindControl<QComboBox>(*this, kComDevice);
     device->setInsertPolicy(QComboBox::NoInsert);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "command/motion.h"
+
 // Control ids of the keypad's template, shared by the window and its tests.
 namespace keypad_ids {
 
@@ -29,9 +31,24 @@ inline constexpr int kConfigure = 1103;
 inline constexpr int kExtended = 1120;
 inline constexpr int kMinimize = 1153;
 
-// The twelve keys that move the camera.
-inline constexpr int kMotionKeys[] = {kUp,       kDown,     kRight,     kLeft,
-                                      kRightUp,  kLeftUp,   kRightDown, kLeftDown,
-                                      kZoomTele, kZoomWide, kFocusFar,  kFocusNear};
+// The twelve keys that move the camera, and the motion each holds.
+struct MotionKey {
+    int id;
+    Motion motion;
+};
+inline constexpr MotionKey kMotionKeys[] = {
+    {kUp, Motion::Up},
+    {kDown, Motion::Down},
+    {kRight, Motion::Right},
+    {kLeft, Motion::Left},
+    {kRightUp, Motion::RightUp},
+    {kLeftUp, Motion::LeftUp},
+    {kRightDown, Motion::RightDown},
+    {kLeftDown, Motion::LeftDown},
+    {kZoomTele, Motion::ZoomTele},
+    {kZoomWide, Motion::ZoomWide},
+    {kFocusFar, Motion::FocusFar},
+    {kFocusNear, Motion::FocusNear},
+};
 
 }  // namespace keypad_ids

@@ -124,14 +124,13 @@ void KeypadWindow::BuildControls() {
     auto* exit_button = FindControl<IconButton>(*this, kExit);
     exit_button->setDefault(true);
     connect(exit_button, &QPushButton::clicked, this, &KeypadWindow::OnExit);
-    for (int id : {kExit, kConfigure, kAbout}) {
-        // These report a press like every icon button; their captions name no motion.
-        connect(FindControl<IconButton>(*this, id), &IconButton::PressReported, this,
-                &KeypadWindow::OnMotionPressed);
-    }
-    for (int id : kMotionKeys) {
-        auto* key = FindControl<IconButton>(*this, id);
-        connect(key, &IconButton::PressReported, this, &KeypadWindow::OnMotionPressed);
+    // Exit, Configure and About are icon buttons too, but they hold no motion: nothing of theirs
+    // reaches a camera.
+    for (const MotionKey& entry : kMotionKeys) {
+        auto* key = FindControl<IconButton>(*this, entry.id);
+        key->SetMotion(entry.motion);
+        connect(key, &IconButton::PressReported, this,
+                [this, motion = entry.motion] { OnMotionPressed(motion); });
         connect(key, &IconButton::PressEnded, this, &KeypadWindow::OnMotionReleased);
     }
     connect(FindControl<QSlider>(*this, kSpeedSlider), &QSlider::valueChanged, this,
@@ -228,14 +227,14 @@ std::optional<QPoint> KeypadWindow::MainWindowPosition() const {
     return pos();
 }
 
-void KeypadWindow::OnMotionPressed(int code) {
-    m_station.PressMotion(code);
+void KeypadWindow::OnMotionPressed(Motion motion) {
+    m_station.Move(motion);
     m_exchange.Load();
 }
 
 void KeypadWindow::OnMotionReleased() {
     // The stop is the frame that must never wait: it goes before the controls are refreshed.
-    m_station.ReleaseMotion();
+    m_station.Stop();
     m_exchange.Load();
 }
 

@@ -52,7 +52,7 @@ private:
     void PlaceAtSavedPosition();
     void OpenLinksOnce();
 
-    void OnMotionPressed(int code);
+    void OnMotionPressed(Motion motion);
     void OnMotionReleased();
     void OnSpeedChanged();
     void OnDeviceNumberEdited();

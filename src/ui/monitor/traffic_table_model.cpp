@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_line.h"
@@ -106,7 +107,8 @@ QString TrafficTableModel::CellText(const WireEvent& event, int column) const {
         case kLink:
             return event.link;
         case kProtocol:
-            return note ? QString() : kProtocolNames[static_cast<int>(event.frame.GetProtocol())];
+            return note ? QString()
+                        : QString::fromLatin1(CodecFor(event.frame.GetProtocol()).Name());
         case kCamera:
             return note ? QString()
                         : QString::number(CameraOf(event.frame, m_pelco_p_address_base));

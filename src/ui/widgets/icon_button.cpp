@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "motion_control.h"
 #include "widgets/icon_loader.h"
 
 namespace {
@@ -81,11 +80,6 @@ bool IsEnterKey(const QKeyEvent& event) {
 }  // namespace
 
 IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
-    // A motion key never becomes the dialog's default button: Enter on it is its own press, and
-    // the dialog's default (Exit) keeps its look while a motion key has the focus.
-    if (IsMotionKey()) {
-        setAutoDefault(false);
-    }
     // QAbstractButton emits pressed() on every transition into the pressed state: the press
     // itself and the pointer coming back onto a held button.
     connect(this, &QAbstractButton::pressed, this, [this] {
@@ -93,7 +87,7 @@ IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(ca
         if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && isDown()) {
             m_press_held = true;
         }
-        emit PressReported(MotionCodeForCaption(text()));
+        emit PressReported();
     });
     // Pressed with the pointer away, the button shows its normal icon.
     connect(this, &QAbstractButton::released, this, [this] {
@@ -255,7 +249,7 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
     // Enter on a motion key is one whole press: the motion and its stop. A press reported any
     // other way from Enter would have no release to end it.
     if (enter && IsMotionKey()) {
-        emit PressReported(MotionCodeForCaption(text()));
+        emit PressReported();
         emit PressEnded();
         event->accept();
         return;
@@ -292,8 +286,11 @@ void IconButton::keyReleaseEvent(QKeyEvent* event) {
     QPushButton::keyReleaseEvent(event);
 }
 
-bool IconButton::IsMotionKey() const {
-    return MotionCodeForCaption(text()) != kNoMotion;
+void IconButton::SetMotion(Motion motion) {
+    m_motion = motion;
+    // A motion key never becomes the dialog's default button: Enter on it is its own press, and
+    // the dialog's default (Exit) keeps its look while a motion key has the focus.
+    setAutoDefault(false);
 }
 
 void IconButton::EndPress() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QPixmap>
 #include <QPushButton>
 
+#include "command/motion.h"
 #include "widgets/physical_key.h"
 
 // A push button that shows an icon instead of its caption, in a flat look (no edge; the hot icon
@@ -14,8 +16,8 @@
 // the parent's pixels under it.
 //
 // It reports each transition into the pressed state (a press, or the pointer coming back onto
-// a held button) with the motion code its caption names, and the end of a press wherever the
-// pointer is, so that the keypad never leaves a camera moving.
+// a held button), and the end of a press wherever the pointer is, so that the keypad never
+// leaves a camera moving.
 class IconButton : public QPushButton {
     Q_OBJECT
 
@@ -28,10 +30,14 @@ public:
     // Flat (the default) or raised look; repaints.
     void SetFlatStyle(bool flat);
     bool IsPointerOver() const { return m_pointer_over; }
+    // The key holds a motion while pressed: Enter on it is one whole press (the motion and its
+    // end), and it is never the dialog's default button.
+    void SetMotion(Motion motion);
+    std::optional<Motion> HeldMotion() const { return m_motion; }
 
 signals:
-    // The button went into the pressed state; the code is 0 for a caption that names no motion.
-    void PressReported(int motion_code);
+    // The button went into the pressed state.
+    void PressReported();
     // A press that began on this button ended (mouse or space bar released, or focus lost while
     // held), wherever the pointer is.
     void PressEnded();
@@ -49,12 +55,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    bool IsMotionKey() const;
+    bool IsMotionKey() const { return m_motion.has_value(); }
     // Whether the key of a press is down already: a repeat, flagged by Qt or not.
     bool IsRepeat(const QKeyEvent& event) const;
     void ReportBeforePainting(const std::function<void()>& handle);
     void EndPress();
 
+    std::optional<Motion> m_motion;
     bool m_flat = true;
     bool m_pointer_over = false;
     bool m_press_held = false;

@@ -90,7 +90,13 @@ private slots:
         QFETCH(int, zoom);
         QFETCH(int, focus);
         QFETCH(QString, expected);
-        QCOMPARE(FrameToHex(BuildDriveFrame(1, Drive{pan, tilt, zoom, focus})), expected);
+        // The table counts pan and tilt in Pelco's speed steps, zoom and focus by direction.
+        Drive drive;
+        drive.pan = Speed(pan, 0x3F);
+        drive.tilt = Speed(tilt, 0x3F);
+        drive.zoom = Speed(zoom, 1);
+        drive.focus = Speed(focus, 1);
+        QCOMPARE(FrameToHex(BuildDriveFrame(1, drive)), expected);
     }
 
     void stop_frame_checksum_is_the_address() {

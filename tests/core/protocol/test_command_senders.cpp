@@ -8,7 +8,7 @@
 
 #include <QTest>
 
-#include "protocol/command_senders.h"
+#include "command/command_senders.h"
 #include "support/recording_dispatcher.h"
 
 using SenderCall = std::function<void(CommandSenders&)>;
@@ -72,13 +72,12 @@ private slots:
         QFETCH(int, aux_index);
         QFETCH(QStringList, expected);
         EventLog log;
-        RecordingDispatcher dispatcher(log);
-        RecordingPause pause(log);
+        RecordingSink sink(log);
         KeypadState state;
         state.current_address = static_cast<std::uint8_t>(address);
         state.preset_number = preset;
         state.aux_selection_index = aux_index;
-        CommandSenders senders(state, dispatcher, pause);
+        CommandSenders senders(state, sink);
 
         send(senders);
         QCOMPARE(log.events, expected);
@@ -88,19 +87,18 @@ private slots:
         QCOMPARE(log.events, expected + expected);
     }
 
-    // A pair's second frame is built after the first was dispatched, from the address as it
-    // stands then.
-    void second_frame_reads_the_address_again() {
+    // A command of two frames goes whole to the camera picked when it was given: a scan's speed
+    // and its start never split between two cameras, whatever changes after the first frame.
+    void both_frames_go_to_the_camera_picked() {
         EventLog log;
-        RecordingDispatcher dispatcher(log);
-        RecordingPause pause(log);
+        RecordingSink sink(log);
         KeypadState state;
-        dispatcher.after_dispatch = [&state] { state.current_address = 2; };
-        CommandSenders senders(state, dispatcher, pause);
+        sink.after_send = [&state] { state.current_address = 2; };
+        CommandSenders senders(state, sink);
 
         senders.SendAutoScan(1);
 
-        QCOMPARE(log.events, QStringList({"FF 01 00 07 00 47 4F", "FF 02 00 07 00 61 6A"}));
+        QCOMPARE(log.events, QStringList({"FF 01 00 07 00 47 4F", "FF 01 00 07 00 61 69"}));
     }
 };
 

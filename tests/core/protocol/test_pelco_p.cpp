@@ -11,7 +11,7 @@
 // hand.
 #include <QTest>
 
-#include "protocol/command_senders.h"
+#include "command/command_senders.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
 #include "protocol/motion_frames.h"

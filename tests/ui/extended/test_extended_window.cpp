@@ -113,7 +113,7 @@ private slots:
         QSignalSpy reports(store, &IconButton::PressReported);
         QTest::mousePress(store, Qt::LeftButton);
         QCOMPARE(reports.size(), 1);
-        QCOMPARE(reports.at(0).at(0).toInt(), 0);
+        QVERIFY(!store->HeldMotion());
         QCOMPARE(desk.Frames(), QStringList{});
         QTest::mouseRelease(store, Qt::LeftButton);
         QCOMPARE(desk.Frames(), QStringList{"FF 01 00 03 00 10 14"});

@@ -66,9 +66,9 @@ private slots:
         QVERIFY(k.LinksOpen());
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
         for (int report = 0; report < 5; ++report) {
-            emit k.Key(kLeft)->PressReported(kLeftCode);
+            emit k.Key(kLeft)->PressReported();
         }
-        emit k.Key(kRight)->PressReported(kRightCode);
+        emit k.Key(kRight)->PressReported();
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 02 1F 00 22",
                                           "FF 01 00 00 00 00 01"}));

@@ -1,4 +1,7 @@
 // The icon key: press reports and ends from real mouse and key input, hover, and its painted face.
+#include <optional>
+#include <utility>
+
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -8,7 +11,6 @@
 #include <QTest>
 #include <QWindow>
 
-#include "motion_control.h"
 #include "widgets/icon_button.h"
 #include "widgets/icon_catalog.h"
 #include "widgets/icon_loader.h"
@@ -19,6 +21,21 @@ constexpr int kHotIcon = 175;     // red left arrow
 constexpr int kNormalIcon = 169;  // green left arrow
 constexpr int kMissingIcon = 1;
 const QColor kFace(0x30, 0x60, 0x90);
+
+// The keys these tests press by caption, and the motion the keypad gives each; other captions
+// (Exit) hold none.
+std::optional<Motion> MotionOfCaption(const QString& caption) {
+    const std::pair<const char*, Motion> keys[] = {
+        {"Left", Motion::Left},          {"Right", Motion::Right},   {"Up", Motion::Up},
+        {"Down", Motion::Down},          {"LeftUp", Motion::LeftUp}, {"ZoomTele", Motion::ZoomTele},
+        {"FocusNear", Motion::FocusNear}};
+    for (const auto& [name, motion] : keys) {
+        if (caption == QLatin1String(name)) {
+            return motion;
+        }
+    }
+    return std::nullopt;
+}
 
 // A window with one key at (20, 20) over a plain background, and another button to take the
 // focus; what the key reports is recorded from the start. The key is painted for the first time
@@ -35,6 +52,9 @@ struct KeyWindow {
         window.setPalette(palette);
         key->setGeometry(QRect(QPoint(20, 20), key_size));
         key->SetIcons(kHotIcon, kNormalIcon);
+        if (const std::optional<Motion> motion = MotionOfCaption(caption)) {
+            key->SetMotion(*motion);
+        }
         other = new QPushButton(QStringLiteral("Other"), &window);
         other->setGeometry(120, 70, 60, 30);
     }
@@ -94,12 +114,11 @@ QImage Shot(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QList<int> Codes(const QSignalSpy& spy) {
-    QList<int> codes;
-    for (const QList<QVariant>& arguments : spy) {
-        codes << arguments.at(0).toInt();
-    }
-    return codes;
+// Each report as the motion the key holds ("left", "zoom-tele" ...), or "none" for a key that
+// holds none.
+QStringList Reports(const QSignalSpy& spy, const IconButton& key) {
+    const std::optional<Motion> motion = key.HeldMotion();
+    return QStringList(spy.count(), QString::fromLatin1(motion ? MotionName(*motion) : "none"));
 }
 
 }  // namespace
@@ -108,24 +127,27 @@ class TestIconButton : public QObject {
     Q_OBJECT
 
 private slots:
-    void press_reports_the_caption_code_once_data() {
+    void press_reports_once_data() {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("code");
-        QTest::newRow("Left") << "Left" << 0x001;
-        QTest::newRow("ZoomTele") << "ZoomTele" << 0x100;
-        QTest::newRow("FocusNear") << "FocusNear" << 0x800;
-        QTest::newRow("left in lower case") << "left" << 0;
-        QTest::newRow("Выход") << "Выход" << 0;
+        QTest::addColumn<QString>("motion");
+        QTest::newRow("Left") << "Left"
+                              << "left";
+        QTest::newRow("ZoomTele") << "ZoomTele"
+                                  << "zoom-tele";
+        QTest::newRow("FocusNear") << "FocusNear"
+                                   << "focus-near";
+        QTest::newRow("Выход") << "Выход"
+                               << "none";
     }
-    void press_reports_the_caption_code_once() {
+    void press_reports_once() {
         QFETCH(QString, caption);
-        QFETCH(int, code);
+        QFETCH(QString, motion);
         KeyWindow fixture(caption);
         QVERIFY(fixture.Show());
 
         fixture.Press(fixture.OnKey());
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(fixture.reports), QList<int>{code});
+        QCOMPARE(Reports(fixture.reports, *fixture.key), QStringList{motion});
         // Drawing the held key again reports nothing more.
         fixture.key->repaint();
         fixture.key->grab();
@@ -189,7 +211,7 @@ private slots:
         QCOMPARE(fixture.reports.count(), 1);
         fixture.MoveTo(fixture.OnKey());
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(fixture.reports), (QList<int>{0x002, 0x002}));
+        QCOMPARE(Reports(fixture.reports, *fixture.key), (QStringList{"right", "right"}));
         fixture.MoveTo(fixture.OffKey());
         QCOMPARE(fixture.ends.count(), 0);
 
@@ -207,7 +229,7 @@ private slots:
 
         QTest::keyPress(fixture.Handle(), Qt::Key_Space);
         QVERIFY(fixture.key->isDown());
-        QCOMPARE(Codes(fixture.reports), QList<int>{0x004});
+        QCOMPARE(Reports(fixture.reports, *fixture.key), (QStringList{"up"}));
         QCOMPARE(fixture.clicks.count(), 0);
         QTest::keyRelease(fixture.Handle(), Qt::Key_Space);
         QCOMPARE(fixture.clicks.count(), 1);
@@ -230,7 +252,7 @@ private slots:
         QTRY_VERIFY(fixture.key->hasFocus());
 
         QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
-        QCOMPARE(Codes(fixture.reports), QList<int>{0x004});
+        QCOMPARE(Reports(fixture.reports, *fixture.key), (QStringList{"up"}));
         QCOMPARE(fixture.ends.count(), 1);
         QVERIFY(!fixture.key->isDown());
         QTest::keyRelease(fixture.Handle(), static_cast<Qt::Key>(key));
@@ -244,7 +266,7 @@ private slots:
         QVERIFY(fixture.Show());
 
         QTest::mouseDClick(fixture.Handle(), Qt::LeftButton, {}, fixture.OnKey());
-        QCOMPARE(Codes(fixture.reports), (QList<int>{0x008, 0x008}));
+        QCOMPARE(Reports(fixture.reports, *fixture.key), (QStringList{"down", "down"}));
         QCOMPARE(fixture.clicks.count(), 2);
         QCOMPARE(fixture.ends.count(), 2);
     }

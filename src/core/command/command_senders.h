@@ -1,15 +1,13 @@
 #pragma once
 
+#include "command/command_sink.h"
 #include "keypad_state.h"
-#include "protocol/frame_dispatcher.h"
-#include "protocol/pause.h"
 
-// The buttons' commands. Each builds its frame or frames from the keypad state as it stands at
-// that moment and hands every frame to the dispatcher right after building it. No sender keeps
+// The buttons' commands, for the camera the keypad has picked at that moment. No sender keeps
 // state or suppresses a repeat: every click sends again.
 class CommandSenders {
 public:
-    CommandSenders(const KeypadState& state, FrameDispatcher& dispatcher, Pause& pause);
+    CommandSenders(const KeypadState& state, CommandSink& sink);
 
     void SendGoToPreset();
     void SendSetPreset();
@@ -28,13 +26,9 @@ public:
     void SendReset();
 
 private:
-    void SendPresetCommand(std::uint8_t command2, std::uint8_t data2);
-    // The go-to-preset that follows an AUX command after the camera's pause.
-    void SendFollowUp(std::uint8_t preset);
-    static std::uint8_t PresetByte(int preset_number);
-    std::uint8_t AuxNumber() const;
+    void Send(const CameraCommand& command);
+    int AuxNumber() const;
 
     const KeypadState& m_state;
-    FrameDispatcher& m_dispatcher;
-    Pause& m_pause;
+    CommandSink& m_sink;
 };

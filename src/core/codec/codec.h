@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "command/camera_command.h"
+#include "protocol/wire_frame.h"
+
+// One frame of an encoded command and how long after the one before it goes out (a camera may
+// need time to act on the first frame of a command before the next).
+struct TimedFrame {
+    WireFrame frame;
+    std::chrono::milliseconds after{0};
+};
+using EncodedCommand = std::vector<TimedFrame>;
+
+// A frame as a command: the wire address it is for and what it asks.
+struct DecodedFrame {
+    int wire_address = 0;
+    CameraCommand command;
+};
+
+// How one protocol carries camera commands. Every protocol the program speaks is one codec in the
+// codec table (codec_table.h); the links, the router, the relay, the monitor, the tool and the
+// virtual cameras ask it, never a protocol's bytes directly.
+class Codec {
+public:
+    virtual ~Codec() = default;
+
+    virtual Protocol Id() const = 0;
+    // As the configuration lists it ("Pelco D").
+    virtual const char* Name() const = 0;
+    // The byte a frame starts with and its length.
+    virtual FrameShape Shape() const = 0;
+
+    // The address a camera has on this protocol's wire, and back. address_base is the site's
+    // offset, for protocols whose equipment counts its addresses from 0.
+    virtual int WireAddress(int camera, int address_base) const = 0;
+    virtual int CameraNumber(int wire_address, int address_base) const = 0;
+
+    // The frames that carry the command to the camera at the wire address, in order; nothing when
+    // the protocol has no such command (it is then not sent as anything else).
+    virtual std::optional<EncodedCommand> Encode(const CameraCommand& command,
+                                                 int wire_address) const = 0;
+    // The command a frame of this protocol carries; nothing for bytes that are not its frame or a
+    // frame whose command has no neutral form (a camera power switch, say).
+    virtual std::optional<DecodedFrame> Decode(const WireFrame& frame) const = 0;
+    // Whether the frame's end and check bytes hold, and by which rule.
+    virtual FrameCheck Check(const WireFrame& frame) const = 0;
+    // The frame in plain words, for the monitor, the wire log and the tool.
+    virtual QString Describe(const WireFrame& frame, int address_base) const = 0;
+};

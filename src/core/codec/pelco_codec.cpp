@@ -1,0 +1,190 @@
+#include "codec/pelco_codec.h"
+
+#include "protocol/drive_frames.h"
+#include "protocol/frame_description.h"
+#include "protocol/pelco_d.h"
+#include "protocol/pelco_p.h"
+
+namespace {
+
+using namespace pelco_d;
+using namespace reserved_presets;
+using std::chrono::milliseconds;
+
+// The camera needs time to act on an AUX switch before the preset that follows it.
+constexpr milliseconds kAuxFollowUpDelay{200};
+
+std::uint8_t Byte(int value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// The Pelco-D layout of every neutral command: a command is one frame or a few, the later ones
+// after a pause where the camera needs one.
+struct Layout {
+    std::uint8_t address;
+
+    struct Step {
+        CommandFrame frame;
+        milliseconds after{0};
+    };
+    using Steps = std::vector<Step>;
+
+    CommandFrame Extended(std::uint8_t command, int argument) const {
+        return BuildCommandFrame(address, 0, command, 0, Byte(argument));
+    }
+    Steps operator()(const Drive& drive) const { return {{BuildDriveFrame(address, drive)}}; }
+    Steps operator()(const PresetCommand& preset) const {
+        switch (preset.action) {
+            case PresetCommand::Action::Store:
+                return {{Extended(kSetPreset, preset.number)}};
+            case PresetCommand::Action::Clear:
+                return {{Extended(kClearPreset, preset.number)}};
+            case PresetCommand::Action::Recall:
+                break;
+        }
+        return {{Extended(kGoToPreset, preset.number)}};
+    }
+    Steps operator()(const AuxCommand& aux) const {
+        return {
+            {Extended(aux.on ? kSetAux : kClearAux, aux.number)},
+            {Extended(kGoToPreset, aux.on ? kAuxOnFollowUp : kAuxOffFollowUp), kAuxFollowUpDelay}};
+    }
+    Steps operator()(const MenuCommand&) const { return {{Extended(kGoToPreset, kMenu)}}; }
+    Steps operator()(const PatternStopCommand&) const {
+        return {{Extended(kGoToPreset, kAutoOff)}};
+    }
+    Steps operator()(const PatternCommand& pattern) const {
+        const bool scan = pattern.kind == PatternCommand::Kind::Scan;
+        const int first_speed = scan ? kAutoScanSpeed1 : kAutoPanSpeed1;
+        return {{Extended(kGoToPreset, first_speed + pattern.speed - 1)},
+                {Extended(kGoToPreset, scan ? kAutoScanStart : kAutoPanStart)}};
+    }
+    Steps operator()(const LimitCommand& limit) const {
+        return {{Extended(kSetPreset,
+                          limit.side == LimitCommand::Side::Left ? kLimitOrReset : kRightLimit)}};
+    }
+    Steps operator()(const ResetCommand&) const { return {{Extended(kGoToPreset, kLimitOrReset)}}; }
+};
+
+std::optional<CameraCommand> ExtendedCommandOf(const CommandFrame& frame) {
+    if (frame[2] != 0 || frame[4] != 0) {
+        return std::nullopt;
+    }
+    const int argument = frame[5];
+    switch (frame[3]) {
+        case kSetPreset:
+            return PresetCommand{PresetCommand::Action::Store, argument};
+        case kClearPreset:
+            return PresetCommand{PresetCommand::Action::Clear, argument};
+        case kGoToPreset:
+            return PresetCommand{PresetCommand::Action::Recall, argument};
+        case kSetAux:
+            return AuxCommand{true, argument};
+        case kClearAux:
+            return AuxCommand{false, argument};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<CameraCommand> CommandOfLayout(const CommandFrame& frame) {
+    if ((frame[3] & kExtendedBit) != 0) {
+        return ExtendedCommandOf(frame);
+    }
+    // Camera power and the scan switch ride in command 1; they are no neutral command.
+    constexpr std::uint8_t kDriveCommand1 = kFocusNear | kIrisOpen | kIrisClose;
+    if ((frame[2] & ~kDriveCommand1) != 0) {
+        return std::nullopt;
+    }
+    return DriveOfFrame(frame);
+}
+
+WireFrame PelcoDToWire(const CommandFrame& layout) {
+    return layout;
+}
+
+std::optional<CommandFrame> PelcoDFromWire(const WireFrame& frame) {
+    if (frame.GetProtocol() != Protocol::PelcoD || frame.size() != kFrameSize) {
+        return std::nullopt;
+    }
+    CommandFrame command;
+    std::copy(frame.begin(), frame.end(), command.begin());
+    return command;
+}
+
+FrameCheck PelcoDCheck(const WireFrame& frame) {
+    const std::optional<CommandFrame> command = PelcoDFromWire(frame);
+    if (!command) {
+        return {FrameCheck::Verdict::Wrong, 0};
+    }
+    const std::uint8_t expected = FrameChecksum(*command);
+    return {frame[6] == expected ? FrameCheck::Verdict::Right : FrameCheck::Verdict::Wrong,
+            expected};
+}
+
+std::optional<CommandFrame> PelcoPFromWire(const WireFrame& frame) {
+    if (frame.GetProtocol() != Protocol::PelcoP) {
+        return std::nullopt;
+    }
+    return pelco_p::ToPelcoDLayout(frame);
+}
+
+FrameCheck PelcoPCheck(const WireFrame& frame) {
+    using Verdict = FrameCheck::Verdict;
+    if (frame.GetProtocol() != Protocol::PelcoP || frame.size() != pelco_p::kFrameSize) {
+        return {Verdict::Wrong, 0};
+    }
+    const std::uint8_t expected = pelco_p::CheckByte(frame);
+    if (frame[7] == expected) {
+        return {Verdict::Right, expected};
+    }
+    return {frame[7] == pelco_p::OlderCheckByte(frame) ? Verdict::OlderPelcoPRule : Verdict::Wrong,
+            expected};
+}
+
+}  // namespace
+
+const PelcoRow kPelcoDRow{
+    Protocol::PelcoD, "Pelco D", {kSync, kFrameSize}, &PelcoDToWire, &PelcoDFromWire,
+    &PelcoDCheck,     false};
+const PelcoRow kPelcoPRow{Protocol::PelcoP,
+                          "Pelco P",
+                          {pelco_p::kStart, pelco_p::kFrameSize},
+                          &pelco_p::FromPelcoDLayout,
+                          &PelcoPFromWire,
+                          &PelcoPCheck,
+                          true};
+
+int PelcoCodec::WireAddress(int camera, int address_base) const {
+    return m_row.counts_from_base ? pelco_p::WireAddress(camera, address_base) : camera;
+}
+
+int PelcoCodec::CameraNumber(int wire_address, int address_base) const {
+    return m_row.counts_from_base ? pelco_p::CameraNumber(Byte(wire_address), address_base)
+                                  : wire_address;
+}
+
+std::optional<EncodedCommand> PelcoCodec::Encode(const CameraCommand& command,
+                                                 int wire_address) const {
+    EncodedCommand encoded;
+    for (const Layout::Step& step : std::visit(Layout{Byte(wire_address)}, command)) {
+        encoded.push_back({m_row.to_wire(step.frame), step.after});
+    }
+    return encoded;
+}
+
+std::optional<DecodedFrame> PelcoCodec::Decode(const WireFrame& frame) const {
+    const std::optional<CommandFrame> layout = m_row.from_wire(frame);
+    if (!layout) {
+        return std::nullopt;
+    }
+    const std::optional<CameraCommand> command = CommandOfLayout(*layout);
+    if (!command) {
+        return std::nullopt;
+    }
+    return DecodedFrame{(*layout)[1], *command};
+}
+
+QString PelcoCodec::Describe(const WireFrame& frame, int address_base) const {
+    return DescribeFrame(frame, address_base);
+}

@@ -31,11 +31,11 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_refused = std::move(load.refused);
     const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
+    Settings loaded = m_station.settings;
     if (adjust) {
-        adjust(m_station.settings);
-        DeriveWorkingCopies(m_station.settings);
+        adjust(loaded);
     }
-    m_station.ApplySavedSettings();
+    m_station.UseSettings(loaded);
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 

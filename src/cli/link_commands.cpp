@@ -115,10 +115,7 @@ void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
 
 // The settings the options gave, with the endpoint table built and the network pointed at it.
 void Configure(Station& station, const Settings& settings) {
-    station.settings = settings;
-    DeriveWorkingCopies(station.settings);
-    station.ApplySavedSettings();
-    station.PointAtCurrentAddress();
+    station.UseSettings(settings);
 }
 
 }  // namespace

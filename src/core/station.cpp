@@ -114,6 +114,13 @@ void Station::SelectNextDevice(int step) {
     }
 }
 
+void Station::UseSettings(const Settings& next) {
+    settings = next;
+    DeriveWorkingCopies(settings);
+    ApplySavedSettings();
+    PointAtCurrentAddress();
+}
+
 void Station::ApplySavedSettings() {
     m_router.BuildAddressTable();
     m_told_no_route.reset();
@@ -177,8 +184,7 @@ void Station::SendOwedStopsTo(int camera) {
 
 bool Station::SendStopOn(int camera, const Route& route) {
     const Codec& codec = CodecFor(route.format.protocol);
-    const std::optional<EncodedCommand> stop =
-        codec.Encode(Drive{}, codec.WireAddress(camera, route.format.pelco_p_address_base));
+    const std::optional<EncodedCommand> stop = codec.Encode(Drive{}, route.wire_address);
     const bool taken = stop && !stop->empty() && m_router.SendFrameOn(route, stop->front().frame);
     m_ledger.StopSent(camera, route, taken);
     return taken;
@@ -244,8 +250,7 @@ void Station::DispatchFrame(const CommandFrame& frame) {
 void Station::SendTo(int camera, const CameraCommand& command) {
     const Route route = m_router.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
-    const std::optional<EncodedCommand> encoded =
-        codec.Encode(command, codec.WireAddress(camera, route.format.pelco_p_address_base));
+    const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
     if (!encoded || encoded->empty()) {
         messages.Show(Message::CommandNotOnCamera,
                       QStringLiteral("%1 (%2, %3)")

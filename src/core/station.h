@@ -57,7 +57,11 @@ public:
     // The next (step 1) or previous (step -1) address, wrapping within 1..64, selected as above;
     // the window shows the new number.
     void SelectNextDevice(int step);
-    // Rebuilds the endpoint table from the settings, after they were saved. A camera that moves
+    // The settings from now on, wherever they come from (the store, a tool's options, a test):
+    // their working copies derived, the camera table rebuilt as below, and the network pointed
+    // at the keypad's camera.
+    void UseSettings(const Settings& next);
+    // Rebuilds the camera table from the settings, after they were saved. A camera that moves
     // on a route the new settings no longer give it (another protocol, endpoint or list) gets
     // its stop on the old route, in the old protocol.
     void ApplySavedSettings();

@@ -19,14 +19,13 @@ struct KeypadDesk {
     explicit KeypadDesk(const std::function<void(Settings&)>& adjust = {}) {
         Settings defaults;
         store.WriteDefaultSettings(defaults);
-        station.settings = defaults;
-        station.settings.IPPort = port;
-        station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
+        Settings settings = defaults;
+        settings.IPPort = port;
+        settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
         if (adjust) {
-            adjust(station.settings);
+            adjust(settings);
         }
-        DeriveWorkingCopies(station.settings);
-        station.ApplySavedSettings();
+        station.UseSettings(settings);
         listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
     }
     ~KeypadDesk() { keypad.reset(); }

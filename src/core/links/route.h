@@ -6,13 +6,14 @@
 // Which link a frame takes.
 enum class LinkKind : std::uint8_t { Serial, Network };
 
-// The way one frame reaches its camera: the link, the endpoint on the network, and the protocol
-// it was encoded in. A stop must take the same way as the motion it ends, or the camera that
-// moves never hears it.
+// The way one frame reaches its camera: the link, the endpoint on the network, the protocol it
+// was encoded in and the camera's address on that wire. A stop must take the same way as the
+// motion it ends, or the camera that moves never hears it.
 struct Route {
     LinkKind link = LinkKind::Serial;
     NetworkAddress endpoint = 0;  // network only
     FrameFormat format;
+    int wire_address = 0;
 
     bool operator==(const Route&) const = default;
 };

@@ -7,17 +7,7 @@ Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWrite
     : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network), m_tap(tap) {}
 
 Route Router::RouteFor(int camera) const {
-    Route route;
-    route.format = FormatOf(m_settings);
-    if (SerialIsTheOnlyLink(m_settings)) {
-        route.link = LinkKind::Serial;
-        return route;
-    }
-    route.link = LinkKind::Network;
-    route.endpoint = camera >= 0 && camera <= kHighestDeviceAddress
-                         ? m_routing.endpoint_table[static_cast<std::size_t>(camera)]
-                         : kNoEndpoint;
-    return route;
+    return m_routing.cameras.RouteFor(camera);
 }
 
 void Router::DispatchFrame(const CommandFrame& frame) {
@@ -59,11 +49,11 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
 }
 
 void Router::BuildAddressTable() {
-    m_routing.endpoint_table = ::BuildAddressTable(m_settings);
+    m_routing.cameras = CameraTable(m_settings);
 }
 
 void Router::PointAt(std::uint8_t device_address) {
     if (device_address <= kHighestDeviceAddress) {
-        m_routing.current_destination = m_routing.endpoint_table[device_address];
+        m_routing.current_destination = m_routing.cameras.Endpoints()[device_address];
     }
 }

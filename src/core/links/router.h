@@ -33,7 +33,7 @@ public:
     // it.
     bool SendOn(const Route& route, const CommandFrame& command);
 
-    // Rebuilds the endpoint table from the settings' lists; the destination stays as it is.
+    // Rebuilds the camera table from the settings; the destination stays as it is.
     void BuildAddressTable();
     // Points the network link at the endpoint of a device address (0..64).
     void PointAt(std::uint8_t device_address);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "links/address_list.h"
+#include "links/camera_table.h"
 #include "settings/inet_address.h"
 
-// Where frames go on the network: the endpoint of every device address, and the endpoint the
-// network link sends to now. Every destination value comes from the table.
+// Where frames go: every camera's route, and the endpoint the network link sends to now. Every
+// destination value comes from the table.
 struct RoutingState {
-    EndpointTable endpoint_table{};
+    CameraTable cameras;
     NetworkAddress current_destination = 0;
 };

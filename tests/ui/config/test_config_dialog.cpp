@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(dialog->focusWidget(), field);
         QCOMPARE(desk.StoreFile(), stored);
         QCOMPARE(desk.station.settings.IPPort, int(desk.port));
-        QVERIFY(desk.station.Routing().endpoint_table == routing.endpoint_table);
+        QVERIFY(desk.station.Routing().cameras == routing.cameras);
     }
 
     // Opening and saving changes nothing the operator did not edit: a list longer than the 32

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "links/address_list.h"
+#include "links/route.h"
+#include "settings/settings.h"
+
+// Every camera's route: the link, the endpoint on the network, the protocol and the camera's
+// address on that wire. Routing, the motion ledger and the relay read it; it changes only when
+// settings are put to use. From today's settings: the serial link for every camera when it is
+// the only link enabled; otherwise the network, each camera at the endpoint whose device list
+// names it last, and no route for a camera that no list names.
+class CameraTable {
+public:
+    CameraTable() = default;
+    explicit CameraTable(const Settings& settings);
+
+    Route RouteFor(int camera) const;
+    // The endpoint of every device address, as the lists give them.
+    const EndpointTable& Endpoints() const { return m_endpoints; }
+
+    bool operator==(const CameraTable&) const = default;
+
+private:
+    bool m_serial_only = true;
+    FrameFormat m_format;
+    EndpointTable m_endpoints{};
+};

@@ -33,6 +33,14 @@ public:
         m_err << "talvero-cli: " << MessageText(message, argument) << Qt::endl;
         m_any = true;
     }
+    void ShowWithReason(Message message, const QString& reason, QObject* = nullptr) override {
+        m_err << "talvero-cli: " << MessageText(message);
+        if (!reason.isEmpty()) {
+            m_err << ": " << reason;
+        }
+        m_err << Qt::endl;
+        m_any = true;
+    }
     bool Any() const { return m_any; }
 
 private:

@@ -63,6 +63,11 @@ QString MessageText(Message message, const QString& argument) {
     return text.contains(QLatin1String("%1")) ? text.arg(argument) : text;
 }
 
+QString MessageTextWithReason(Message message, const QString& reason) {
+    const QString text = MessageText(message);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
 MessageLook LookOf(Message message) {
     return EntryOf(message).look;
 }

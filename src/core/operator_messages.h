@@ -37,6 +37,8 @@ enum class MessageLook { Error, Warning, Notice };
 // The message's text, with its argument where it takes one.
 QString MessageText(Message message, const QString& argument = {});
 MessageLook LookOf(Message message);
+// The message's text with the system's reason on a line of its own, when there is one.
+QString MessageTextWithReason(Message message, const QString& reason);
 // True when the keypad window owns the message's box; false for boxes owned by no window.
 // A window that raises a message itself owns its box.
 bool MainWindowOwns(Message message);
@@ -54,6 +56,13 @@ public:
     // catalogue decide (the keypad window, or no window).
     virtual void Show(Message message, const QString& argument = {},
                       QObject* raised_by = nullptr) = 0;
+    // A message with the reason the system gave for it ("Permission denied"), which the operator
+    // sees on a line of its own below the message; a sink that shows no reasons shows the
+    // message alone.
+    virtual void ShowWithReason(Message message, const QString& /*reason*/,
+                                QObject* raised_by = nullptr) {
+        Show(message, {}, raised_by);
+    }
     // The outage a notice told of is over: its notice, if still shown, goes.
     virtual void Withdraw(Message /*message*/) {}
 };

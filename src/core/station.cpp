@@ -22,6 +22,7 @@ Station::Station(OperatorMessages& messages, Pause& pause)
           [this](const WireFrame& frame, ReceivedOn link) { ReportReceived(frame, link); }) {
     m_wire.Watch(
         [this](const WireEvent& event) { LogWireEvent(event, settings.PelcoPAddressBase); });
+    m_network.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
     QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceLost, device);
         this->messages.Show(Message::SerialDeviceLost, device);
@@ -56,7 +57,7 @@ Station::~Station() {
 
 void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {
     for (const WireFrame& frame : frames) {
-        NoteOnWire(m_serial.LinkName(), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
+        NoteOnWire(m_serial.Name(), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
         const std::optional<CommandFrame> command = CommandOf(frame, settings.PelcoPAddressBase);
         if (command && MotionOfCommand(*command) == CommandMotion::Stops) {
             Route route;
@@ -71,9 +72,29 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     WireEvent received;
     received.time = std::chrono::system_clock::now();
     received.direction = WireDirection::Received;
-    received.link = link == ReceivedOn::Serial ? m_serial.LinkName() : m_network.SenderName();
+    received.link = link == ReceivedOn::Serial ? m_serial.Name() : m_network.SenderName();
     received.frame = frame;
     m_wire.Report(received);
+}
+
+Message Station::MessageFor(const LinkError& error) {
+    switch (error.kind) {
+        case LinkError::Kind::SocketsNotStarted:
+            return Message::SocketsNotStarted;
+        case LinkError::Kind::SendSocket:
+            return Message::SendSocketFailed;
+        case LinkError::Kind::ReceiveSocket:
+            return Message::ReceiveSocketFailed;
+        case LinkError::Kind::ReceivePortTaken:
+            return Message::ReceivePortTaken;
+        case LinkError::Kind::SendFailed:
+            break;
+    }
+    return Message::ServerNotRespond;
+}
+
+void Station::ShowLinkError(const LinkError& error) {
+    messages.ShowWithReason(MessageFor(error), error.reason);
 }
 
 void Station::NoteSerialDevice(Message note, const QString& device) {
@@ -174,8 +195,7 @@ void Station::SendOwedStopsTo(int camera) {
             continue;
         }
         if (SendStopOn(camera, entry.route)) {
-            NoteOnWire(entry.route.link == LinkKind::Serial ? m_serial.LinkName()
-                                                            : m_network.DestinationName(),
+            NoteOnWire(entry.route.link == LinkKind::Serial ? m_serial.Name() : m_network.Name(),
                        QStringLiteral("owed stop sent to camera %1").arg(camera));
             ForgetMotionIfStill();
         }

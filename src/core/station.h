@@ -125,6 +125,9 @@ public:
     // first frame sent while it is away) and notes its return on the wire.
     SerialLink& Serial() { return m_serial; }
 
+    // The one place where a link's error becomes the operator's message.
+    static Message MessageFor(const LinkError& error);
+
     // What tests and benchmarks look at.
     bool SerialIsOpen() const { return m_serial.IsOpen(); }
     bool NetworkIsReceiving() const { return m_network.IsReceiving(); }
@@ -139,6 +142,7 @@ private:
     void ReportReceived(const WireFrame& frame, ReceivedOn link);
     void NoteSerialDevice(Message note, const QString& device);
     void NoteOnWire(const QString& link, const QString& text);
+    void ShowLinkError(const LinkError& error);
     // Frames the serial link took but could not write: noted on the wire, and a stop among them
     // is owed again.
     void NoteUnsentFrames(const std::vector<WireFrame>& frames);
@@ -158,7 +162,7 @@ private:
     RoutingState m_routing;
     WireTap m_wire;
     SerialLink m_serial{settings, m_pause};
-    NetworkLink m_network{settings, m_routing, messages};
+    NetworkLink m_network{settings, m_routing};
     Router m_router{settings, m_routing, m_serial, m_network, m_wire};
     MotionLedger m_ledger;
     // Cameras already told to have no route on the network.

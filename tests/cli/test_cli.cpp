@@ -448,7 +448,10 @@ private slots:
 
         const CliRun send = Run({"send", "--serial", "/nonexistent/tty", "left"});
         QCOMPARE(send.exit_code, 1);
-        QVERIFY(send.err.contains("It is impossible to initialize port"));
+        // With the system's reason for it.
+        QVERIFY2(
+            send.err.contains("It is impossible to initialize port: No such file or directory"),
+            qPrintable(send.err));
     }
 
     void help() {

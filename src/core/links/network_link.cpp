@@ -18,9 +18,8 @@ constexpr int kDatagramsPerTurn = 200;
 
 }  // namespace
 
-NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing,
-                         OperatorMessages& messages)
-    : m_settings(settings), m_routing(routing), m_messages(messages) {}
+NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing)
+    : m_settings(settings), m_routing(routing) {}
 
 NetworkLink::~NetworkLink() {
     DropReceiveSocket();
@@ -32,7 +31,7 @@ quint16 NetworkLink::Port() const {
 
 void NetworkLink::RestartNetwork() {
     if (!StartSockets()) {
-        m_messages.Show(Message::SocketsNotStarted);
+        ReportError({LinkError::Kind::SocketsNotStarted, {}});
     }
     RestartSendSocket();
     RestartReceiver();
@@ -48,7 +47,7 @@ void NetworkLink::RestartSendSocket() {
     // A mistyped endpoint reads as 255.255.255.255; camera commands must then fail, not reach
     // every host on the LAN.
     if (!socket->bind(QHostAddress::AnyIPv4, 0) || !DisableBroadcast(socket->socketDescriptor())) {
-        m_messages.Show(Message::SendSocketFailed);
+        ReportError({LinkError::Kind::SendSocket, socket->errorString()});
         return;
     }
     m_send_socket = std::move(socket);
@@ -64,9 +63,9 @@ void NetworkLink::RestartReceiver() {
         if (error == QAbstractSocket::SocketResourceError ||
             error == QAbstractSocket::UnsupportedSocketOperationError) {
             // The socket itself could not be made, so there was nothing to bind either.
-            m_messages.Show(Message::ReceiveSocketFailed);
+            ReportError({LinkError::Kind::ReceiveSocket, socket->errorString()});
         }
-        m_messages.Show(Message::ReceivePortTaken);
+        ReportError({LinkError::Kind::ReceivePortTaken, socket->errorString()});
         return;
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::NetworkReceiver);
@@ -80,7 +79,7 @@ void NetworkLink::DropReceiveSocket() {
     }
 }
 
-QString NetworkLink::DestinationName() const {
+QString NetworkLink::Name() const {
     return UdpLinkName(QHostAddress(ToHostOrder(m_routing.current_destination)).toString(), Port());
 }
 
@@ -88,7 +87,7 @@ QString NetworkLink::SenderName() const {
     return UdpLinkName(m_sender.toString(), m_sender_port);
 }
 
-bool NetworkLink::SendNetworkFrame(const WireFrame& frame) {
+bool NetworkLink::Send(const WireFrame& frame) {
     const QHostAddress destination(ToHostOrder(m_routing.current_destination));
     const qint64 sent =
         m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame.data()),
@@ -97,8 +96,13 @@ bool NetworkLink::SendNetworkFrame(const WireFrame& frame) {
     if (sent != qint64(frame.size())) {
         // Told once this frame's handling is over: a box opened here would let frames sent
         // while it is open reach the wire log and the monitor before the one it is about.
+        const QString reason = m_send_socket ? m_send_socket->errorString() : QString();
         QMetaObject::invokeMethod(
-            this, [this] { m_messages.Show(Message::ServerNotRespond); }, Qt::QueuedConnection);
+            this,
+            [this, reason] {
+                ReportError({LinkError::Kind::SendFailed, reason});
+            },
+            Qt::QueuedConnection);
         return false;
     }
     return true;

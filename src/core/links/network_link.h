@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QUdpSocket>
 
-#include "links/link_interfaces.h"
+#include "links/link.h"
+#include "links/network_control.h"
 #include "links/routing_state.h"
-#include "operator_messages.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
 #include "settings/settings.h"
@@ -15,26 +15,26 @@
 // The network link: each frame goes out as one UDP datagram (7 bytes of Pelco-D, 8 of Pelco-P)
 // to the current destination at the IP port, and datagrams arriving on that port of every local
 // address are collected and handed over to the main window.
-class NetworkLink final : public QObject, public NetworkFrameSender {
+class NetworkLink final : public QObject, public Link, public NetworkControl {
     Q_OBJECT
 
 public:
-    NetworkLink(const Settings& settings, const RoutingState& routing, OperatorMessages& messages);
+    NetworkLink(const Settings& settings, const RoutingState& routing);
     ~NetworkLink() override;
 
-    // Replaces the send socket and then the receive socket, and reports what fails: "Settings
-    // connect error (1)" for the send socket, "(3)" and "(4)" for the receive socket.
+    // Replaces the send socket and then the receive socket, and reports what fails as link
+    // errors, with the system's reason.
     void RestartNetwork() override;
     void RestartSendSocket() override;
-    // Sends the frame as one datagram; "Server not respond." when that fails or there is no
-    // send socket.
-    bool SendNetworkFrame(const WireFrame& frame) override;
-    QString DestinationName() const override;
+    // Sends the frame as one datagram to the current destination. When that fails, or there is
+    // no send socket, the error is reported once the frame's handling is over.
+    bool Send(const WireFrame& frame) override;
+    QString Name() const override;
     // Where the datagram last handed over came from ("udp 10.0.0.7:6000").
     QString SenderName() const;
 
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
-    AssemblyBuffer& Buffer() { return m_buffer; }
+    AssemblyBuffer& Buffer() override { return m_buffer; }
     bool IsReceiving() const { return m_receive_socket != nullptr; }
 
 private slots:
@@ -47,7 +47,6 @@ private:
 
     const Settings& m_settings;
     const RoutingState& m_routing;
-    OperatorMessages& m_messages;
     std::unique_ptr<QUdpSocket> m_send_socket;
     std::unique_ptr<QUdpSocket> m_receive_socket;
     AssemblyBuffer m_buffer;

@@ -7,7 +7,7 @@ constexpr std::chrono::milliseconds kReopenPause{100};
 
 }  // namespace
 
-void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
+void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkControl& network,
                Pause& pause, OperatorMessages& messages, LinkUse use) {
     const bool receive = use == LinkUse::SendAndReceive;
     if (settings.FlagCom != 0) {
@@ -21,7 +21,7 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrame
             pause.Wait(kReopenPause);
         }
         if (!serial.OpenSerialPort()) {
-            messages.Show(Message::PortCannotOpen);
+            messages.ShowWithReason(Message::PortCannotOpen, serial.OpenFailure());
             return;
         }
         if (receive) {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "links/link_interfaces.h"
+#include <QString>
+
+#include "links/network_control.h"
 #include "operator_messages.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
@@ -12,6 +14,9 @@ public:
     virtual bool IsOpen() const = 0;
     virtual void CloseSerialPort() = 0;
     virtual bool OpenSerialPort() = 0;
+    // Why the port last failed to open, as the system put it ("Permission denied"); empty when
+    // it did not say.
+    virtual QString OpenFailure() const { return {}; }
     virtual void StartSerialReader() = 0;
 };
 
@@ -23,5 +28,5 @@ enum class LinkUse { SendAndReceive, SendOnly };
 // after a 100 ms pause; a port closed earlier, at start or by the configuration dialog, has long
 // settled and is opened at once) and then the network. A serial failure is shown, owned by the main
 // window, and leaves the network untouched.
-void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkFrameSender& network,
+void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkControl& network,
                Pause& pause, OperatorMessages& messages, LinkUse use = LinkUse::SendAndReceive);

@@ -2,8 +2,8 @@
 
 #include "protocol/frame_description.h"
 
-Router::Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
-               NetworkFrameSender& network, const WireTap& tap)
+Router::Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
+               const WireTap& tap)
     : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network), m_tap(tap) {}
 
 Route Router::RouteFor(int camera) const {
@@ -36,14 +36,12 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
         m_tap.Report(sent);
         return false;
     }
-    if (route.link == LinkKind::Serial) {
-        sent.delivered = m_serial.WriteSerialFrame(frame);
-        sent.link = m_serial.LinkName();
-    } else {
+    if (route.link == LinkKind::Network) {
         m_routing.current_destination = route.endpoint;
-        sent.delivered = m_network.SendNetworkFrame(frame);
-        sent.link = m_network.DestinationName();
     }
+    Link& link = route.link == LinkKind::Serial ? m_serial : m_network;
+    sent.delivered = link.Send(frame);
+    sent.link = link.Name();
     m_tap.Report(sent);
     return sent.delivered;
 }

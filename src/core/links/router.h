@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "links/link_interfaces.h"
+#include "links/link.h"
 #include "links/route.h"
 #include "links/routing_state.h"
 #include "protocol/frame_dispatcher.h"
@@ -17,8 +17,8 @@
 // took it.
 class Router final : public FrameDispatcher, public FrameRelay {
 public:
-    Router(const Settings& settings, RoutingState& routing, SerialFrameWriter& serial,
-           NetworkFrameSender& network, const WireTap& tap);
+    Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
+           const WireTap& tap);
 
     void DispatchFrame(const CommandFrame& frame) override;
     void RelayFrame(const WireFrame& frame) override;
@@ -44,7 +44,7 @@ public:
 private:
     const Settings& m_settings;
     RoutingState& m_routing;
-    SerialFrameWriter& m_serial;
-    NetworkFrameSender& m_network;
+    Link& m_serial;
+    Link& m_network;
     const WireTap& m_tap;
 };

@@ -95,11 +95,14 @@ bool SerialLink::OpenSerialPort() {
     StopLookingForDevice();
     m_settle_pause = SettlePauseFor(m_settings.BaudRate);
     m_port.setPortName(PortNameFor(m_settings));
+    m_open_failure.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
+        m_open_failure = m_port.errorString();
         return false;
     }
     if (!m_port.setBaudRate(m_settings.BaudRate) || !m_port.setDataBits(QSerialPort::Data8) ||
         !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)) {
+        m_open_failure = m_port.errorString();
         return false;
     }
     // RTS stays low from here until the first write has ended.
@@ -135,7 +138,7 @@ void SerialLink::StartSerialReader() {
     m_reading = m_port.isOpen();
 }
 
-bool SerialLink::WriteSerialFrame(const WireFrame& frame) {
+bool SerialLink::Send(const WireFrame& frame) {
     if (m_away && !m_told_write_while_away) {
         m_told_write_while_away = true;
         emit WriteWhileAway();
@@ -168,7 +171,7 @@ void SerialLink::OnFrameWritten(const WireFrame& frame, bool written) {
     }
 }
 
-QString SerialLink::LinkName() const {
+QString SerialLink::Name() const {
     return SerialLinkName(PortNameFor(m_settings));
 }
 

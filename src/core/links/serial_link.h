@@ -6,7 +6,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include "links/link_interfaces.h"
+#include "links/link.h"
 #include "links/open_links.h"
 #include "links/serial_line.h"
 #include "links/serial_writer.h"
@@ -35,7 +35,7 @@ private:
 // whole frames are handed over to the main window. When the device goes away (an adapter
 // unplugged) the link looks for it again every second under the same name and reopens it, so a
 // /dev/serial/by-id/ name survives the adapter coming back as another ttyUSB.
-class SerialLink final : public QObject, public SerialFrameWriter, public SerialPortControl {
+class SerialLink final : public QObject, public Link, public SerialPortControl {
     Q_OBJECT
 
 public:
@@ -57,6 +57,7 @@ public:
     // bit, RTS cleared. A port that opened but refused its settings stays open until the next
     // CloseSerialPort, and the call returns false.
     bool OpenSerialPort() override;
+    QString OpenFailure() const override { return m_open_failure; }
     // Closes the port once the frames queued have left (at most kCloseDrainBound); reading stops
     // at once, and a device that went away is no longer looked for. Frames that could not leave
     // are reported by FramesUnsent. The assembly buffer keeps its bytes.
@@ -68,12 +69,12 @@ public:
     // until the queue drains. While the
     // device is away the write fails, and the first such write since the device went away raises
     // WriteWhileAway.
-    bool WriteSerialFrame(const WireFrame& frame) override;
-    QString LinkName() const override;
+    bool Send(const WireFrame& frame) override;
+    QString Name() const override;
 
     // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
-    AssemblyBuffer& Buffer() { return m_buffer; }
+    AssemblyBuffer& Buffer() override { return m_buffer; }
     bool IsOpen() const override { return m_port.isOpen(); }
     // The device went away and is being looked for.
     bool IsAway() const { return m_away; }
@@ -123,6 +124,7 @@ private:
     AssemblyBuffer m_buffer;
     FrameHandOver* m_hand_over = nullptr;
     bool m_told_stalled = false;
+    QString m_open_failure;
     // Last: its thread ends before anything it reports to is gone.
     SerialWriter m_writer{[this](const WireFrame& frame, bool written) {
         // On the writer's thread: the answer is handled on the link's own.

@@ -10,6 +10,14 @@ void MessageBoxes::Withdraw(Message message) {
 }
 
 void MessageBoxes::Show(Message message, const QString& argument, QObject* raised_by) {
+    ShowText(message, MessageText(message, argument), raised_by);
+}
+
+void MessageBoxes::ShowWithReason(Message message, const QString& reason, QObject* raised_by) {
+    ShowText(message, MessageTextWithReason(message, reason), raised_by);
+}
+
+void MessageBoxes::ShowText(Message message, const QString& text, QObject* raised_by) {
     QWidget* owner = qobject_cast<QWidget*>(raised_by);
     if (owner == nullptr && MainWindowOwns(message)) {
         owner = m_main_window;
@@ -37,11 +45,11 @@ void MessageBoxes::Show(Message message, const QString& argument, QObject* raise
             shown->setAttribute(Qt::WA_DeleteOnClose);
             shown->setWindowModality(Qt::NonModal);
         }
-        shown->setText(MessageText(message, argument));
+        shown->setText(text);
         shown->show();
         return;
     }
-    QMessageBox box(icon, caption, MessageText(message, argument), QMessageBox::Ok, owner);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.exec();
     // The operator's next key belongs to the window the message came from.
     if (owner != nullptr && owner->isVisible()) {

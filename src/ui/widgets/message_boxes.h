@@ -19,9 +19,13 @@ public:
     void SetMainWindow(QWidget* window) { m_main_window = window; }
 
     void Show(Message message, const QString& argument = {}, QObject* raised_by = nullptr) override;
+    void ShowWithReason(Message message, const QString& reason,
+                        QObject* raised_by = nullptr) override;
     void Withdraw(Message message) override;
 
 private:
+    void ShowText(Message message, const QString& text, QObject* raised_by);
+
     QPointer<QWidget> m_main_window;
     // The outage notices shown now, one per kind.
     std::map<Message, QPointer<QMessageBox>> m_notices;

@@ -33,22 +33,28 @@ struct Fixture {
         settings.IPAddress.fill(kLoopback);
         settings.StringNum.fill(QString());
         routing.current_destination = kLoopback;
+        // As the owner tells the operator.
+        link.ReportErrorsTo([this](const LinkError& error) {
+            messages.ShowWithReason(Station::MessageFor(error), error.reason);
+        });
     }
     Settings settings = DefaultSettings();
     RoutingState routing;
     EventLog log;
     RecordingMessages messages{log};
-    NetworkLink link{settings, routing, messages};
+    NetworkLink link{settings, routing};
 };
 
 // Routing needs a serial side; with the network enabled nothing may be written to it.
-struct SerialLog final : SerialFrameWriter {
-    bool WriteSerialFrame(const WireFrame& frame) override {
+struct SerialLog final : Link {
+    bool Send(const WireFrame& frame) override {
         frames << FrameToHex(frame);
         return true;
     }
-    QString LinkName() const override { return {}; }
+    QString Name() const override { return {}; }
+    AssemblyBuffer& Buffer() override { return buffer; }
     QStringList frames;
+    AssemblyBuffer buffer;
 };
 
 #ifdef Q_OS_UNIX
@@ -108,9 +114,9 @@ private slots:
 
         const CommandFrame pan = BuildMotionFrame(Motion::Left, 1, 100);
         const CommandFrame preset = BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF);
-        f.link.SendNetworkFrame(pan);
+        f.link.Send(pan);
         QTRY_COMPARE(listener.Received().size(), 1);
-        f.link.SendNetworkFrame(preset);
+        f.link.Send(preset);
         QTRY_COMPARE(listener.Received().size(), 2);
 
         QCOMPARE(listener.Received(), Wire({"FF 01 00 04 3F 00 44", "FF 40 00 07 00 FF 46"}));
@@ -135,7 +141,7 @@ private slots:
         QCOMPARE(f.routing.current_destination, kInvalidInetAddress);
         f.link.RestartSendSocket();
 
-        f.link.SendNetworkFrame(BuildStopFrame(1));
+        f.link.Send(BuildStopFrame(1));
         QTRY_COMPARE(f.log.events, QStringList({"notice: Server not respond."}));
         QTest::qWait(200);
         QVERIFY(!everyone.hasPendingDatagrams());
@@ -291,7 +297,7 @@ private slots:
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         Fixture f(port);
-        f.link.SendNetworkFrame(BuildStopFrame(1));
+        f.link.Send(BuildStopFrame(1));
         QVERIFY(f.log.events.isEmpty());
         QTRY_COMPARE(f.log.events, QStringList{"notice: Server not respond."});
     }
@@ -320,7 +326,7 @@ private slots:
             f.link.RestartNetwork();
         }
         QVERIFY(!f.link.IsReceiving());
-        f.link.SendNetworkFrame(BuildStopFrame(1));
+        f.link.Send(BuildStopFrame(1));
         QTRY_COMPARE(
             f.log.events,
             QStringList({"error: Settings connect error (1)", "error: Settings connect error (3)",

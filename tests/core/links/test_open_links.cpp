@@ -11,7 +11,7 @@ Q_DECLARE_METATYPE(LinkUse)
 
 namespace {
 
-struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMessages {
+struct RecordingLinks final : SerialPortControl, NetworkControl, OperatorMessages {
     explicit RecordingLinks(EventLog& log) : log(log) {}
     bool IsOpen() const override { return was_open; }
     void CloseSerialPort() override { log.events << "close serial"; }
@@ -22,11 +22,6 @@ struct RecordingLinks final : SerialPortControl, NetworkFrameSender, OperatorMes
     void StartSerialReader() override { log.events << "start reader"; }
     void RestartNetwork() override { log.events << "restart network"; }
     void RestartSendSocket() override { log.events << "restart send socket"; }
-    bool SendNetworkFrame(const WireFrame&) override {
-        log.events << "send";
-        return true;
-    }
-    QString DestinationName() const override { return {}; }
     void Show(Message message, const QString& argument, QObject* raised_by) override {
         log.events << DescribeMessage(message, argument, raised_by);
     }

@@ -8,28 +8,38 @@
 namespace {
 
 // Records what routing asks of the links, with the destination at the time of each send.
-struct LinkLog : SerialFrameWriter, NetworkFrameSender {
+struct LinkLog {
     explicit LinkLog(const RoutingState& routing) : routing(routing) {}
-    bool WriteSerialFrame(const WireFrame& frame) override {
-        events << QStringLiteral("serial ") + FrameToHex(frame);
-        return links_take_frames;
-    }
-    QString LinkName() const override { return SerialLinkName(QStringLiteral("/dev/ttyUSB0")); }
-    QString DestinationName() const override {
-        return UdpLinkName(InetNtoa(routing.current_destination), 6000);
-    }
-    void RestartSendSocket() override {}
-    void RestartNetwork() override {
-        events << QStringLiteral("restart ") + InetNtoa(routing.current_destination);
-    }
-    bool SendNetworkFrame(const WireFrame& frame) override {
-        events << QStringLiteral("send %1 to %2")
-                      .arg(FrameToHex(frame), InetNtoa(routing.current_destination));
-        return links_take_frames;
-    }
     const RoutingState& routing;
     QStringList events;
     bool links_take_frames = true;
+};
+
+struct SerialStandIn final : Link {
+    explicit SerialStandIn(LinkLog& log) : log(log) {}
+    bool Send(const WireFrame& frame) override {
+        log.events << QStringLiteral("serial ") + FrameToHex(frame);
+        return log.links_take_frames;
+    }
+    QString Name() const override { return SerialLinkName(QStringLiteral("/dev/ttyUSB0")); }
+    AssemblyBuffer& Buffer() override { return buffer; }
+    LinkLog& log;
+    AssemblyBuffer buffer;
+};
+
+struct NetworkStandIn final : Link {
+    explicit NetworkStandIn(LinkLog& log) : log(log) {}
+    bool Send(const WireFrame& frame) override {
+        log.events << QStringLiteral("send %1 to %2")
+                          .arg(FrameToHex(frame), InetNtoa(log.routing.current_destination));
+        return log.links_take_frames;
+    }
+    QString Name() const override {
+        return UdpLinkName(InetNtoa(log.routing.current_destination), 6000);
+    }
+    AssemblyBuffer& Buffer() override { return buffer; }
+    LinkLog& log;
+    AssemblyBuffer buffer;
 };
 
 struct Fixture {
@@ -46,8 +56,10 @@ struct Fixture {
     Settings settings = DefaultSettings();
     RoutingState routing;
     LinkLog links{routing};
+    SerialStandIn serial{links};
+    NetworkStandIn network{links};
     WireTap tap;
-    Router router{settings, routing, links, links, tap};
+    Router router{settings, routing, serial, network, tap};
 };
 
 }  // namespace

@@ -203,7 +203,7 @@ private slots:
         QByteArray expected;
         for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
                                           BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
-            QVERIFY(link.WriteSerialFrame(frame));
+            QVERIFY(link.Send(frame));
             expected += FrameBytes(frame);
             QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
         }
@@ -396,7 +396,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        link.WriteSerialFrame(BuildStopFrame(1));
+        link.Send(BuildStopFrame(1));
         // Well under the 3 s a stuck write is given.
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         // Failed at once: no settle pause, and nothing was handed over.

@@ -62,6 +62,23 @@ private slots:
         boxes.Show(Message::PortCannotOpen);
         QVERIFY(was_modal);
     }
+
+    // A link's error comes with the system's reason, on a line of its own below the message.
+    void reason_is_the_second_line() {
+        QWidget keypad;
+        keypad.show();
+        MessageBoxes boxes;
+        boxes.SetMainWindow(&keypad);
+        QString text;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        boxes.ShowWithReason(Message::PortCannotOpen, QStringLiteral("Permission denied"));
+        QCOMPARE(text, QStringLiteral("It is impossible to initialize port\nPermission denied"));
+    }
 };
 
 QTEST_MAIN(TestMessageBoxes)

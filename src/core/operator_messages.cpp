@@ -1,5 +1,7 @@
 #include "operator_messages.h"
 
+#include <iterator>
+
 namespace {
 
 struct Entry {
@@ -44,6 +46,9 @@ constexpr Entry kCatalogue[] = {
      "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
      MessageLook::Error, true, true},
 };
+
+static_assert(std::size(kCatalogue) == static_cast<std::size_t>(Message::Count),
+              "every message has one entry in the catalogue");
 
 const Entry& EntryOf(Message message) {
     for (const Entry& entry : kCatalogue) {

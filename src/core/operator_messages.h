@@ -27,6 +27,9 @@ enum class Message {
     SerialDeviceBack,     // a note, not a box: the device that went away is open again
     CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
+    // Not a message: how many there are, so that the catalogue and its test cover them all. New
+    // messages go above it.
+    Count,
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

@@ -1,10 +1,13 @@
-// Throughput of frame assembly and the window's drain: bytes appended in line-sized chunks,
-// framed by the one framing rule, and frames taken off (consumed, as with the serial link active).
+// Throughput of frame assembly and the window's drain: bytes appended in line-sized chunks by the
+// serial link's own assembly (AssembleSerialBytes, the framing rule of frame_search), handed over
+// to the station's IncomingFrames, which takes the frames off (consumed, as with the serial link
+// the only link). Nothing of it is copied here: the bench calls what the link calls.
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "protocol/frame_assembly.h"
+#include "protocol/frame_format.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
 
@@ -39,6 +42,8 @@ int main() {
         IncomingFrames incoming(
             settings, serial, network, relay, [] {},
             [&frames_taken](const WireFrame&, ReceivedOn) { ++frames_taken; });
+        // As the serial link asks for them.
+        const Protocols protocols = Protocols::Only(FormatOf(settings).protocol);
         const auto start = std::chrono::steady_clock::now();
         long bytes = 0;
         const int passes = 400;
@@ -48,7 +53,7 @@ int main() {
                 const std::span<const std::uint8_t> piece =
                     pending.first(std::min(chunk, pending.size()));
                 pending = pending.subspan(piece.size());
-                AssembleSerialBytes(serial, piece, &incoming, Protocols::Only(Protocol::PelcoD));
+                AssembleSerialBytes(serial, piece, &incoming, protocols);
                 bytes += long(piece.size());
             }
         }

@@ -2,11 +2,16 @@
 // key directly, with no X server and no event queue in between (bench_real_x times real clicks
 // through X). It times the press to the datagram on a loopback listener, beside a bare sendto of
 // the same 7 bytes; a camera change (what Ctrl+Right does, without the key); and, with
-// --startup-runs, where the time goes from a fresh process's start to its first painted keypad
-// and to the first synthesized press that reaches the camera, with the peak memory. The presses
-// run twice, with the traffic monitor closed and open, the traffic log taking every frame as the
-// application's does; another figure is what the tap and the log cost per frame on their own.
+// --startup-runs, where the time goes from a fresh process's start through the shipped
+// Application (settings loaded, keypad, extended window, monitor, keyboard, gamepads) to its
+// links open and to the first synthesized press that reaches the camera, with the peak memory.
+// The presses run twice, with the traffic monitor closed and open, the traffic log taking every
+// frame as the application's does; another figure is what the wire tap costs per frame on its
+// own, with the watchers the shipped program gives it.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,10 +23,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "application.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "keypad/keypad_ids.h"
@@ -31,6 +38,7 @@
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/icon_button.h"
+#include "wire/wire_log.h"
 
 namespace {
 
@@ -48,12 +56,142 @@ double Milliseconds(Clock::duration duration) {
 
 // The moments of one start, from the process's start, in milliseconds.
 struct StartPhases {
-    double application = 0;  // Qt and the display connection ready
-    double settings = 0;     // settings written and loaded, endpoint table built
-    double window = 0;       // the keypad built: template, icons drawn from their SVG files
+    double application = 0;  // Qt, the display connection and the style ready
+    double settings = 0;     // the Application built: settings loaded, endpoint table built
+    double window = 0;       // the keypad shown: it, the extended window, the monitor, the
+                             // keyboard and the gamepads built, icons drawn from their SVG files
     double painted = 0;      // the first keypad frame painted and sent to the display
-    double pressed = 0;      // a press right after that reached the camera (links open by then)
+    double links = 0;        // the links open and the gamepads started
+    double pressed = 0;      // a press made then reached the camera
 };
+
+// A packet socket on lo: sees the datagrams sent to a UDP port while the keypad itself holds
+// that port, as it does in use.
+class PortWatch {
+public:
+    explicit PortWatch(quint16 port)
+        : m_fd(::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP))), m_port(port) {
+        sockaddr_ll address{};
+        address.sll_family = AF_PACKET;
+        address.sll_protocol = htons(ETH_P_IP);
+        address.sll_ifindex = int(::if_nametoindex("lo"));
+        timeval timeout{2, 0};
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+            std::perror("packet socket on lo");
+            std::exit(1);
+        }
+    }
+    ~PortWatch() { ::close(m_fd); }
+    PortWatch(const PortWatch&) = delete;
+    PortWatch& operator=(const PortWatch&) = delete;
+
+    // The size of the next datagram to the port as it arrives, or -1 after 2 s without one.
+    long Next() {
+        for (;;) {
+            std::uint8_t packet[256];
+            sockaddr_ll from{};
+            socklen_t from_size = sizeof from;
+            const ssize_t got = ::recvfrom(m_fd, packet, sizeof packet, 0,
+                                           reinterpret_cast<sockaddr*>(&from), &from_size);
+            if (got < 0) {
+                return -1;
+            }
+            // Loopback shows each packet leaving and arriving; the arrival is the camera's.
+            const std::size_t header = std::size_t(packet[0] & 0x0F) * 4;
+            if (from.sll_pkttype != PACKET_HOST || std::size_t(got) < header + 8 ||
+                packet[9] != IPPROTO_UDP) {
+                continue;
+            }
+            if (((packet[header + 2] << 8) | packet[header + 3]) == m_port) {
+                return long((packet[header + 4] << 8) | packet[header + 5]) - 8;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    int m_port;
+};
+
+quint16 FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("free port");
+        std::exit(1);
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Notes when the keypad is first shown and first painted, wherever it is in the application.
+class KeypadFirsts final : public QObject {
+public:
+    KeypadFirsts(std::function<void()> shown, std::function<void()> painted)
+        : m_shown(std::move(shown)), m_painted(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (qobject_cast<KeypadWindow*>(watched) != nullptr) {
+            if (event->type() == QEvent::Show && m_shown) {
+                std::exchange(m_shown, {})();
+            }
+            // The frame is on the display once the paint that drew it has returned.
+            if (event->type() == QEvent::Paint && m_painted) {
+                QTimer::singleShot(0, std::exchange(m_painted, {}));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_shown;
+    std::function<void()> m_painted;
+};
+
+// One start of the shipped Application, as the talvero program makes it, over a settings file
+// of its own with every endpoint on 127.0.0.1: the keypad holds its own port, and a packet
+// socket sees its datagrams. Prints the phases and the peak memory on one line.
+int StartupChild(int argc, char* argv[], Clock::time_point process_start) {
+    StartPhases phases;
+    const auto since_start = [&] { return Milliseconds(Clock::now() - process_start); };
+    QApplication app(argc, argv);
+    PrepareQtApplication();
+    phases.application = since_start();
+
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("Talvero.conf"));
+    Settings defaults;
+    store.WriteDefaultSettings(defaults);
+    const quint16 port = FreeLoopbackPort();
+    PortWatch camera(port);
+    Application talvero(store, [port](Settings& settings) {
+        settings.IPPort = port;
+        settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
+    });
+    phases.settings = since_start();
+
+    KeypadFirsts firsts([&] { phases.window = since_start(); },
+                        [&] { phases.painted = since_start(); });
+    app.installEventFilter(&firsts);
+    QObject::connect(&talvero, &Application::LinksOpened, [&](KeypadWindow* keypad) {
+        phases.links = since_start();
+        auto* left = FindControl<IconButton>(*keypad, keypad_ids::kLeft);
+        QTest::mousePress(left, Qt::LeftButton);
+        if (camera.Next() == 7) {
+            phases.pressed = since_start();
+        }
+        QTest::mouseRelease(left, Qt::LeftButton);
+        keypad->reject();
+    });
+    talvero.Run();
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %ld\n", phases.application, phases.settings,
+                phases.window, phases.painted, phases.links, phases.pressed, PeakKilobytes());
+    return phases.painted > 0 && phases.pressed > 0 ? 0 : 1;
+}
 
 constexpr int kStartRuns = 20;
 
@@ -78,9 +216,9 @@ int StartupRuns(const char* program) {
         ::waitpid(child, nullptr, 0);
         StartPhases phases;
         long peak = 0;
-        if (got <= 0 ||
-            std::sscanf(line, "%lf %lf %lf %lf %lf %ld", &phases.application, &phases.settings,
-                        &phases.window, &phases.painted, &phases.pressed, &peak) != 6) {
+        if (got <= 0 || std::sscanf(line, "%lf %lf %lf %lf %lf %lf %ld", &phases.application,
+                                    &phases.settings, &phases.window, &phases.painted,
+                                    &phases.links, &phases.pressed, &peak) != 7) {
             std::fprintf(stderr, "run %d reported nothing\n", run);
             return 1;
         }
@@ -101,8 +239,9 @@ int StartupRuns(const char* program) {
         double StartPhases::*phase;
     } rows[] = {{"application ready", &StartPhases::application},
                 {"settings loaded", &StartPhases::settings},
-                {"keypad built", &StartPhases::window},
+                {"keypad shown", &StartPhases::window},
                 {"first frame painted", &StartPhases::painted},
+                {"links open", &StartPhases::links},
                 {"synthesized press at camera", &StartPhases::pressed}};
     std::printf("from process start, %d fresh processes (median / max, ms):\n", kStartRuns);
     for (const auto& row : rows) {
@@ -119,12 +258,11 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && QByteArray(argv[1]) == "--startup-runs") {
         return StartupRuns(argv[0]);
     }
-    const bool startup_only = argc > 1 && QByteArray(argv[1]) == "--startup";
-    StartPhases phases;
-    const auto since_start = [&] { return Milliseconds(Clock::now() - process_start); };
+    if (argc > 1 && QByteArray(argv[1]) == "--startup") {
+        return StartupChild(argc, argv, process_start);
+    }
 
     QApplication app(argc, argv);
-    phases.application = since_start();
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("Talvero.conf"));
     QuietMessages messages;
@@ -136,55 +274,18 @@ int main(int argc, char* argv[]) {
     station.settings.IPPort = port;
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.ApplySavedSettings();
-    phases.settings = since_start();
     KeypadWindow keypad(station, store);
-    phases.window = since_start();
     auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
     std::uint8_t datagram[64];
 
-    if (startup_only) {
-        // The first frame is on the display once the paint that drew it has returned; a press
-        // made right then is handled as soon as the keypad is free, after its links opened.
-        bool painted = false;
-        QObject::connect(&keypad, &KeypadWindow::LinksOpened, &keypad, [&] {
-            QTest::mousePress(left, Qt::LeftButton);
-            if (::recv(listener, datagram, sizeof datagram, 0) == 7) {
-                phases.pressed = since_start();
-            }
-            QTest::mouseRelease(left, Qt::LeftButton);
-            app.quit();
-        });
-        class FirstPaint : public QObject {
-        public:
-            explicit FirstPaint(std::function<void()> painted) : m_painted(std::move(painted)) {}
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint && m_painted) {
-                    QTimer::singleShot(0, std::exchange(m_painted, {}));
-                }
-                return QObject::eventFilter(watched, event);
-            }
-
-        private:
-            std::function<void()> m_painted;
-        } first_paint([&] {
-            painted = true;
-            phases.painted = since_start();
-        });
-        keypad.installEventFilter(&first_paint);
-        keypad.show();
-        app.exec();
-        std::printf("%.1f %.1f %.1f %.1f %.1f %ld\n", phases.application, phases.settings,
-                    phases.window, phases.painted, phases.pressed, PeakKilobytes());
-        return painted && phases.pressed > 0 ? 0 : 1;
-    }
-
+    // The links open after the first paint (the listener holds the port, so the link's own
+    // receiver is refused).
+    QSignalSpy links_opened(&keypad, &KeypadWindow::LinksOpened);
     keypad.show();
-    if (!QTest::qWaitForWindowExposed(&keypad)) {
-        std::fprintf(stderr, "the keypad was not shown\n");
+    if (!links_opened.wait(10000)) {
+        std::fprintf(stderr, "the keypad did not open its links\n");
         return 1;
     }
-    // Let the links open (the listener holds the port, so the link's own receiver is refused).
-    QTest::qWait(1000);
 
     TrafficLog traffic;
     station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
@@ -226,11 +327,16 @@ int main(int argc, char* argv[]) {
     monitor.hide();
     const std::vector<std::chrono::nanoseconds>& press_samples = closed.to_datagram;
 
-    // The tap and the log alone, over a full log.
+    // The tap alone, over a full log, with the shipped program's watchers in their order: the
+    // wire log the station adds (its category off, as by default) and the traffic log the
+    // application adds.
     WireEvent event;
     event.link = QStringLiteral("udp 127.0.0.1:6000");
     event.frame = BuildMotionFrame(Motion::Left, 1, 49);
     WireTap tap;
+    tap.Watch([&station](const WireEvent& seen) {
+        LogWireEvent(seen, station.settings.PelcoPAddressBase);
+    });
     tap.Watch([&traffic](const WireEvent& seen) { traffic.Add(seen); });
     const int taps = 100000;
     const auto tap_start = Clock::now();
@@ -284,8 +390,10 @@ int main(int argc, char* argv[]) {
             name, datagram_summary.median_us, datagram_summary.p99_us, handled_summary.median_us,
             handled_summary.p99_us);
     }
-    std::printf("monitor rows after the open run: %d; tap and log alone: %.2f us per frame\n",
-                rows_shown, tap_us);
+    std::printf(
+        "monitor rows after the open run: %d; the tap (wire log and traffic log) alone: %.2f us "
+        "per frame\n",
+        rows_shown, tap_us);
     std::printf("bare sendto to datagram, %zu sends: median %.1f us, p99 %.1f us\n",
                 bare_samples.size(), bare.median_us, bare.p99_us);
     std::printf(

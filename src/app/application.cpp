@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "config/config_dialog.h"
@@ -60,6 +61,8 @@ int Application::Run() {
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this,
+                         [this, &keypad] { emit LinksOpened(&keypad); });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
@@ -78,6 +81,14 @@ int Application::Run() {
         m_messages.Show(Message::SettingsNotWritten, *failure);
     }
     return 0;
+}
+
+void PrepareQtApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+        QApplication::setStyle(QStringLiteral("Windows"));
+    }
+    QApplication::setOrganizationName(QStringLiteral("Ostrevan"));
+    QApplication::setApplicationName(QStringLiteral("Talvero"));
 }
 
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include <QObject>
+
 #include "protocol/pause.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
@@ -19,7 +21,9 @@ class TrafficMonitorWindow;
 // the operator is told), the endpoint table built, the keypad run with the keyboard and the
 // gamepads as inputs until it closes, and its opacity stored for the next start (the operator is
 // told when that cannot be written).
-class Application {
+class Application final : public QObject {
+    Q_OBJECT
+
 public:
     // adjust, when given, changes the loaded settings before anything uses them.
     explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {});
@@ -35,6 +39,11 @@ public:
     const GamepadSettings& Gamepad() const { return m_gamepad; }
     TrafficLog& Traffic() { return m_traffic; }
 
+signals:
+    // The keypad has opened its links (after its first paint, once the gamepads have started):
+    // from now on a press can reach a camera.
+    void LinksOpened(KeypadWindow* keypad);
+
 private:
     SettingsStore& m_store;
     MessageBoxes m_messages;
@@ -46,6 +55,11 @@ private:
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };
+
+// What the program sets on Qt before its first window: the classic style (the windows are laid
+// out to fixed template geometry, which it fits best; an explicit QT_STYLE_OVERRIDE still wins)
+// and the names the settings store is found under.
+void PrepareQtApplication();
 
 // Opens the traffic monitor over the traffic log from the keypad's context menu. The one
 // monitor window is the keypad's child from here on.

@@ -38,13 +38,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication application(argc, argv);
-    // The windows are laid out to fixed template geometry, which the classic look fits best;
-    // an explicit QT_STYLE_OVERRIDE still wins.
-    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
-        QApplication::setStyle(QStringLiteral("Windows"));
-    }
-    QApplication::setOrganizationName(QStringLiteral("Ostrevan"));
-    QApplication::setApplicationName(QStringLiteral("Talvero"));
+    PrepareQtApplication();
     QApplication::setApplicationVersion(QStringLiteral(TALVERO_VERSION));
     if (demo) {
         Demo cameras;

@@ -6,8 +6,7 @@
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
 
-CameraBus::CameraBus(const std::vector<int>& addresses, std::function<double()> now,
-                     CameraProtocol protocol)
+CameraBus::CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol)
     : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {
     for (int address : addresses) {
         m_cameras.try_emplace(address);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <span>
 #include <vector>
 
 #include <QObject>
 
+#include "camera_clock.h"
 #include "camera_model.h"
 #include "protocol/frame_assembly.h"
 
@@ -28,9 +28,8 @@ class CameraBus final : public QObject {
     Q_OBJECT
 
 public:
-    // now gives the time in seconds; the cameras move on to it before each frame and each tick.
-    CameraBus(const std::vector<int>& addresses, std::function<double()> now,
-              CameraProtocol protocol = {});
+    // now gives the time; the cameras move on to it before each frame and each tick.
+    CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol = {});
 
     // Bytes as a serial line delivers them, in pieces of any size.
     void Receive(std::span<const std::uint8_t> bytes);
@@ -56,7 +55,7 @@ private:
     void Reject(const WireFrame& frame);
 
     std::map<int, CameraModel> m_cameras;
-    std::function<double()> m_now;
+    CameraClock m_now;
     CameraProtocol m_protocol;
     double m_last_tick = 0.0;
     AssemblyBuffer m_buffer;

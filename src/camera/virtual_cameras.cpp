@@ -1,5 +1,7 @@
 #include "virtual_cameras.h"
 
+#include <utility>
+
 namespace {
 
 std::unique_ptr<CameraLine> OpenLine(const CameraOptions& options, CameraBus& bus) {
@@ -16,13 +18,6 @@ std::unique_ptr<CameraLine> OpenLine(const CameraOptions& options, CameraBus& bu
 
 }  // namespace
 
-VirtualCameras::VirtualCameras(const CameraOptions& options)
-    : m_bus(
-          AddressesInList(options.addresses),
-          [this] {
-              return m_clock.isValid() ? static_cast<double>(m_clock.nsecsElapsed()) / 1e9 : 0.0;
-          },
-          options.protocol),
-      m_line(OpenLine(options, m_bus)) {
-    m_clock.start();
-}
+VirtualCameras::VirtualCameras(const CameraOptions& options, CameraClock now)
+    : m_bus(AddressesInList(options.addresses), std::move(now), options.protocol),
+      m_line(OpenLine(options, m_bus)) {}

@@ -3,8 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include <QElapsedTimer>
-
 #include "camera_bus.h"
 #include "camera_line.h"
 #include "camera_options.h"
@@ -13,7 +11,7 @@
 // keypad's demonstration starts beside itself.
 class VirtualCameras {
 public:
-    explicit VirtualCameras(const CameraOptions& options);
+    explicit VirtualCameras(const CameraOptions& options, CameraClock now = SteadyClockFromNow());
 
     // Empty when the line is open, else why not.
     const QString& Error() const { return m_line->Error(); }
@@ -21,7 +19,6 @@ public:
     const CameraLine& Line() const { return *m_line; }
 
 private:
-    QElapsedTimer m_clock;
     CameraBus m_bus;
     std::unique_ptr<CameraLine> m_line;
 };

@@ -1,5 +1,7 @@
 #include "operator_messages.h"
 
+#include <iterator>
+
 namespace {
 
 struct Entry {
@@ -39,13 +41,16 @@ constexpr Entry kCatalogue[] = {
     {Message::SerialDeviceBack, "Serial device reopened: %1", MessageLook::Notice, true},
     {Message::SerialLineStalled,
      "Serial line %1 is not taking frames: check the adapter and the cable", MessageLook::Error,
-     true},
+     true, true},
     {Message::CameraHasNoEndpoint,
      "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
      MessageLook::Error, true, true},
     {Message::CommandNotOnCamera, "Camera %1 has no such command: nothing was sent",
      MessageLook::Warning, true, true},
 };
+
+static_assert(std::size(kCatalogue) == static_cast<std::size_t>(Message::Count),
+              "every message has one entry in the catalogue");
 
 const Entry& EntryOf(Message message) {
     for (const Entry& entry : kCatalogue) {

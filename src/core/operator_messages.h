@@ -28,6 +28,9 @@ enum class Message {
     CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
     CommandNotOnCamera,   // the camera's protocol lacks the command; "12 (VISCA, AUX on)"
+    // Not a message: how many there are, so that the catalogue and its test cover them all. New
+    // messages go above it.
+    Count,
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

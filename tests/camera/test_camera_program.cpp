@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -83,13 +86,33 @@ private slots:
             QVERIFY(QFileInfo(link).isSymLink());
             QVERIFY(QFileInfo(link).exists());
 
+            // Each step waits until a report shows the camera where the step brought it.
+            const auto reported = [&camera](const std::function<bool(const QJsonObject&)>& is) {
+                const QList<QJsonObject> lines = camera.Lines();
+                return std::any_of(lines.begin(), lines.end(), [&](const QJsonObject& line) {
+                    return line["address"].toInt() == 1 && !line.contains("frame") && is(line);
+                });
+            };
+            const auto past_5_degrees = [](const QJsonObject& line) {
+                return line["pan"].toDouble() > 5.0;
+            };
             QVERIFY(Write(link, Wire("FF 01 00 02 3F 00 42")));  // camera 1: right, 60°/s
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(reported([&](const QJsonObject& line) {
+                                         return line["moving"] == QStringLiteral("right") &&
+                                                past_5_degrees(line);
+                                     }),
+                                     kWaitMs);
             QVERIFY(Write(link, Wire("FF 01 00 00 00 00 01 FF 02 00 00 00 00 02")));
-            QTest::qWait(200);
+            QTRY_VERIFY_WITH_TIMEOUT(reported([&](const QJsonObject& line) {
+                                         return line["moving"] == QStringLiteral("none") &&
+                                                past_5_degrees(line);
+                                     }),
+                                     kWaitMs);
             // Focus far for a while, a stop with a bad checksum (it should end in 01), a stop.
             QVERIFY(Write(link, Wire("FF 01 00 80 00 00 81")));
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                reported([](const QJsonObject& line) { return line["focus"].toDouble() > 0.55; }),
+                kWaitMs);
             QVERIFY(Write(link, Wire("FF 01 00 00 00 00 02 FF 01 00 00 00 00 01")));
             const auto focused_and_counted = [&camera] {
                 for (const QJsonObject& line : camera.Lines()) {

@@ -1,7 +1,6 @@
 // The cameras' window wakes only while something moves: its animation timer rests once every
 // camera is still, starts again with the next frame applied, and runs while any camera (shown
 // or not) moves, travels to a preset or scans.
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "camera_window.h"
@@ -20,16 +19,17 @@ CommandFrame GoToPreset(std::uint8_t address, std::uint8_t preset) {
 
 // Cameras 1 and 2 on the real clock, camera 1 shown.
 struct CameraDesk {
-    CameraDesk() {
-        clock.start();
-        window.show();
-    }
+    CameraDesk() { window.show(); }
     void Send(const QByteArray& bytes) {
         bus.Receive(
             {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
     }
-    QElapsedTimer clock;
-    CameraBus bus{{1, 2}, [this] { return double(clock.nsecsElapsed()) / 1e9; }};
+    // Camera 1 as it stands now.
+    CameraPose Pose() {
+        bus.Tick();
+        return bus.Camera(1)->Pose();
+    }
+    CameraBus bus{{1, 2}, SteadyClockFromNow()};
     CameraWindow window{bus, QStringLiteral("test")};
 };
 
@@ -39,8 +39,9 @@ class TestCameraWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    // steps: what the line brings, a step every 400 ms; moves: whether the timer must still run
-    // a few ticks after the last. A camera that moves is then stopped, and the timer rests again.
+    // steps: what the line brings, a step once the last has tilted camera 1 by 15°; moves:
+    // whether the timer must still run a few ticks after the last. A camera that moves is then
+    // stopped, and the timer rests again.
     void the_timer_runs_only_while_a_camera_moves_data() {
         QTest::addColumn<QList<QByteArray>>("steps");
         QTest::addColumn<bool>("moves");
@@ -67,18 +68,22 @@ private slots:
 
         for (qsizetype step = 0; step < steps.size(); ++step) {
             if (step > 0) {
-                QTest::qWait(400);
+                // The next step comes once the last has tilted camera 1 well away, so that its
+                // travel back outlasts the ticks checked below.
+                QTRY_VERIFY(desk.Pose().tilt >= 15.0);
             }
             desk.Send(steps[step]);
             QVERIFY(desk.window.IsAnimating());
         }
-        QTest::qWait(4 * CameraWindow::kFrameIntervalMs);
-        QCOMPARE(desk.window.IsAnimating(), moves);
-
-        if (moves) {
-            desk.Send(Bytes(BuildStopFrame(1)) + Bytes(BuildStopFrame(2)));
+        if (!moves) {
             QTRY_VERIFY(!desk.window.IsAnimating());
+            return;
         }
+        // Still running a few ticks later: that it goes on is seen only over time.
+        QTest::qWait(4 * CameraWindow::kFrameIntervalMs);
+        QVERIFY(desk.window.IsAnimating());
+        desk.Send(Bytes(BuildStopFrame(1)) + Bytes(BuildStopFrame(2)));
+        QTRY_VERIFY(!desk.window.IsAnimating());
     }
 };
 

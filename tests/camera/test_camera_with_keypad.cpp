@@ -1,5 +1,7 @@
 // The keypad and the virtual cameras end to end, over a real pseudo-terminal: what the operator
-// does on the offscreen keypad is what the camera does.
+// does on the offscreen keypad is what the camera does. The cameras run on a clock the test
+// moves, so how far they turn does not depend on how fast the machine is.
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,8 +41,20 @@ struct Desk {
         return *cameras.Bus().Camera(1);
     }
     IconButton* Key(int id) { return FindControl<IconButton>(*keypad, id); }
+    // The key pressed, held while the cameras' clock moves on by the given time once the camera
+    // has acted on the press, and let go; returns once the camera has acted on the release.
+    void Hold(int key, double held_seconds) {
+        QSignalSpy applied(&cameras.Bus(), &CameraBus::FrameApplied);
+        QTest::mousePress(Key(key), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, kWaitMs);
+        seconds += held_seconds;
+        QTest::mouseRelease(Key(key), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, kWaitMs);
+    }
 
-    VirtualCameras cameras{PtyLine()};
+    // The cameras' clock, in seconds: it moves only when the test moves it.
+    double seconds = 0.0;
+    VirtualCameras cameras{PtyLine(), [this] { return seconds; }};
     QTemporaryDir dir;
     SettingsStore store{dir.filePath("Talvero.conf")};
     EventLog log;
@@ -70,13 +84,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
         QTest::mousePress(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("left"), kWaitMs);
-        QTest::qWait(300);
+        desk.seconds += 0.3;
         QTest::mouseRelease(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("none"), kWaitMs);
         const double pan = desk.Camera().Pose().pan;
-        // About 15°/s at the start speed, for about 0.3 s.
-        QVERIFY2(pan < 358.0 && pan > 340.0, qPrintable(QString::number(pan)));
-        QTest::qWait(200);
+        // The start speed is 0x1F (about 14.4°/s), held for 0.3 s on the cameras' clock.
+        QCOMPARE(pan, 360.0 - 0.3 * DegreesPerSecond(0x1F, true));
+        desk.seconds += 0.2;
         QCOMPARE(desk.Camera().Pose().pan, pan);
 
         // The camera says nothing back, so the keypad's reader has nothing to take or relay.
@@ -89,24 +103,22 @@ private slots:
     void a_preset_stored_and_recalled_comes_back() {
         Desk desk;
         QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
-        const auto hold = [&](int key, int ms) {
-            QTest::mousePress(desk.Key(key), Qt::LeftButton);
-            QTest::qWait(ms);
-            QTest::mouseRelease(desk.Key(key), Qt::LeftButton);
-        };
-        hold(keypad_ids::kRightDown, 300);
-        hold(keypad_ids::kZoomTele, 300);
+        desk.Hold(keypad_ids::kRightDown, 0.3);
+        desk.Hold(keypad_ids::kZoomTele, 0.3);
         desk.station.keypad.preset_number = 7;
         desk.station.Commands().SendSetPreset();
         QTRY_VERIFY_WITH_TIMEOUT(desk.Camera().Preset(7).has_value(), kWaitMs);
         const CameraPose stored = *desk.Camera().Preset(7);
         QVERIFY(stored.pan > 0 && stored.tilt > 0 && stored.zoom > 1);
 
-        hold(keypad_ids::kLeftUp, 400);
-        hold(keypad_ids::kZoomWide, 300);
+        desk.Hold(keypad_ids::kLeftUp, 0.4);
+        desk.Hold(keypad_ids::kZoomWide, 0.3);
+        QVERIFY(desk.Camera().Pose() != stored);
         desk.station.Commands().SendGoToPreset();
         QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Mode(), CameraMode::Preset, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Mode(), CameraMode::Idle, kWaitMs);
+        // Far longer than any travel takes.
+        desk.seconds += 60.0;
+        QCOMPARE(desk.Camera().Mode(), CameraMode::Idle);
         const CameraPose recalled = desk.Camera().Pose();
         QVERIFY(qAbs(recalled.pan - stored.pan) < 1e-9);
         QVERIFY(qAbs(recalled.tilt - stored.tilt) < 1e-9);

@@ -75,10 +75,13 @@ private slots:
         station.Move(Motion::Left);
         station.Stop();
         station.Move(Motion::Right);
-        QTest::qWait(200);
 
-        QVERIFY(!fallback.hasPendingDatagrams());
-        QCOMPARE(listed.Received().size(), 1);
+        QVERIFY(SendEndMarker(QHostAddress(kOldFallbackHost), port));
+        QTRY_VERIFY_WITH_TIMEOUT(fallback.hasPendingDatagrams(), kWaitMs);
+        QCOMPARE(fallback.receiveDatagram().data(), kEndMarker);
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.Received().size(), 2, kWaitMs);
+        QCOMPARE(listed.Received().last(), kEndMarker);
         QCOMPARE(log.events.filter("no endpoint"),
                  QStringList({"window error: Camera 20 is in no endpoint's device list: nothing "
                               "is sent to it on the network"}));

@@ -20,6 +20,17 @@ inline quint16 FreeUdpPort() {
     return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : quint16{0};
 }
 
+// A datagram of the test's own that no frame can be mistaken for.
+inline const QByteArray kEndMarker = QByteArrayLiteral("end of test traffic");
+
+// Sends kEndMarker to the address and port. Loopback hands a datagram to its socket before the
+// send returns, in the order sent, so once the marker is there whatever the code under test sent
+// there before it is there too: "nothing came" is seen without waiting a fixed time.
+inline bool SendEndMarker(const QHostAddress& host, quint16 port) {
+    QUdpSocket sender;
+    return sender.writeDatagram(kEndMarker, host, port) == kEndMarker.size();
+}
+
 // Keeps every datagram that reaches one loopback address and port, each one whole.
 class UdpListener {
 public:

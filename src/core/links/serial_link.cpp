@@ -20,10 +20,6 @@ namespace {
 // cannot freeze the keypad. Seven bytes take 30 ms at 2400 bit/s.
 constexpr int kWriteTimeoutMs = 3000;
 
-// While a hand-over holds the reader (a message box is open), Qt would go on buffering whatever
-// the line sends, without limit. Past this many bytes the rest waits in the driver's queue.
-constexpr qint64 kReadBufferBytes = 4096;
-
 // Whether a device of that name is present now.
 bool DeviceIsThere(const QString& device) {
 #ifdef Q_OS_WIN

@@ -48,6 +48,10 @@ public:
     // A frame that has not left the port after this long means the line has stalled (a peer
     // that stopped reading), not that frames came faster than it carries them.
     static constexpr std::chrono::milliseconds kStalledWrite{1000};
+    // While a hand-over holds the reader (a message box is open), Qt would go on buffering
+    // whatever the line sends, without limit. Past this many bytes the rest waits in the
+    // driver's queue.
+    static constexpr qint64 kReadBufferBytes = 4096;
 
     SerialLink(const Settings& settings, Pause& pause);
     // The port is closed as by CloseSerialPort.
@@ -80,6 +84,12 @@ public:
     bool IsAway() const { return m_away; }
     // Attempts to reopen since the device went away, to show that waiting does not spin.
     int ReopenAttempts() const { return m_reopen_attempts; }
+    // Bytes the port has read from the line and the link has not taken yet.
+    qint64 BytesWaiting() const { return m_port.bytesAvailable(); }
+    // How often a device that went away is looked for; kReopenInterval unless changed here.
+    void SetReopenInterval(std::chrono::milliseconds interval) {
+        m_reopen_timer.setInterval(interval);
+    }
 
     // "ComDevice" when set; otherwise the numbered port: COM<n> on Windows, /dev/ttyS<n-1>
     // elsewhere.

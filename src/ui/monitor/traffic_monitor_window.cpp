@@ -126,6 +126,9 @@ void TrafficMonitorWindow::SetPaused(bool paused) {
 }
 
 void TrafficMonitorWindow::Refresh() {
+    if (m_pause->isChecked()) {
+        return;
+    }
     const bool view_replaced = m_table->TakeRows([this] { return m_model.Refresh(); });
     m_refresh.setInterval(view_replaced ? kFloodRefreshMs : kRefreshMs);
 }

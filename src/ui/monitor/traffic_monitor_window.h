@@ -33,6 +33,9 @@ public:
 
     // Shows the window where it was last, raised over the others.
     void ShowRaised();
+    // Takes what the log gained into the table, unless paused: what the timer does every
+    // kRefreshMs while the window is shown.
+    void Refresh();
 
     TrafficTableModel& Model() { return m_model; }
     TrafficTableView& Table() { return *m_table; }
@@ -48,7 +51,6 @@ protected:
 private:
     void ApplyFilter();
     void SetPaused(bool paused);
-    void Refresh();
     void SaveAs();
     // Opens a dialog that holds the monitor alone, not the keypad.
     void OpenWindowModal(QDialog& dialog);

@@ -143,8 +143,9 @@ private slots:
 
         f.link.Send(BuildStopFrame(1));
         QTRY_COMPARE(f.log.events, QStringList({"notice: Server not respond."}));
-        QTest::qWait(200);
-        QVERIFY(!everyone.hasPendingDatagrams());
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
+        QTRY_VERIFY(everyone.hasPendingDatagrams());
+        QCOMPARE(everyone.receiveDatagram().data(), kEndMarker);
     }
 
     void router_moves_between_endpoints_without_a_restart() {

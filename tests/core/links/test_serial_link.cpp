@@ -1,5 +1,6 @@
 // The serial link through a socat pseudo-terminal pair: writing, frame assembly, relaying, loss.
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -107,16 +108,6 @@ private:
     EventLog& m_log;
 };
 
-// Resident memory of this process, in bytes.
-qint64 ResidentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
-}
-
 // Writes stop frames into the device end of the pair as fast as the pair takes them, on a thread
 // of its own, until stopped.
 class LineFeeder {
@@ -138,6 +129,8 @@ public:
     }
     bool ok() const { return m_fd >= 0; }
     qint64 Written() const { return m_written; }
+    // The last write found the pair's queue full: the line takes no more for now.
+    bool Blocked() const { return m_blocked; }
 
 private:
     void Feed() {
@@ -147,6 +140,7 @@ private:
         }
         while (!m_stop) {
             const ssize_t n = ::write(m_fd, chunk.constData(), size_t(chunk.size()));
+            m_blocked = n < 0 && errno == EAGAIN;
             if (n > 0) {
                 m_written += n;
             } else {
@@ -157,6 +151,7 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_written{0};
+    std::atomic<bool> m_blocked{false};
     std::thread m_thread;
 };
 
@@ -355,32 +350,34 @@ private slots:
     }
 
     // A hand-over that holds the reader (as an open message box does) while the line sends at
-    // full speed: the bytes wait in the driver's queue, not in memory without limit.
+    // full speed: the port keeps no more than its bound, and the rest waits in the driver's
+    // queue until the line takes no more, instead of piling up in memory.
     void memory_stays_bounded_while_a_hand_over_holds_the_reader() {
         RecordingMessages messages(m_log);
         Station station(messages, m_pause);
         ConfigureStation(station, *m_line, 0, 0);
         station.OpenLinks();
-        qint64 growth = -1;
+        bool held = false;
         qint64 fed = 0;
+        qint64 waiting = -1;
         station.AttachWindow([&] {
-            if (growth >= 0) {
+            if (held) {
                 return;
             }
-            growth = 0;
+            held = true;
             LineFeeder feeder(m_line->pty.PeerEnd());
             QVERIFY(feeder.ok());
-            QTest::qWait(200);
-            const qint64 before = ResidentBytes();
-            QTest::qWait(2000);
-            growth = ResidentBytes() - before;
+            // Events run meanwhile, so the port reads whatever its bound lets it.
+            QTRY_VERIFY_WITH_TIMEOUT(feeder.Blocked(), kWaitMs);
+            waiting = station.Serial().BytesWaiting();
             fed = feeder.Written();
         });
         QVERIFY(station.SerialIsOpen());
         QVERIFY(m_line->Send(QByteArray::fromHex("FF010000000001")));
-        QTRY_VERIFY_WITH_TIMEOUT(fed > 0, kWaitMs);
-        qInfo("the line took %lld bytes; resident memory grew by %lld bytes", fed, growth);
-        QVERIFY2(growth < qint64{4} * 1024 * 1024, qPrintable(QString::number(growth)));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting >= 0, kWaitMs);
+        qInfo("the line took %lld bytes; the port holds %lld of them", fed, waiting);
+        QVERIFY2(fed > SerialLink::kReadBufferBytes, qPrintable(QString::number(fed)));
+        QVERIFY2(waiting <= SerialLink::kReadBufferBytes, qPrintable(QString::number(waiting)));
     }
 
     void a_vanishing_peer_closes_the_link() {

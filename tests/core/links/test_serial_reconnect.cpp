@@ -11,6 +11,14 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
+// Short, so that the link looks for the device many times while the test waits on what it does.
+constexpr std::chrono::milliseconds kReopenInterval{50};
+
+// Whether attempts to reopen within waited_ms are at most one an interval. Qt's coarse timers
+// may fire up to 5% early; a link that spun would try thousands of times.
+bool NoMoreThanOneAnInterval(int attempts, qint64 waited_ms) {
+    return attempts <= waited_ms * 100 / (kReopenInterval.count() * 95) + 1;
+}
 
 }  // namespace
 
@@ -25,6 +33,7 @@ private slots:
         Station& station = recorded.station;
         const EventLog& messages_log = recorded.messages_log;
         UseSerialAlone(station, pty.LinkEnd());
+        station.Serial().SetReopenInterval(kReopenInterval);
         std::vector<WireEvent> wire;
         station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
         QList<QByteArray> heard;
@@ -36,11 +45,12 @@ private slots:
         station.OpenLinks();
         QVERIFY(station.SerialIsOpen());
 
+        // Started before the loss, so that it holds at least the time the link has looked.
+        QElapsedTimer away;
+        away.start();
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());
         QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
-        QElapsedTimer away;
-        away.start();
         const QString lost = QStringLiteral("Serial device lost: ") + pty.LinkEnd();
         QCOMPARE(messages_log.events, QStringList{"window error: " + lost});
 
@@ -54,15 +64,15 @@ private slots:
         QCOMPARE(wire.back().direction, WireDirection::Sent);
         QVERIFY(!wire.back().delivered);
 
-        // Waiting costs one look a second, not a spin.
-        QTest::qWait(2500);
-        QVERIFY2(station.Serial().ReopenAttempts() <= 3,
-                 qPrintable(QString::number(station.Serial().ReopenAttempts())));
+        // Waiting costs one look an interval, not a spin.
+        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().ReopenAttempts() >= 5, kWaitMs);
+        const int attempts = station.Serial().ReopenAttempts();
+        QVERIFY2(NoMoreThanOneAnInterval(attempts, away.elapsed()),
+                 qPrintable(QString::number(attempts)));
 
         QVERIFY(pty.Start());
         QTRY_VERIFY_WITH_TIMEOUT(station.SerialIsOpen(), kWaitMs);
-        const qint64 waited_ms = away.elapsed();
-        QVERIFY(station.Serial().ReopenAttempts() <= waited_ms / 1000 + 1);
+        QVERIFY(NoMoreThanOneAnInterval(station.Serial().ReopenAttempts(), away.elapsed()));
         QCOMPARE(messages_log.events, told);
 
         // One note each way on the wire, naming the device.
@@ -101,15 +111,19 @@ private slots:
         RecordedStation recorded;
         Station& station = recorded.station;
         UseSerialAlone(station, pty.LinkEnd());
+        station.Serial().SetReopenInterval(kReopenInterval);
         station.OpenLinks();
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());
         QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
         station.BeginConfiguring();
         QVERIFY(!station.Serial().IsAway());
+        const int attempts = station.Serial().ReopenAttempts();
         QVERIFY(pty.Start());
-        QTest::qWait(1500);
+        // Long enough for several looks, had the search gone on.
+        QTest::qWait(int(6 * kReopenInterval.count()));
         QVERIFY(!station.SerialIsOpen());
+        QCOMPARE(station.Serial().ReopenAttempts(), attempts);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "links/serial_writer.h"
@@ -160,17 +162,20 @@ private slots:
         station.OpenLinks(LinkUse::SendOnly);
         QVERIFY(station.SerialIsOpen());
 
-        // Clicks for a while after the line stalled (the first frame cannot leave).
-        QElapsedTimer timer;
-        timer.start();
+        // Clicks from the start (the first frame cannot leave) until the operator has been told
+        // and a good while after; ten times the stall's bound at most.
+        const auto told = [&log] { return !log.events.filter("not taking frames").isEmpty(); };
+        const QDeadlineTimer deadline(10 * SerialLink::kStalledWrite);
         qint64 slowest_ms = 0;
-        for (int click = 0; timer.elapsed() < 2 * SerialLink::kStalledWrite.count(); ++click) {
+        int clicks_after_told = 0;
+        for (int click = 0; clicks_after_told < 25 && !deadline.hasExpired(); ++click) {
             QElapsedTimer one;
             one.start();
             station.Move(click % 2 == 0 ? Motion::Left : Motion::Right);
             station.Stop();
             slowest_ms = std::max(slowest_ms, one.elapsed());
             QTest::qWait(20);
+            clicks_after_told += told() ? 1 : 0;
         }
         qInfo("slowest click on the stalled line: %lld ms", static_cast<long long>(slowest_ms));
         // A write that waited for the line took 3 s per frame; one that queues takes nothing.

@@ -167,7 +167,7 @@ private slots:
         auto* pause = d.window.findChild<QCheckBox*>();
         pause->setChecked(true);
         d.log.Add(Event(WireDirection::Sent, BuildStopFrame(3), "udp 127.0.0.1:6000"));
-        QTest::qWait(3 * TrafficMonitorWindow::kRefreshMs);
+        d.window.Refresh();
         QCOMPARE(d.window.Model().rowCount(), 4);
         pause->setChecked(false);
         QCOMPARE(d.window.Model().rowCount(), 5);
@@ -379,7 +379,8 @@ private slots:
         QVERIFY(click_sends_both());
         QTRY_COMPARE(desk.Frames().size(), 2);
         // The monitor itself is held: Clear does nothing.
-        QTRY_VERIFY(monitor.Model().rowCount() > 0);
+        monitor.Refresh();
+        QVERIFY(monitor.Model().rowCount() > 0);
         ClickThroughWindow(*Button(monitor, "Clear"));
         QVERIFY(monitor.Model().rowCount() > 0);
 
@@ -426,7 +427,8 @@ private slots:
         QTest::mousePress(left, Qt::LeftButton);
         QTest::mouseRelease(left, Qt::LeftButton);
         const QString link = QStringLiteral("udp 127.0.0.1:%1").arg(desk.port);
-        QTRY_COMPARE(monitor.Model().rowCount(), 2);
+        monitor.Refresh();
+        QCOMPARE(monitor.Model().rowCount(), 2);
         QCOMPARE(Column(monitor, TrafficTableModel::kLink), (QStringList{link, link}));
         QCOMPARE(Column(monitor, TrafficTableModel::kBytes), desk.Frames());
         QCOMPARE(Cell(monitor, 1, TrafficTableModel::kMeaning), "address 1: stop");

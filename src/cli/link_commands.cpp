@@ -273,20 +273,16 @@ int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err)
     station.AttachWindow({});
     // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
     bool device_lost = false;
-    if (reconnect) {
-        // The station has said it went away; the link reopens it by itself. Its return is told
-        // here, so that a log of the run shows both.
-        QObject::connect(
-            &station.Serial(), &SerialLink::DeviceBack, &loop, [&](const QString& device) {
-                err << "talvero-cli: " << MessageText(Message::SerialDeviceBack, device)
-                    << Qt::endl;
-            });
-    } else {
-        QObject::connect(&station.Serial(), &SerialLink::DeviceLost, &loop, [&] {
+    station.WatchWire([&](const WireEvent& event) {
+        if (reconnect && event.note_kind == NoteKind::SerialDeviceBack) {
+            // The station has said it went away; the link reopens it by itself. Its return is
+            // told here, so that a log of the run shows both.
+            err << "talvero-cli: " << event.note << Qt::endl;
+        } else if (!reconnect && event.note_kind == NoteKind::SerialDeviceLost) {
             device_lost = true;
             loop.quit();
-        });
-    }
+        }
+    });
     station.OpenLinks();
     if (messages.Any()) {
         return 1;

@@ -98,15 +98,18 @@ void Station::ShowLinkError(const LinkError& error) {
 }
 
 void Station::NoteSerialDevice(Message note, const QString& device) {
-    NoteOnWire(SerialLinkName(device), MessageText(note, device));
+    NoteOnWire(SerialLinkName(device), MessageText(note, device),
+               note == Message::SerialDeviceLost ? NoteKind::SerialDeviceLost
+                                                 : NoteKind::SerialDeviceBack);
 }
 
-void Station::NoteOnWire(const QString& link, const QString& text) {
+void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind) {
     WireEvent event;
     event.time = std::chrono::system_clock::now();
     event.direction = WireDirection::Note;
     event.link = link;
     event.note = text;
+    event.note_kind = kind;
     m_wire.Report(event);
 }
 

@@ -120,16 +120,19 @@ public:
     // Called with every frame sent and received and every note about a link (a device lost,
     // reopened), after the wire log. Watchers stay for the station's life.
     void WatchWire(WireTap::Watcher watcher) { m_wire.Watch(std::move(watcher)); }
-    // The serial link, for whoever must know when its device goes away. The station itself tells
-    // the operator ("Serial device lost: PATH", and "It is impossible to initialize port" for the
-    // first frame sent while it is away) and notes its return on the wire.
-    SerialLink& Serial() { return m_serial; }
+    // How often a serial device that went away is looked for (a second unless set).
+    void SetSerialReopenInterval(std::chrono::milliseconds interval) {
+        m_serial.SetReopenInterval(interval);
+    }
 
     // The one place where a link's error becomes the operator's message.
     static Message MessageFor(const LinkError& error);
 
     // What tests and benchmarks look at.
     bool SerialIsOpen() const { return m_serial.IsOpen(); }
+    // The serial link as it stands (away, attempts to reopen, bytes waiting at the port). Its
+    // device going away and coming back are told on the wire as typed notes.
+    const SerialLink& SerialState() const { return m_serial; }
     bool NetworkIsReceiving() const { return m_network.IsReceiving(); }
     const AssemblyBuffer& SerialBuffer() { return m_serial.Buffer(); }
     const AssemblyBuffer& NetworkBuffer() { return m_network.Buffer(); }
@@ -141,7 +144,7 @@ private:
     Pause& m_pause;
     void ReportReceived(const WireFrame& frame, ReceivedOn link);
     void NoteSerialDevice(Message note, const QString& device);
-    void NoteOnWire(const QString& link, const QString& text);
+    void NoteOnWire(const QString& link, const QString& text, NoteKind kind = NoteKind::Plain);
     void ShowLinkError(const LinkError& error);
     // Frames the serial link took but could not write: noted on the wire, and a stop among them
     // is owed again.

@@ -322,7 +322,7 @@ private slots:
         station.Move(Motion::Left);
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());
-        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialState().IsAway(), kWaitMs);
         station.Stop();
         QVERIFY(station.CameraIsMoving());
 

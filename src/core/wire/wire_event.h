@@ -15,6 +15,9 @@ enum class WireDirection {
 };
 
 // One thing seen on the wire.
+// What a note is about, for whoever acts on notes rather than reads them.
+enum class NoteKind { Plain, SerialDeviceLost, SerialDeviceBack };
+
 struct WireEvent {
     std::chrono::system_clock::time_point time;
     WireDirection direction = WireDirection::Sent;
@@ -26,8 +29,9 @@ struct WireEvent {
     // For a send: whether the link took the frame. A frame the link refused still shows, so the
     // operator sees what did not go out.
     bool delivered = true;
-    // What a note says.
+    // What a note says, and what it is about.
     QString note;
+    NoteKind note_kind = NoteKind::Plain;
 };
 
 // Every frame sent and received, and every link note, goes through here to whoever watches:

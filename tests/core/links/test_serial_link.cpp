@@ -369,7 +369,7 @@ private slots:
             QVERIFY(feeder.ok());
             // Events run meanwhile, so the port reads whatever its bound lets it.
             QTRY_VERIFY_WITH_TIMEOUT(feeder.Blocked(), kWaitMs);
-            waiting = station.Serial().BytesWaiting();
+            waiting = station.SerialState().BytesWaiting();
             fed = feeder.Written();
         });
         QVERIFY(station.SerialIsOpen());

@@ -33,7 +33,7 @@ private slots:
         Station& station = recorded.station;
         const EventLog& messages_log = recorded.messages_log;
         UseSerialAlone(station, pty.LinkEnd());
-        station.Serial().SetReopenInterval(kReopenInterval);
+        station.SetSerialReopenInterval(kReopenInterval);
         std::vector<WireEvent> wire;
         station.WatchWire([&](const WireEvent& event) { wire.push_back(event); });
         QList<QByteArray> heard;
@@ -50,7 +50,7 @@ private slots:
         away.start();
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());
-        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialState().IsAway(), kWaitMs);
         const QString lost = QStringLiteral("Serial device lost: ") + pty.LinkEnd();
         QCOMPARE(messages_log.events, QStringList{"window error: " + lost});
 
@@ -65,14 +65,14 @@ private slots:
         QVERIFY(!wire.back().delivered);
 
         // Waiting costs one look an interval, not a spin.
-        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().ReopenAttempts() >= 5, kWaitMs);
-        const int attempts = station.Serial().ReopenAttempts();
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialState().ReopenAttempts() >= 5, kWaitMs);
+        const int attempts = station.SerialState().ReopenAttempts();
         QVERIFY2(NoMoreThanOneAnInterval(attempts, away.elapsed()),
                  qPrintable(QString::number(attempts)));
 
         QVERIFY(pty.Start());
         QTRY_VERIFY_WITH_TIMEOUT(station.SerialIsOpen(), kWaitMs);
-        QVERIFY(NoMoreThanOneAnInterval(station.Serial().ReopenAttempts(), away.elapsed()));
+        QVERIFY(NoMoreThanOneAnInterval(station.SerialState().ReopenAttempts(), away.elapsed()));
         QCOMPARE(messages_log.events, told);
 
         // One note each way on the wire, naming the device.
@@ -111,19 +111,19 @@ private slots:
         RecordedStation recorded;
         Station& station = recorded.station;
         UseSerialAlone(station, pty.LinkEnd());
-        station.Serial().SetReopenInterval(kReopenInterval);
+        station.SetSerialReopenInterval(kReopenInterval);
         station.OpenLinks();
         pty.KillFromAnyThread();
         QVERIFY(pty.WaitUntilGone());
-        QTRY_VERIFY_WITH_TIMEOUT(station.Serial().IsAway(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialState().IsAway(), kWaitMs);
         station.BeginConfiguring();
-        QVERIFY(!station.Serial().IsAway());
-        const int attempts = station.Serial().ReopenAttempts();
+        QVERIFY(!station.SerialState().IsAway());
+        const int attempts = station.SerialState().ReopenAttempts();
         QVERIFY(pty.Start());
         // Long enough for several looks, had the search gone on.
         QTest::qWait(int(6 * kReopenInterval.count()));
         QVERIFY(!station.SerialIsOpen());
-        QCOMPARE(station.Serial().ReopenAttempts(), attempts);
+        QCOMPARE(station.SerialState().ReopenAttempts(), attempts);
     }
 };
 

@@ -24,12 +24,6 @@ constexpr ActionName kActionNames[] = {
 
 constexpr const char* kPresetWord = "Preset";
 
-// The buttons' names in the store, in PadButton order.
-constexpr const char* kButtonNames[kPadButtonCount] = {
-    "A",      "B",        "X",        "Y",         "Back", "Start", "LeftShoulder", "RightShoulder",
-    "DpadUp", "DpadDown", "DpadLeft", "DpadRight",
-};
-
 std::optional<int> WholeNumberIn(const QString& text, int lowest, int highest) {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok, 10);
@@ -90,7 +84,7 @@ std::vector<GamepadValue> BuildValues() {
     };
     for (int button = 0; button < kPadButtonCount; ++button) {
         values.push_back(
-            {QLatin1String(kButtonNames[button]), PadActionText(defaults.buttons[button]),
+            {QLatin1String(kPadButtons[button].stored), PadActionText(defaults.buttons[button]),
              [](GamepadSettings& s, const QString& text, int index) {
                  const std::optional<PadAction> action = PadActionFromText(text);
                  if (action) {

@@ -17,24 +17,8 @@ std::vector<Row> KeyboardRows() {
     return rows;
 }
 
-// The buttons as the operator knows them, in PadButton order.
-constexpr const char* kButtonLabels[kPadButtonCount] = {
-    "A",
-    "B",
-    "X",
-    "Y",
-    "Back",
-    "Start",
-    "Left shoulder",
-    "Right shoulder",
-    "D-pad up",
-    "D-pad down",
-    "D-pad left",
-    "D-pad right",
-};
-
 QString ButtonLabel(int button) {
-    return QLatin1String(kButtonLabels[button]);
+    return QLatin1String(kPadButtons[button].label);
 }
 
 QString ActionDescription(const PadAction& action, const QString& set_button) {

@@ -1,16 +1,14 @@
 #include "camera_options.h"
 
 #include "camera_bus.h"
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "format_options.h"
+#include "link_options.h"
 #include "links/address_list.h"
 
 namespace {
 
 const QString kPty = QStringLiteral("--pty");
-const QString kSerial = QStringLiteral("--serial");
-const QString kBaud = QStringLiteral("--baud");
-const QString kUdpListen = QStringLiteral("--udp-listen");
 const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
@@ -42,7 +40,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     CameraOptions options;
     const SplitArguments split = SplitCommandLine(
         arguments,
-        QStringList{kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport} + kFormatOptionNames,
+        QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption, kAddresses, kReport} +
+            kFormatOptionNames,
         {kHeadless});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
@@ -53,21 +52,21 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     for (const auto& [name, value] : split.options) {
         if (name == kHeadless) {
             options.headless = true;
-        } else if (name == kPty || name == kSerial) {
+        } else if (name == kPty || name == kSerialOption) {
             if (value.isEmpty()) {
                 throw UsageError(QStringLiteral("%1 takes a path").arg(name));
             }
             options.line = name == kPty ? CameraOptions::Line::Pty : CameraOptions::Line::Serial;
             options.path = value;
             ++lines;
-        } else if (name == kUdpListen) {
+        } else if (name == kUdpListenOption) {
             const ListenAddress listen = ParseListenAddress(name, value);
             options.udp_address = listen.address;
             options.udp_port = listen.port;
             options.line = CameraOptions::Line::Udp;
             ++lines;
-        } else if (name == kBaud) {
-            options.baud_rate = ParseBoundedInteger(name, value, 50, 4000000);
+        } else if (name == kBaudOption) {
+            options.baud_rate = ParseBaudRate(name, value);
             baud_given = true;
         } else if (name == kAddresses) {
             options.addresses = value;

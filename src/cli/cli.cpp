@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "keypad_state.h"
 #include "protocol/frame_dispatcher.h"
 #include "protocol/pause.h"

@@ -6,10 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "datagram_receiver.h"
 #include "format_options.h"
 #include "frame_commands.h"
+#include "link_options.h"
 #include "protocol/frame_description.h"
 #include "station.h"
 #include "wire/wire_line.h"
@@ -17,9 +18,6 @@
 namespace {
 
 const QString kUdp = QStringLiteral("--udp");
-const QString kUdpListen = QStringLiteral("--udp-listen");
-const QString kSerial = QStringLiteral("--serial");
-const QString kBaud = QStringLiteral("--baud");
 const QString kCount = QStringLiteral("--count");
 const QString kTimeout = QStringLiteral("--timeout");
 const QString kVerbose = QStringLiteral("--verbose");
@@ -78,17 +76,17 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
         s.StringNum.fill(QString());
         s.StringNum[0] = QStringLiteral("0-64");
         choice.udp = true;
-    } else if (name == kUdpListen) {
+    } else if (name == kUdpListenOption) {
         choice.listen = ParseListenAddress(name, value);
         s.IPPort = choice.listen.port;
         choice.udp = true;
-    } else if (name == kSerial) {
+    } else if (name == kSerialOption) {
         if (value.isEmpty()) {
             throw UsageError(QStringLiteral("--serial takes a device path"));
         }
         s.ComDevice = value;
-    } else if (name == kBaud) {
-        s.BaudRate = ParseBoundedInteger(name, value, 50, 4000000);
+    } else if (name == kBaudOption) {
+        s.BaudRate = ParseBaudRate(name, value);
         choice.baud_given = true;
         return true;
     } else {
@@ -125,7 +123,7 @@ void Configure(Station& station, const Settings& settings) {
 
 int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
     QStringList options = kFrameOptionNames + kFormatOptionNames;
-    options << kUdp << kSerial << kBaud;
+    options << kUdp << kSerialOption << kBaudOption;
     const SplitArguments split = SplitCommandLine(arguments, options, {kVerbose});
     LinkChoice choice;
     FrameOptions frame_options;
@@ -176,7 +174,9 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
 
 int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const SplitArguments split = SplitCommandLine(
-        arguments, QStringList{kUdpListen, kSerial, kBaud, kCount, kTimeout} + kFormatOptionNames,
+        arguments,
+        QStringList{kUdpListenOption, kSerialOption, kBaudOption, kCount, kTimeout} +
+            kFormatOptionNames,
         {kVerbose, kReconnect});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));

@@ -1,6 +1,6 @@
 #include "format_options.h"
 
-#include "cli_arguments.h"
+#include "command_line.h"
 
 bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value) {
     if (name == kProtocolOption) {

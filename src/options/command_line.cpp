@@ -1,4 +1,4 @@
-#include "cli_arguments.h"
+#include "command_line.h"
 
 SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options,
                                 const QStringList& flag_options) {

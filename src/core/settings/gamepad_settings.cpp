@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "preset_range.h"
+
 namespace {
 
 struct ActionName {
@@ -122,7 +124,7 @@ std::optional<PadAction> PadActionFromText(const QString& text) {
     const QLatin1String preset_word(kPresetWord);
     if (trimmed.startsWith(preset_word)) {
         if (const std::optional<int> preset =
-                WholeNumberIn(trimmed.mid(preset_word.size()), 1, 255)) {
+                WholeNumberIn(trimmed.mid(preset_word.size()), kLowestPreset, kHighestPreset)) {
             return PadAction{PadAction::Kind::Preset, *preset};
         }
     }

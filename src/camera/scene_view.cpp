@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include "bearing.h"
 #include "camera_model.h"
 #include "state_report.h"
 
@@ -66,17 +67,6 @@ QString BearingLabel(int whole) {
     return QStringLiteral("%1°").arg(whole, 3, 10, QLatin1Char('0'));
 }
 
-// The shortest turn from one bearing to another, -180 .. 180.
-double Turn(double from, double to) {
-    double turn = std::fmod(to - from, 360.0);
-    if (turn > 180.0) {
-        turn -= 360.0;
-    } else if (turn <= -180.0) {
-        turn += 360.0;
-    }
-    return turn;
-}
-
 }  // namespace
 
 SceneView::SceneView(QWidget* parent) : QWidget(parent), m_label_font(font()) {
@@ -104,7 +94,9 @@ void SceneView::paintEvent(QPaintEvent* /*event*/) {
     const double down = across * h / w;
     // Elevation is up from the horizon; the camera looks down by its tilt.
     const double centre_elevation = -pose.tilt;
-    const auto x_of = [&](double bearing) { return w / 2 + Turn(pose.pan, bearing) / across * w; };
+    const auto x_of = [&](double bearing) {
+        return w / 2 + ShortestTurn(pose.pan, bearing) / across * w;
+    };
     const auto y_of = [&](double elevation) {
         return h / 2 - (elevation - centre_elevation) / down * h;
     };
@@ -122,7 +114,7 @@ void SceneView::paintEvent(QPaintEvent* /*event*/) {
 
     // Buildings standing on the horizon.
     for (const Building& building : Town()) {
-        const double turn = Turn(pose.pan, building.bearing);
+        const double turn = ShortestTurn(pose.pan, building.bearing);
         if (std::abs(turn) > across / 2 + building.width) {
             continue;
         }

@@ -43,6 +43,8 @@ constexpr Entry kCatalogue[] = {
     {Message::CameraHasNoEndpoint,
      "Camera %1 is in no endpoint's device list: nothing is sent to it on the network",
      MessageLook::Error, true, true},
+    // The monitor raises it over itself, so that the keypad stays usable meanwhile.
+    {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };
 
 const Entry& EntryOf(Message message) {

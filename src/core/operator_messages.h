@@ -27,6 +27,7 @@ enum class Message {
     SerialDeviceBack,     // a note, not a box: the device that went away is open again
     CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
+    TrafficNotSaved,      // the traffic monitor could not save its rows; the argument is the file
 };
 
 // How a message box looks: an "Error" box with the error icon, a warning, or the application's

@@ -54,6 +54,8 @@ private slots:
         row("no endpoint", Message::CameraHasNoEndpoint,
             "Camera 65 is in no endpoint's device list: nothing is sent to it on the network",
             L::Error, true, "65");
+        row("traffic not saved", Message::TrafficNotSaved, "Cannot write /tmp/traffic.txt",
+            L::Error, false, "/tmp/traffic.txt");
     }
     void catalogue() {
         QFETCH(Message, message);

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "operator_messages.h"
+
 namespace {
 
 // The direction list, in the order it shows.
@@ -155,7 +157,7 @@ void TrafficMonitorWindow::SaveAs() {
         }
         auto* error =
             new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
-                            QStringLiteral("Cannot write %1").arg(path), QMessageBox::Ok, this);
+                            MessageText(Message::TrafficNotSaved, path), QMessageBox::Ok, this);
         error->setAttribute(Qt::WA_DeleteOnClose);
         OpenWindowModal(*error);
     });

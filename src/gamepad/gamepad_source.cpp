@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <QFileInfo>
 
+#include "log_categories.h"
+
 namespace {
 
 SDL_GameControllerButton SdlButton(PadButton button) {
@@ -84,7 +86,7 @@ bool GamepadSource::Open() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
         m_error = QString::fromUtf8(SDL_GetError());
-        qWarning("talvero: gamepads cannot be read: %s", qPrintable(m_error));
+        qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
         return false;
     }
     m_sdl_started = true;
@@ -152,7 +154,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
 void GamepadSource::OpenPad(int device_index) {
     SDL_GameController* pad = SDL_GameControllerOpen(device_index);
     if (pad == nullptr) {
-        qWarning("talvero: a gamepad could not be opened: %s", SDL_GetError());
+        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s", SDL_GetError());
         return;
     }
     const int instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));

@@ -1,38 +1,74 @@
 #include "command_line.h"
 
+#include <QCommandLineParser>
+#include <QHash>
+
+namespace {
+
+const QLatin1String kLongPrefix("--");
+
+// The option's name as the parser knows it: without its dashes.
+QString BareName(const QString& option) {
+    return option.mid(kLongPrefix.size());
+}
+
+// The argument as the user typed its option's name: "--fast" for "--fast=1", "-x" for "-x".
+QString TypedName(const QString& argument) {
+    return argument.left(argument.indexOf(QLatin1Char('=')));
+}
+
+// Why the parser refused the arguments, in this program's words, each naming the option as
+// typed: the first unknown option, a value given to a flag, or a value missing at the end.
+UsageError RefusalOf(const QCommandLineParser& parser, const QStringList& arguments,
+                     const QStringList& flag_options) {
+    const QStringList unknown = parser.unknownOptionNames();
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        const QString typed = TypedName(argument);
+        QString bare = typed;
+        while (bare.startsWith(QLatin1Char('-'))) {
+            bare.remove(0, 1);
+        }
+        if (unknown.contains(bare)) {
+            return UsageError(QStringLiteral("unknown option %1").arg(typed));
+        }
+        if (flag_options.contains(kLongPrefix + bare) && typed != argument) {
+            return UsageError(QStringLiteral("%1 takes no value").arg(typed));
+        }
+    }
+    return UsageError(QStringLiteral("%1 needs a value").arg(TypedName(arguments.last())));
+}
+
+}  // namespace
+
 SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options,
                                 const QStringList& flag_options) {
+    QCommandLineParser parser;
+    // "-name" is an option of that name, not a run of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QString& option : value_options) {
+        parser.addOption(QCommandLineOption(BareName(option), QString(), QStringLiteral("value")));
+    }
+    for (const QString& option : flag_options) {
+        parser.addOption(QCommandLineOption(BareName(option)));
+    }
+    // The parser takes the first argument for the program's name.
+    if (!parser.parse(QStringList{QString()} + arguments)) {
+        throw RefusalOf(parser, arguments, flag_options);
+    }
     SplitArguments split;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!argument.startsWith(QLatin1String("--"))) {
-            split.words << argument;
-            continue;
+    split.words = parser.positionalArguments();
+    // The parser keeps each option's values apart; they are put back in the order given.
+    QHash<QString, qsizetype> taken;
+    for (const QString& name : parser.optionNames()) {
+        const QString option = kLongPrefix + name;
+        if (flag_options.contains(option)) {
+            split.options.append({option, QString()});
+        } else {
+            split.options.append({option, parser.values(name).value(taken[name]++)});
         }
-        QString name = argument;
-        std::optional<QString> value;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (equals >= 0) {
-            name = argument.left(equals);
-            value = argument.mid(equals + 1);
-        }
-        if (flag_options.contains(name)) {
-            if (value) {
-                throw UsageError(QStringLiteral("%1 takes no value").arg(name));
-            }
-            split.options.append({name, QString()});
-            continue;
-        }
-        if (!value_options.contains(name)) {
-            throw UsageError(QStringLiteral("unknown option %1").arg(name));
-        }
-        if (!value) {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(QStringLiteral("%1 needs a value").arg(name));
-            }
-            value = arguments[++i];
-        }
-        split.options.append({name, *value});
     }
     return split;
 }

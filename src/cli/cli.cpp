@@ -227,7 +227,7 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         if (arguments.isEmpty()) {
             throw UsageError(QStringLiteral("missing command"));
         }
-        const QString command = arguments.first();
+        const QString& command = arguments.first();
         for (const Subcommand& subcommand : kSubcommands) {
             if (command == QLatin1String(subcommand.name)) {
                 return subcommand.run(arguments.mid(1), out, err);

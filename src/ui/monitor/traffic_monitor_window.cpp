@@ -34,7 +34,8 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
                                            SettingsStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_store(store),
-      m_model(log, pelco_p_address_base),
+      m_rows(log, pelco_p_address_base),
+      m_model(m_rows, pelco_p_address_base),
       m_table(new TrafficTableView(this)),
       m_camera(new QSpinBox(this)),
       m_direction(new QComboBox(this)),

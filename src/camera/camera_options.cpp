@@ -71,14 +71,14 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
         } else if (name == kAddresses) {
             options.addresses = value;
         } else if (name == kProtocolOption) {
-            if (value == QLatin1String("d") || value == QLatin1String("p")) {
-                options.protocol.protocols = Protocols::Only(
-                    value == QLatin1String("d") ? Protocol::PelcoD : Protocol::PelcoP);
+            // Cameras that detect the protocol hear both, as "auto" asks.
+            if (const std::optional<Protocol> protocol = ProtocolNamed(value)) {
+                options.protocol.protocols = Protocols::Only(*protocol);
             } else if (value == QLatin1String("auto")) {
                 options.protocol.protocols = Protocols::Both();
             } else {
                 throw UsageError(
-                    QStringLiteral("--protocol takes d, p or auto, not \"%1\"").arg(value));
+                    QStringLiteral("%1 takes d, p or auto, not \"%2\"").arg(name, value));
             }
         } else if (name == kPelcoPBaseOption) {
             options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
@@ -92,7 +92,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
                                     : QStringLiteral("give one line only"));
     }
     if (baud_given && options.line != CameraOptions::Line::Serial) {
-        throw UsageError(QStringLiteral("--baud goes with --serial"));
+        throw UsageError(BaudWithoutSerial());
     }
     if (report_given && !options.headless) {
         throw UsageError(QStringLiteral("--report goes with --headless"));

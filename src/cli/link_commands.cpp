@@ -105,7 +105,7 @@ void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
         throw UsageError(QStringLiteral("give one link only"));
     }
     if (choice.baud_given && choice.udp) {
-        throw UsageError(QStringLiteral("--baud goes with --serial"));
+        throw UsageError(BaudWithoutSerial());
     }
     choice.settings.FlagLan = choice.udp ? 1 : 0;
     choice.settings.FlagCom = choice.udp ? 0 : 1;

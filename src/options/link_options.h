@@ -11,3 +11,6 @@ inline const QString kUdpListenOption = QStringLiteral("--udp-listen");
 // The serial rate the option gives, 50 to 4000000 bit/s; throws UsageError naming the option
 // otherwise.
 int ParseBaudRate(const QString& option, const QString& text);
+
+// Why a rate given without a serial line is refused.
+QString BaudWithoutSerial();

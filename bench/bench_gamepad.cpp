@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -40,17 +41,9 @@ void RunFor(std::chrono::milliseconds duration) {
     QCoreApplication::exec();
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    qputenv("SDL_VIDEODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    QuietMessages messages;
-    ThreadSleepPause pause;
-    Station station(messages, pause);
+// The station sending every camera's frames to the loopback listener.
+void ConfigureStation(Station& station, quint16 port) {
     station.settings = DefaultSettings();
-    quint16 port = 0;
-    const int listener = LoopbackListener(port);
     station.settings.IPPort = port;
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.settings.FlagCom = 0;
@@ -59,47 +52,39 @@ int main(int argc, char* argv[]) {
     station.ApplySavedSettings();
     station.PointAtCurrentAddress();
     station.OpenLinks(LinkUse::SendOnly);
+}
 
-    const GamepadSettings settings = DefaultGamepadSettings();
-    GamepadSource source(station, settings);
-    if (!source.Open()) {
-        std::fprintf(stderr, "SDL: %s\n", qPrintable(source.Error()));
-        return 1;
-    }
+// SDL's virtual game controller, its triggers at rest; nullptr when SDL cannot make one.
+SDL_Joystick* AttachVirtualPad(int& index) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "bench pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    index = SDL_JoystickAttachVirtualEx(&desc);
     SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     if (pad == nullptr) {
-        std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
-        return 1;
+        return nullptr;
     }
     for (const SDL_GameControllerAxis trigger :
          {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}) {
         SDL_JoystickSetVirtualAxis(pad, trigger, -32768);
     }
-    source.Start();
-    RunFor(std::chrono::milliseconds(100));
+    return pad;
+}
 
-    // Idle: the pad attached and at rest, the timer polling.
-    const double idle_start = ProcessorSeconds();
-    const int idle_seconds = 5;
-    RunFor(std::chrono::seconds(idle_seconds));
-    const double idle_cpu = ProcessorSeconds() - idle_start;
-    const double ticks = idle_seconds * 1000.0 / GamepadSource::kPollInterval.count();
+constexpr int kChanges = 1000;
 
-    // Each change turns the stick from full left to full right or back: a new frame each time.
+// Each change turns the stick from full left to full right or back, at a random moment against
+// the poll timer: a new frame each time. Gives the time from each change to its datagram.
+std::vector<std::chrono::nanoseconds> StickLatencies(SDL_Joystick* pad, int listener) {
     std::vector<Clock::time_point> changed_at;
     std::vector<Clock::time_point> arrived_at;
     std::mutex arrivals;
-    const int changes = 1000;
     std::thread receiver([&] {
         std::uint8_t datagram[64];
-        for (int i = 0; i < changes; ++i) {
+        for (int i = 0; i < kChanges; ++i) {
             if (::recv(listener, datagram, sizeof datagram, 0) <= 0) {
                 break;
             }
@@ -114,7 +99,7 @@ int main(int argc, char* argv[]) {
         SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX,
                                    made % 2 == 0 ? Sint16{32767} : Sint16{-32767});
         changed_at.push_back(Clock::now());
-        if (++made < changes) {
+        if (++made < kChanges) {
             QTimer::singleShot(std::chrono::microseconds(wait_us(random)).count() / 1000,
                                Qt::PreciseTimer, change);
         } else {
@@ -126,23 +111,59 @@ int main(int argc, char* argv[]) {
     receiver.join();
 
     std::vector<std::chrono::nanoseconds> latencies;
-    {
-        const std::lock_guard<std::mutex> lock(arrivals);
-        for (std::size_t i = 0; i < arrived_at.size() && i < changed_at.size(); ++i) {
-            latencies.push_back(arrived_at[i] - changed_at[i]);
-        }
+    const std::lock_guard<std::mutex> lock(arrivals);
+    for (std::size_t i = 0; i < arrived_at.size() && i < changed_at.size(); ++i) {
+        latencies.push_back(arrived_at[i] - changed_at[i]);
     }
+    return latencies;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("SDL_VIDEODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    QuietMessages messages;
+    ThreadSleepPause pause;
+    Station station(messages, pause);
+    quint16 port = 0;
+    const int listener = LoopbackListener(port);
+    ConfigureStation(station, port);
+
+    const GamepadSettings settings = DefaultGamepadSettings();
+    GamepadSource source(station, settings);
+    if (!source.Open()) {
+        std::fprintf(stderr, "SDL: %s\n", qPrintable(source.Error()));
+        return 1;
+    }
+    int index = -1;
+    SDL_Joystick* pad = AttachVirtualPad(index);
+    if (pad == nullptr) {
+        std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
+        return 1;
+    }
+    source.Start();
+    RunFor(std::chrono::milliseconds(100));
+
+    // Idle: the pad attached and at rest, the timer polling.
+    const double idle_start = ProcessorSeconds();
+    const int idle_seconds = 5;
+    RunFor(std::chrono::seconds(idle_seconds));
+    const double idle_cpu = ProcessorSeconds() - idle_start;
+    const double ticks = idle_seconds * 1000.0 / GamepadSource::kPollInterval.count();
+
+    const std::vector<std::chrono::nanoseconds> latencies = StickLatencies(pad, listener);
     const LatencySummary summary = Summarise(latencies);
     std::printf("poll interval: %lld ms\n",
                 static_cast<long long>(GamepadSource::kPollInterval.count()));
     std::printf(
         "stick change to datagram, %zu of %d changes: median %.2f ms, p99 %.2f ms, "
         "max %.2f ms\n",
-        latencies.size(), changes, summary.median_us / 1000, summary.p99_us / 1000,
+        latencies.size(), kChanges, summary.median_us / 1000, summary.p99_us / 1000,
         summary.max_us / 1000);
     std::printf("polling at rest: %.1f%% of a core, %.3f ms a tick\n",
                 100.0 * idle_cpu / idle_seconds, 1000.0 * idle_cpu / ticks);
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
-    return latencies.size() == static_cast<std::size_t>(changes) ? 0 : 1;
+    return latencies.size() == static_cast<std::size_t>(kChanges) ? 0 : 1;
 }

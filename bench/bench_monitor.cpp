@@ -141,6 +141,118 @@ WireEvent RelayedEvent(int n, WireDirection direction) {
     return event;
 }
 
+// The figures of every round with the monitor open, or closed.
+struct Condition {
+    const char* name;
+    bool open;
+    std::vector<StreamFigures> rounds;
+};
+
+// What the rounds run on, from the driver's thread.
+struct Rounds {
+    KeypadWindow& keypad;
+    TrafficMonitorWindow& monitor;
+    int master;
+    int listener;
+    int seconds;
+    int count;
+    pthread_t keypad_thread;
+    Condition closed{"monitor closed", false, {}};
+    Condition open{"monitor open  ", true, {}};
+    int rows_shown = 0;
+};
+
+// Shows or hides the monitor on the keypad's thread and waits until it has.
+void SetMonitor(Rounds& rounds, bool shown) {
+    QMetaObject::invokeMethod(
+        &rounds.monitor,
+        [&rounds, shown] {
+            if (shown) {
+                emit rounds.keypad.MonitorRequested();
+                if (!QTest::qWaitForWindowExposed(&rounds.monitor)) {
+                    std::fprintf(stderr, "the monitor was not shown\n");
+                }
+            } else {
+                rounds.rows_shown = std::max(rounds.rows_shown, rounds.monitor.Model().rowCount());
+                rounds.monitor.hide();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+// The rounds, closed and open interleaved (their order swapped every other round), each printed.
+void RunRounds(Rounds& rounds) {
+    // Warm-up: the links, the caches and the log settle before anything is timed.
+    Stream(rounds.master, rounds.listener, 2, rounds.keypad_thread);
+    for (int round = 1; round <= rounds.count; ++round) {
+        Condition* order[] = {&rounds.closed, &rounds.open};
+        if (round % 2 == 0) {
+            std::swap(order[0], order[1]);
+        }
+        for (Condition* condition : order) {
+            SetMonitor(rounds, condition->open);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const StreamFigures f =
+                Stream(rounds.master, rounds.listener, rounds.seconds, rounds.keypad_thread);
+            condition->rounds.push_back(f);
+            std::printf(
+                "round %d, %s: median %.1f us, p99 %.1f us, max %.1f us; sent %d, "
+                "received %d; keypad thread %.1f%% of a core\n",
+                round, condition->name, f.latency.median_us, f.latency.p99_us, f.latency.max_us,
+                f.sent, f.received, 100.0 * f.keypad_cpu_share);
+            std::fflush(stdout);
+        }
+        SetMonitor(rounds, false);
+    }
+}
+
+LatencySummary Pooled(const Condition& condition) {
+    std::vector<std::chrono::nanoseconds> all;
+    for (const StreamFigures& f : condition.rounds) {
+        all.insert(all.end(), f.samples.begin(), f.samples.end());
+    }
+    return Summarise(std::move(all));
+}
+
+// The median round: a burst of load from elsewhere spoils one round, not the figure.
+double MedianRound(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintSummary(const Rounds& rounds) {
+    const Condition& closed = rounds.closed;
+    const Condition& open = rounds.open;
+    std::vector<double> p99_ratios;
+    std::vector<double> cpu_ratios;
+    int lost = 0;
+    for (std::size_t i = 0; i < closed.rounds.size() && i < open.rounds.size(); ++i) {
+        p99_ratios.push_back(open.rounds[i].latency.p99_us / closed.rounds[i].latency.p99_us);
+        cpu_ratios.push_back(open.rounds[i].keypad_cpu_share / closed.rounds[i].keypad_cpu_share);
+        for (const StreamFigures* f : {&open.rounds[i], &closed.rounds[i]}) {
+            lost += f->sent - f->received;
+        }
+    }
+    const LatencySummary all_closed = Pooled(closed);
+    const LatencySummary all_open = Pooled(open);
+    std::printf(
+        "all rounds together: monitor closed median %.1f us, p99 %.1f us; monitor open median "
+        "%.1f us, p99 %.1f us; p99 open / closed %.2f\n",
+        all_closed.median_us, all_closed.p99_us, all_open.median_us, all_open.p99_us,
+        all_open.p99_us / all_closed.p99_us);
+    if (p99_ratios.empty()) {
+        return;
+    }
+    const auto [p_low, p_high] = std::minmax_element(p99_ratios.begin(), p99_ratios.end());
+    const auto [c_low, c_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
+    std::printf(
+        "over %zu rounds: p99 open / closed %.2f..%.2f, median round %.2f; keypad thread CPU "
+        "open / closed %.2f..%.2f, median round %.2f; frames lost %d; rows the monitor held "
+        "%d; peak memory %ld KiB\n",
+        p99_ratios.size(), *p_low, *p_high, MedianRound(p99_ratios), *c_low, *c_high,
+        MedianRound(cpu_ratios), lost, rounds.rows_shown, PeakKilobytes());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -159,7 +271,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int seconds = OptionValue(arguments, "--seconds", 10);
-    const int rounds = OptionValue(arguments, "--rounds", 6);
+    const int round_count = OptionValue(arguments, "--rounds", 6);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -178,16 +290,7 @@ int main(int argc, char* argv[]) {
     QuietMessages messages;
     ThreadSleepPause pause;
     Station station(messages, pause);
-    station.settings = DefaultSettings();
-    station.settings.FlagCom = 1;
-    station.settings.FlagLan = 1;
-    station.settings.ComDevice = QString::fromLocal8Bit(::ptsname(master));
-    station.settings.BaudRate = 57600;
-    station.settings.IPPort = port;
-    station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
-    station.settings.StringNum[0] = QStringLiteral("0-64");
-    DeriveWorkingCopies(station.settings);
-    station.ApplySavedSettings();
+    ConfigureRelay(station, master, port);
     // As the application wires them: the log takes every frame from the start, the monitor
     // reads it when it is open.
     TrafficLog traffic;
@@ -205,96 +308,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const pthread_t keypad_thread = ::pthread_self();
-    struct Condition {
-        const char* name;
-        bool open;
-        std::vector<StreamFigures> rounds;
-    };
-    Condition closed{"monitor closed", false, {}};
-    Condition open{"monitor open  ", true, {}};
-    int rows_shown = 0;
+    Rounds rounds{keypad, monitor, master, listener, seconds, round_count, ::pthread_self()};
     std::thread driver([&] {
-        const auto set_monitor = [&](bool shown) {
-            QMetaObject::invokeMethod(
-                &monitor,
-                [&, shown] {
-                    if (shown) {
-                        emit keypad.MonitorRequested();
-                        if (!QTest::qWaitForWindowExposed(&monitor)) {
-                            std::fprintf(stderr, "the monitor was not shown\n");
-                        }
-                    } else {
-                        rows_shown = std::max(rows_shown, monitor.Model().rowCount());
-                        monitor.hide();
-                    }
-                },
-                Qt::BlockingQueuedConnection);
-        };
-        // Warm-up: the links, the caches and the log settle before anything is timed.
-        Stream(master, listener, 2, keypad_thread);
-        for (int round = 1; round <= rounds; ++round) {
-            Condition* order[] = {&closed, &open};
-            if (round % 2 == 0) {
-                std::swap(order[0], order[1]);
-            }
-            for (Condition* condition : order) {
-                set_monitor(condition->open);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                const StreamFigures f = Stream(master, listener, seconds, keypad_thread);
-                condition->rounds.push_back(f);
-                std::printf(
-                    "round %d, %s: median %.1f us, p99 %.1f us, max %.1f us; sent %d, "
-                    "received %d; keypad thread %.1f%% of a core\n",
-                    round, condition->name, f.latency.median_us, f.latency.p99_us, f.latency.max_us,
-                    f.sent, f.received, 100.0 * f.keypad_cpu_share);
-                std::fflush(stdout);
-            }
-            set_monitor(false);
-        }
+        RunRounds(rounds);
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
-
-    std::vector<double> p99_ratios;
-    std::vector<double> cpu_ratios;
-    int lost = 0;
-    for (std::size_t i = 0; i < closed.rounds.size() && i < open.rounds.size(); ++i) {
-        p99_ratios.push_back(open.rounds[i].latency.p99_us / closed.rounds[i].latency.p99_us);
-        cpu_ratios.push_back(open.rounds[i].keypad_cpu_share / closed.rounds[i].keypad_cpu_share);
-        for (const StreamFigures* f : {&open.rounds[i], &closed.rounds[i]}) {
-            lost += f->sent - f->received;
-        }
-    }
-    const auto pooled = [](const Condition& condition) {
-        std::vector<std::chrono::nanoseconds> all;
-        for (const StreamFigures& f : condition.rounds) {
-            all.insert(all.end(), f.samples.begin(), f.samples.end());
-        }
-        return Summarise(std::move(all));
-    };
-    const LatencySummary all_closed = pooled(closed);
-    const LatencySummary all_open = pooled(open);
-    std::printf(
-        "all rounds together: monitor closed median %.1f us, p99 %.1f us; monitor open median "
-        "%.1f us, p99 %.1f us; p99 open / closed %.2f\n",
-        all_closed.median_us, all_closed.p99_us, all_open.median_us, all_open.p99_us,
-        all_open.p99_us / all_closed.p99_us);
-    if (!p99_ratios.empty()) {
-        // The median round: a burst of load from elsewhere spoils one round, not the figure.
-        const auto middle = [](std::vector<double> values) {
-            std::sort(values.begin(), values.end());
-            return values[values.size() / 2];
-        };
-        const auto [p_low, p_high] = std::minmax_element(p99_ratios.begin(), p99_ratios.end());
-        const auto [c_low, c_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
-        std::printf(
-            "over %zu rounds: p99 open / closed %.2f..%.2f, median round %.2f; keypad thread CPU "
-            "open / closed %.2f..%.2f, median round %.2f; frames lost %d; rows the monitor held "
-            "%d; peak memory %ld KiB\n",
-            p99_ratios.size(), *p_low, *p_high, middle(p99_ratios), *c_low, *c_high,
-            middle(cpu_ratios), lost, rows_shown, PeakKilobytes());
-    }
+    PrintSummary(rounds);
     return 0;
 }

@@ -1150,6 +1150,90 @@ std::string PollTimeouts(pid_t pid, const std::string& dir) {
     return text.empty() ? "no sleep seen" : text;
 }
 
+// Prints each thread's voluntary context switches since the counts given, and their rates.
+void PrintContextSwitches(pid_t child, const std::vector<int>& threads,
+                          std::map<int, long>& switches_before, double seconds) {
+    long total_switches = 0;
+    for (const int tid : threads) {
+        const long after = StatusField(child, tid, "voluntary_ctxt_switches");
+        if (after < 0) {
+            // Qt's pooled threads end after 30 s without work.
+            std::printf("  thread %-7d ended during the span\n", tid);
+            continue;
+        }
+        const long delta = after - switches_before[tid];
+        total_switches += delta;
+        const std::string comm = ReadFirstLine("/proc/" + std::to_string(child) + "/task/" +
+                                               std::to_string(tid) + "/comm");
+        std::printf("  thread %-7d %-16s voluntary context switches %4ld (%.2f/s)\n", tid,
+                    comm.c_str(), delta, double(delta) / seconds);
+    }
+    std::printf("  threads still there: %ld voluntary context switches, %.2f/s\n", total_switches,
+                double(total_switches) / seconds);
+}
+
+// One wake-up as perf script gives it: "WAKER TID comm=WAKEE pid=WAKEE_TID ..." and the chain;
+// named by the thread woken, the reason and, unless a time-out woke it, the waker.
+std::string WakeupCause(const std::string& header, const std::vector<std::string>& chain) {
+    const std::size_t wakee_at = header.find("comm=");
+    const std::string wakee =
+        header.substr(wakee_at + 5, header.find(' ', wakee_at) - wakee_at - 5);
+    const std::size_t tid_at = header.find("pid=", wakee_at);
+    const std::string wakee_tid = header.substr(tid_at + 4, header.find(' ', tid_at) - tid_at - 4);
+    const std::string reason = ReasonOf(chain);
+    const std::size_t waker_at = header.find_first_not_of(' ');
+    const std::string waker = header.substr(waker_at, header.find(' ', waker_at) - waker_at);
+    // A time-out fires in an interrupt, whatever task it interrupted; another wake-up names
+    // the thread that woke it.
+    const bool in_interrupt = std::any_of(chain.begin(), chain.end(), [](const std::string& frame) {
+        return frame.find("interrupt") != std::string::npos;
+    });
+    return "thread " + wakee_tid + " (" + wakee + "): " + reason +
+           (in_interrupt ? "" : ", woken by " + waker);
+}
+
+// The wake-ups perf recorded, counted by cause.
+struct Wakeups {
+    int count = 0;
+    std::map<std::string, int> causes;
+};
+
+// perf script: a line "WAKER TID comm=WAKEE pid=WAKEE_TID ...", then the chain, one frame a
+// line, then a blank line.
+Wakeups ReadWakeups(const std::string& data) {
+    std::istringstream lines(
+        RunCommand("timeout 60 perf script -i " + data + " -F tid,comm,trace,ip,sym 2>/dev/null"));
+    std::string line;
+    Wakeups wakeups;
+    std::string header;
+    std::vector<std::string> chain;
+    const auto finish = [&] {
+        if (header.empty()) {
+            return;
+        }
+        ++wakeups.count;
+        wakeups.causes[WakeupCause(header, chain)]++;
+        header.clear();
+        chain.clear();
+    };
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            finish();
+        } else if (line[0] != '\t' && line.find("comm=") != std::string::npos) {
+            finish();
+            header = line;
+        } else {
+            std::istringstream frame(line);
+            std::string address;
+            std::string symbol;
+            frame >> address >> symbol;
+            chain.push_back(symbol);
+        }
+    }
+    finish();
+    return wakeups;
+}
+
 int RunIdle(const XSession& x, const std::string& talvero, const Options& options) {
     TempDir dir;
     WriteSettings(dir.Path(), FreePort());
@@ -1182,78 +1266,15 @@ int RunIdle(const XSession& x, const std::string& talvero, const Options& option
                    data + " -- sleep " + std::to_string(options.idle_seconds) + " 2>&1");
     const double seconds = double(Now() - start) / 1e9;
     std::printf("idle keypad (gamepad on, no pad), %.1f s:\n", seconds);
-    long total_switches = 0;
-    for (const int tid : threads) {
-        const long after = StatusField(child, tid, "voluntary_ctxt_switches");
-        if (after < 0) {
-            // Qt's pooled threads end after 30 s without work.
-            std::printf("  thread %-7d ended during the span\n", tid);
-            continue;
-        }
-        const long delta = after - switches_before[tid];
-        total_switches += delta;
-        const std::string comm = ReadFirstLine("/proc/" + std::to_string(child) + "/task/" +
-                                               std::to_string(tid) + "/comm");
-        std::printf("  thread %-7d %-16s voluntary context switches %4ld (%.2f/s)\n", tid,
-                    comm.c_str(), delta, double(delta) / seconds);
-    }
-    std::printf("  threads still there: %ld voluntary context switches, %.2f/s\n", total_switches,
-                double(total_switches) / seconds);
+    PrintContextSwitches(child, threads, switches_before, seconds);
 
-    // perf script: a line "WAKER TID comm=WAKEE pid=WAKEE_TID ...", then the chain, one frame a
-    // line, then a blank line.
-    std::istringstream lines(
-        RunCommand("timeout 60 perf script -i " + data + " -F tid,comm,trace,ip,sym 2>/dev/null"));
-    std::string line;
-    std::map<std::string, int> causes;
-    int wakeups = 0;
-    std::string header;
-    std::vector<std::string> chain;
-    const auto finish = [&] {
-        if (header.empty()) {
-            return;
-        }
-        ++wakeups;
-        const std::size_t wakee_at = header.find("comm=");
-        const std::string wakee =
-            header.substr(wakee_at + 5, header.find(' ', wakee_at) - wakee_at - 5);
-        const std::size_t tid_at = header.find("pid=", wakee_at);
-        const std::string wakee_tid =
-            header.substr(tid_at + 4, header.find(' ', tid_at) - tid_at - 4);
-        const std::string reason = ReasonOf(chain);
-        const std::size_t waker_at = header.find_first_not_of(' ');
-        const std::string waker = header.substr(waker_at, header.find(' ', waker_at) - waker_at);
-        // A time-out fires in an interrupt, whatever task it interrupted; another wake-up names
-        // the thread that woke it.
-        const bool in_interrupt = std::any_of(
-            chain.begin(), chain.end(),
-            [](const std::string& frame) { return frame.find("interrupt") != std::string::npos; });
-        causes["thread " + wakee_tid + " (" + wakee + "): " + reason +
-               (in_interrupt ? "" : ", woken by " + waker)]++;
-        header.clear();
-        chain.clear();
-    };
-    while (std::getline(lines, line)) {
-        if (line.empty()) {
-            finish();
-        } else if (line[0] != '\t' && line.find("comm=") != std::string::npos) {
-            finish();
-            header = line;
-        } else {
-            std::istringstream frame(line);
-            std::string address;
-            std::string symbol;
-            frame >> address >> symbol;
-            chain.push_back(symbol);
-        }
-    }
-    finish();
-    if (wakeups == 0 && record_output.find("rror") != std::string::npos) {
+    const Wakeups wakeups = ReadWakeups(data);
+    if (wakeups.count == 0 && record_output.find("rror") != std::string::npos) {
         std::printf("  perf could not record the wake-ups: %s\n", record_output.c_str());
     } else {
         std::printf("  wake-ups (sched:sched_wakeup of the keypad's threads): %d, %.2f/s\n",
-                    wakeups, double(wakeups) / seconds);
-        for (const auto& [cause, count] : causes) {
+                    wakeups.count, double(wakeups.count) / seconds);
+        for (const auto& [cause, count] : wakeups.causes) {
             std::printf("    %5d  %s\n", count, cause.c_str());
         }
     }

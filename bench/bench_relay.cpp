@@ -169,6 +169,70 @@ private:
     int m_slave = -1;
 };
 
+// What the rounds found: each round's median for talvero and for socat, and the frames
+// talvero lost.
+struct RoundFigures {
+    std::vector<double> talvero_medians;
+    std::vector<double> socat_medians;
+    int lost = 0;
+};
+
+struct RelaySetup {
+    int master;
+    int listener;
+    quint16 socat_port;
+    int socat_listener;
+    int latency_frames;
+    int sustain_seconds;
+    int rounds;
+};
+
+// Talvero and socat in turn, each round, each printed.
+RoundFigures RunRounds(const RelaySetup& setup) {
+    RoundFigures figures;
+    for (int round = 1; round <= setup.rounds; ++round) {
+        const RelayFigures talvero =
+            Measure(setup.master, setup.listener, setup.latency_frames, setup.sustain_seconds);
+        Print("talvero (pty -> serial link -> keypad -> UDP)", round, talvero,
+              setup.sustain_seconds);
+        figures.talvero_medians.push_back(talvero.latency.median_us);
+        figures.lost += talvero.latency_lost + talvero.sustained_sent - talvero.sustained_received;
+        SocatRelay socat(setup.socat_port);
+        if (socat.WriteEnd() < 0) {
+            std::fprintf(stderr, "socat did not come up\n");
+            break;
+        }
+        const RelayFigures socat_figures = Measure(socat.WriteEnd(), setup.socat_listener,
+                                                   setup.latency_frames, setup.sustain_seconds);
+        Print("socat (pty -> UDP)", round, socat_figures, setup.sustain_seconds);
+        figures.socat_medians.push_back(socat_figures.latency.median_us);
+    }
+    return figures;
+}
+
+std::pair<double, double> Range(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return std::make_pair(*low, *high);
+}
+
+void PrintSummary(const RoundFigures& figures) {
+    if (figures.talvero_medians.empty() ||
+        figures.talvero_medians.size() != figures.socat_medians.size()) {
+        return;
+    }
+    const auto [t_low, t_high] = Range(figures.talvero_medians);
+    const auto [s_low, s_high] = Range(figures.socat_medians);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < figures.talvero_medians.size(); ++i) {
+        ratios.push_back(figures.talvero_medians[i] / figures.socat_medians[i]);
+    }
+    const auto [r_low, r_high] = Range(ratios);
+    std::printf(
+        "over %zu rounds: talvero median %.1f..%.1f us, socat median %.1f..%.1f us, "
+        "ratio %.2f..%.2f; frames talvero lost in all: %d\n",
+        ratios.size(), t_low, t_high, s_low, s_high, r_low, r_high, figures.lost);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -178,9 +242,6 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int latency_frames = OptionValue(arguments, "--frames", 10000);
-    const int sustain_seconds = OptionValue(arguments, "--seconds", 30);
-    const int rounds = OptionValue(arguments, "--rounds", 3);
 
     // The keypad's serial link reads the slave side; the bench writes into the master side.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -189,26 +250,23 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     MakeRaw(master);
+    RelaySetup setup{master,
+                     -1,
+                     0,
+                     -1,
+                     OptionValue(arguments, "--frames", 10000),
+                     OptionValue(arguments, "--seconds", 30),
+                     OptionValue(arguments, "--rounds", 3)};
     quint16 port = 0;
-    const int listener = LoopbackListener(port);
-    quint16 socat_port = 0;
-    const int socat_listener = LoopbackListener(socat_port);
+    setup.listener = LoopbackListener(port);
+    setup.socat_listener = LoopbackListener(setup.socat_port);
 
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("Talvero.conf"));
     QuietMessages messages;
     ThreadSleepPause pause;
     Station station(messages, pause);
-    station.settings = DefaultSettings();
-    station.settings.FlagCom = 1;
-    station.settings.FlagLan = 1;
-    station.settings.ComDevice = QString::fromLocal8Bit(::ptsname(master));
-    station.settings.BaudRate = 57600;
-    station.settings.IPPort = port;
-    station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
-    station.settings.StringNum[0] = QStringLiteral("0-64");
-    DeriveWorkingCopies(station.settings);
-    station.ApplySavedSettings();
+    ConfigureRelay(station, master, port);
     // The keypad takes the relayed frames over exactly as when it runs, refreshing its controls
     // after each hand-over.
     KeypadWindow keypad(station, store);
@@ -220,46 +278,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    std::vector<double> talvero_medians;
-    std::vector<double> socat_medians;
-    int lost = 0;
+    RoundFigures figures;
     std::thread driver([&] {
-        for (int round = 1; round <= rounds; ++round) {
-            const RelayFigures talvero = Measure(master, listener, latency_frames, sustain_seconds);
-            Print("talvero (pty -> serial link -> keypad -> UDP)", round, talvero, sustain_seconds);
-            talvero_medians.push_back(talvero.latency.median_us);
-            lost += talvero.latency_lost + talvero.sustained_sent - talvero.sustained_received;
-            SocatRelay socat(socat_port);
-            if (socat.WriteEnd() < 0) {
-                std::fprintf(stderr, "socat did not come up\n");
-                break;
-            }
-            const RelayFigures figures =
-                Measure(socat.WriteEnd(), socat_listener, latency_frames, sustain_seconds);
-            Print("socat (pty -> UDP)", round, figures, sustain_seconds);
-            socat_medians.push_back(figures.latency.median_us);
-        }
+        figures = RunRounds(setup);
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
-
-    const auto range = [](const std::vector<double>& values) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        return std::make_pair(*low, *high);
-    };
-    if (!talvero_medians.empty() && talvero_medians.size() == socat_medians.size()) {
-        const auto [t_low, t_high] = range(talvero_medians);
-        const auto [s_low, s_high] = range(socat_medians);
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < talvero_medians.size(); ++i) {
-            ratios.push_back(talvero_medians[i] / socat_medians[i]);
-        }
-        const auto [r_low, r_high] = range(ratios);
-        std::printf(
-            "over %zu rounds: talvero median %.1f..%.1f us, socat median %.1f..%.1f us, "
-            "ratio %.2f..%.2f; frames talvero lost in all: %d\n",
-            ratios.size(), t_low, t_high, s_low, s_high, r_low, r_high, lost);
-    }
+    PrintSummary(figures);
     return 0;
 }

@@ -13,6 +13,8 @@
 
 #include "operator_messages.h"
 #include "protocol/command_frame.h"
+#include "settings/inet_address.h"
+#include "station.h"
 
 // The port-taken message is expected (the bench's listener holds the link's port); anything
 // else is printed.
@@ -72,4 +74,19 @@ inline std::optional<int> SequenceOf(const std::uint8_t* bytes) {
         return std::nullopt;
     }
     return (frame[1] - 1) + frame[4] * 64 + frame[5] * 8192;
+}
+
+// The keypad as a relay: it reads the pseudo-terminal whose master side is given at 57600 bit/s
+// and sends every camera's frames to the loopback listener on the port.
+inline void ConfigureRelay(Station& station, int master, quint16 port) {
+    station.settings = DefaultSettings();
+    station.settings.FlagCom = 1;
+    station.settings.FlagLan = 1;
+    station.settings.ComDevice = QString::fromLocal8Bit(::ptsname(master));
+    station.settings.BaudRate = 57600;
+    station.settings.IPPort = port;
+    station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
+    station.settings.StringNum[0] = QStringLiteral("0-64");
+    DeriveWorkingCopies(station.settings);
+    station.ApplySavedSettings();
 }

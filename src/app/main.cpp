@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "application.h"
 #include "demo.h"
@@ -16,27 +18,62 @@ constexpr const char* kUsage =
     "  --demo   the keypad driving virtual cameras on this machine, with settings of its own\n"
     "           for the run (the stored settings are neither read nor written)\n";
 
+// What the command line asks for.
+enum class Request { Run, Demo, Help, Version, Refused };
+
+// Reads the arguments with QCommandLineParser. Anything it refuses (an unknown option, a word,
+// a value given to an option) is named in refused as typed; otherwise the first of --help and
+// --version decides.
+Request ReadArguments(int argc, char* argv[], QString& refused) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    QCommandLineParser parser;
+    parser.addOptions({demo, help, version});
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+        const QStringList spellings{QStringLiteral("--demo"), QStringLiteral("--help"),
+                                    QStringLiteral("-h"), QStringLiteral("--version")};
+        const auto typed = std::find_if(
+            arguments.begin() + 1, arguments.end(),
+            [&spellings](const QString& argument) { return !spellings.contains(argument); });
+        refused = typed != arguments.end() ? *typed : parser.errorText();
+        return Request::Refused;
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (help.names().contains(name)) {
+            return Request::Help;
+        }
+        if (version.names().contains(name)) {
+            return Request::Version;
+        }
+    }
+    return parser.isSet(demo) ? Request::Demo : Request::Run;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    bool demo = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--demo") {
-            demo = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
+    QString refused;
+    const Request request = ReadArguments(argc, argv, refused);
+    switch (request) {
+        case Request::Help:
             std::fputs(kUsage, stdout);
             return 0;
-        }
-        if (argument == "--version") {
+        case Request::Version:
             std::printf("talvero %s\n", TALVERO_VERSION);
             return 0;
-        }
-        std::fprintf(stderr, "talvero: unknown argument %s\n%s", argv[i], kUsage);
-        return 2;
+        case Request::Refused:
+            std::fprintf(stderr, "talvero: unknown argument %s\n%s", qPrintable(refused), kUsage);
+            return 2;
+        case Request::Run:
+        case Request::Demo:
+            break;
     }
+    const bool demo = request == Request::Demo;
     QApplication application(argc, argv);
     PrepareQtApplication();
     QApplication::setApplicationVersion(QStringLiteral(TALVERO_VERSION));

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "bearing.h"
 #include "protocol/pelco_d.h"
 
 namespace {
@@ -29,15 +30,6 @@ constexpr double kDefaultAutoPanHalfWidth = 45.0;
 double Wrap360(double degrees) {
     const double wrapped = std::fmod(degrees, 360.0);
     return wrapped < 0 ? wrapped + 360.0 : wrapped;
-}
-
-// The shortest turn from one bearing to another, -180 (exclusive) .. 180.
-double ShortestTurn(double from, double to) {
-    double turn = Wrap360(to - from);
-    if (turn > 180.0) {
-        turn -= 360.0;
-    }
-    return turn;
 }
 
 // Moves value towards target by at most step; true once there.

@@ -1,16 +1,14 @@
 #include "camera_options.h"
 
 #include "camera_bus.h"
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "format_options.h"
+#include "link_options.h"
 #include "links/address_list.h"
 
 namespace {
 
 const QString kPty = QStringLiteral("--pty");
-const QString kSerial = QStringLiteral("--serial");
-const QString kBaud = QStringLiteral("--baud");
-const QString kUdpListen = QStringLiteral("--udp-listen");
 const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
@@ -42,7 +40,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     CameraOptions options;
     const SplitArguments split = SplitCommandLine(
         arguments,
-        QStringList{kPty, kSerial, kBaud, kUdpListen, kAddresses, kReport} + kFormatOptionNames,
+        QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption, kAddresses, kReport} +
+            kFormatOptionNames,
         {kHeadless});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
@@ -53,33 +52,33 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     for (const auto& [name, value] : split.options) {
         if (name == kHeadless) {
             options.headless = true;
-        } else if (name == kPty || name == kSerial) {
+        } else if (name == kPty || name == kSerialOption) {
             if (value.isEmpty()) {
                 throw UsageError(QStringLiteral("%1 takes a path").arg(name));
             }
             options.line = name == kPty ? CameraOptions::Line::Pty : CameraOptions::Line::Serial;
             options.path = value;
             ++lines;
-        } else if (name == kUdpListen) {
+        } else if (name == kUdpListenOption) {
             const ListenAddress listen = ParseListenAddress(name, value);
             options.udp_address = listen.address;
             options.udp_port = listen.port;
             options.line = CameraOptions::Line::Udp;
             ++lines;
-        } else if (name == kBaud) {
-            options.baud_rate = ParseBoundedInteger(name, value, 50, 4000000);
+        } else if (name == kBaudOption) {
+            options.baud_rate = ParseBaudRate(name, value);
             baud_given = true;
         } else if (name == kAddresses) {
             options.addresses = value;
         } else if (name == kProtocolOption) {
-            if (value == QLatin1String("d") || value == QLatin1String("p")) {
-                options.protocol.protocols = Protocols::Only(
-                    value == QLatin1String("d") ? Protocol::PelcoD : Protocol::PelcoP);
+            // Cameras that detect the protocol hear both, as "auto" asks.
+            if (const std::optional<Protocol> protocol = ProtocolNamed(value)) {
+                options.protocol.protocols = Protocols::Only(*protocol);
             } else if (value == QLatin1String("auto")) {
                 options.protocol.protocols = Protocols::Both();
             } else {
                 throw UsageError(
-                    QStringLiteral("--protocol takes d, p or auto, not \"%1\"").arg(value));
+                    QStringLiteral("%1 takes d, p or auto, not \"%2\"").arg(name, value));
             }
         } else if (name == kPelcoPBaseOption) {
             options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
@@ -93,7 +92,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
                                     : QStringLiteral("give one line only"));
     }
     if (baud_given && options.line != CameraOptions::Line::Serial) {
-        throw UsageError(QStringLiteral("--baud goes with --serial"));
+        throw UsageError(BaudWithoutSerial());
     }
     if (report_given && !options.headless) {
         throw UsageError(QStringLiteral("--report goes with --headless"));

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "camera_window.h"
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "state_report.h"
 #include "virtual_cameras.h"
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStaticText>
 
+#include "bearing.h"
 #include "camera_model.h"
 #include "state_report.h"
 
@@ -31,10 +32,13 @@ std::vector<Building> BuildTown() {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) / double(1u << 24);
     };
-    for (double bearing = 0.0; bearing < 360.0; bearing += 4.0 + 8.0 * next()) {
+    // Random steps round the horizon: a while, since no whole count of them is known.
+    double bearing = 0.0;
+    while (bearing < 360.0) {
         const int shade = 70 + int(80 * next());
         town.push_back({bearing, 1.5 + 5.0 * next(), 1.0 + 9.0 * next(),
                         QColor(shade, shade - 10, shade + 20)});
+        bearing += 4.0 + 8.0 * next();
     }
     return town;
 }
@@ -66,15 +70,182 @@ QString BearingLabel(int whole) {
     return QStringLiteral("%1°").arg(whole, 3, 10, QLatin1Char('0'));
 }
 
-// The shortest turn from one bearing to another, -180 .. 180.
-double Turn(double from, double to) {
-    double turn = std::fmod(to - from, 360.0);
-    if (turn > 180.0) {
-        turn -= 360.0;
-    } else if (turn <= -180.0) {
-        turn += 360.0;
+// Where bearings and elevations fall in the view of a camera at its pose.
+struct ViewGeometry {
+    double w;
+    double h;
+    double pan;
+    double across;            // degrees across the view
+    double down;              // degrees down the view
+    double centre_elevation;  // up from the horizon; the camera looks down by its tilt
+
+    ViewGeometry(double width, double height, const CameraPose& pose)
+        : w(width),
+          h(height),
+          pan(pose.pan),
+          across(SceneView::kWidestView / pose.zoom),
+          down(across * height / width),
+          centre_elevation(-pose.tilt) {}
+
+    double XOf(double bearing) const { return w / 2 + ShortestTurn(pan, bearing) / across * w; }
+    double YOf(double elevation) const { return h / 2 - (elevation - centre_elevation) / down * h; }
+    double GridStepAcross() const { return GridStep(across); }
+    // The bearing grid's lines, from the first at or left of the view's left edge to the first
+    // past its right edge: counted, so that rounding cannot add or drop one.
+    double FirstGridBearing() const {
+        return std::floor((pan - across / 2) / GridStepAcross()) * GridStepAcross();
     }
-    return turn;
+    int GridLinesAcross() const {
+        return int(std::floor((pan + across / 2 - FirstGridBearing()) / GridStepAcross())) + 2;
+    }
+    double GridBearing(int line) const { return FirstGridBearing() + line * GridStepAcross(); }
+};
+
+// Sky and ground, split at the horizon; gives the horizon's height in the view.
+double DrawSkyAndGround(QPainter& painter, const ViewGeometry& view) {
+    const double horizon = std::clamp(view.YOf(0.0), -1.0, view.h + 1);
+    QLinearGradient sky(0, view.YOf(60.0), 0, view.YOf(0.0));
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(1, QColor(170, 200, 230));
+    painter.fillRect(QRectF(0, 0, view.w, horizon), sky);
+    QLinearGradient ground(0, view.YOf(0.0), 0, view.YOf(-90.0));
+    ground.setColorAt(0, QColor(110, 130, 80));
+    ground.setColorAt(1, QColor(50, 70, 40));
+    painter.fillRect(QRectF(0, horizon, view.w, view.h - horizon), ground);
+    return horizon;
+}
+
+// Buildings standing on the horizon.
+void DrawBuildings(QPainter& painter, const ViewGeometry& view) {
+    for (const Building& building : Town()) {
+        const double turn = ShortestTurn(view.pan, building.bearing);
+        if (std::abs(turn) > view.across / 2 + building.width) {
+            continue;
+        }
+        const double left = view.XOf(building.bearing - building.width / 2);
+        const double right = left + building.width / view.across * view.w;
+        const double top = view.YOf(building.height);
+        painter.fillRect(QRectF(QPointF(left, top), QPointF(right, view.YOf(0.0))),
+                         building.colour);
+    }
+}
+
+// Range rings on the ground: circles round the camera look like lines across the view.
+void DrawRangeRings(QPainter& painter, const ViewGeometry& view) {
+    painter.setPen(QPen(QColor(150, 170, 115), 0));
+    for (double below : {2.0, 5.0, 10.0, 20.0, 40.0, 70.0}) {
+        const double y = view.YOf(-below);
+        if (y >= 0 && y <= view.h) {
+            painter.drawLine(QPointF(0, y), QPointF(view.w, y));
+        }
+    }
+}
+
+// The bearing grid; elevation lines every step above and below the horizon.
+void DrawGrid(QPainter& painter, const ViewGeometry& view) {
+    // Opaque: blended lines cost the raster engine many times more.
+    painter.setPen(QPen(QColor(200, 210, 215), 0));
+    for (int line = 0; line < view.GridLinesAcross(); ++line) {
+        const double x = view.XOf(view.GridBearing(line));
+        painter.drawLine(QPointF(x, 0), QPointF(x, view.h));
+    }
+    const double elevation_step = GridStep(view.down);
+    const double lowest =
+        std::floor((view.centre_elevation - view.down / 2) / elevation_step) * elevation_step;
+    const int elevation_lines =
+        int(std::floor((view.centre_elevation + view.down / 2 - lowest) / elevation_step)) + 2;
+    for (int line = 0; line < elevation_lines; ++line) {
+        const double y = view.YOf(lowest + line * elevation_step);
+        painter.drawLine(QPointF(0, y), QPointF(view.w, y));
+    }
+}
+
+// The bearing grid's labels, just above the horizon where it is in view.
+void DrawBearingLabels(QPainter& painter, const ViewGeometry& view, const QFont& font,
+                       double horizon) {
+    // Laid out once each: text layout is the dearest part of drawing the view.
+    static std::map<int, QStaticText> labels;
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const double label_top = std::clamp(horizon - 20, 22.0, view.h - 20);
+    for (int line = 0; line < view.GridLinesAcross(); ++line) {
+        const double bearing = view.GridBearing(line);
+        const int whole = int(std::lround(std::fmod(std::fmod(bearing, 360.0) + 360.0, 360.0)));
+        const auto [label, added] = labels.try_emplace(whole, BearingLabel(whole));
+        if (added) {
+            label->second.prepare(QTransform(), font);
+        }
+        painter.drawStaticText(QPointF(view.XOf(bearing) + 3, label_top), label->second);
+    }
+}
+
+// The camera's own figures, over a dark band.
+void DrawFigures(QPainter& painter, const ViewGeometry& view, const CameraModel& camera,
+                 int address) {
+    const CameraPose& pose = camera.Pose();
+    painter.fillRect(QRectF(0, 0, view.w, 22), QColor(0, 0, 0, 150));
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(6, 15), QStringLiteral("CAM %1   P %2°  T %3°  Z %4x   %5   %6")
+                                         .arg(address)
+                                         .arg(pose.pan, 0, 'f', 1)
+                                         .arg(pose.tilt, 0, 'f', 1)
+                                         .arg(pose.zoom, 0, 'f', 1)
+                                         .arg(camera.Moving() == QLatin1String("none")
+                                                  ? QStringLiteral("still")
+                                                  : QStringLiteral("moving ") + camera.Moving())
+                                         .arg(ModeName(camera.Mode())));
+}
+
+// AUX lamps, 1 to 8, bottom left.
+void DrawAuxLamps(QPainter& painter, const ViewGeometry& view, const CameraModel& camera) {
+    static const std::array<QStaticText, CameraModel::kAuxOutputs> lamp_numbers = [] {
+        std::array<QStaticText, CameraModel::kAuxOutputs> numbers;
+        for (int output = 1; output <= CameraModel::kAuxOutputs; ++output) {
+            numbers[std::size_t(output - 1)].setText(QString::number(output));
+        }
+        return numbers;
+    }();
+    const std::vector<int> aux_on = camera.AuxOn();
+    for (int output = 1; output <= CameraModel::kAuxOutputs; ++output) {
+        const bool on = std::find(aux_on.begin(), aux_on.end(), output) != aux_on.end();
+        const QRectF lamp(6 + (output - 1) * 20, view.h - 20, 14, 14);
+        painter.setPen(Qt::black);
+        painter.setBrush(on ? QColor(255, 200, 0) : QColor(60, 60, 60));
+        painter.drawEllipse(lamp);
+        painter.setPen(on ? Qt::black : Qt::white);
+        const QStaticText& number = lamp_numbers[std::size_t(output - 1)];
+        painter.drawStaticText(
+            lamp.center() - QPointF(number.size().width() / 2, number.size().height() / 2), number);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+// A cross at the centre of the view.
+void DrawCentreCross(QPainter& painter, const ViewGeometry& view) {
+    const double w = view.w;
+    const double h = view.h;
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawLine(QPointF(w / 2 - 8, h / 2), QPointF(w / 2 + 8, h / 2));
+    painter.drawLine(QPointF(w / 2, h / 2 - 8), QPointF(w / 2, h / 2 + 8));
+}
+
+// The camera's menu, when open, with its cursor row lit.
+void DrawMenu(QPainter& painter, const ViewGeometry& view, const CameraModel& camera) {
+    if (!camera.MenuOpen()) {
+        return;
+    }
+    const QRectF box(view.w / 2 - 90, view.h / 2 - 70, 180, 140);
+    painter.fillRect(box, QColor(0, 0, 60, 200));
+    painter.setPen(Qt::white);
+    painter.drawRect(box);
+    for (int line = 0; line < CameraModel::kMenuLines; ++line) {
+        const QRectF row(box.left() + 10, box.top() + 8 + line * 21, box.width() - 20, 20);
+        if (line == camera.MenuCursor()) {
+            painter.fillRect(row, QColor(255, 255, 255, 70));
+        }
+        painter.drawText(row, Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromLatin1(kMenuLines[line]));
+    }
 }
 
 }  // namespace
@@ -93,137 +264,18 @@ void SceneView::Show(const CameraModel* camera, int address) {
 
 void SceneView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    const double w = width();
-    const double h = height();
     if (m_camera == nullptr) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const CameraPose& pose = m_camera->Pose();
-    const double across = kWidestView / pose.zoom;
-    const double down = across * h / w;
-    // Elevation is up from the horizon; the camera looks down by its tilt.
-    const double centre_elevation = -pose.tilt;
-    const auto x_of = [&](double bearing) { return w / 2 + Turn(pose.pan, bearing) / across * w; };
-    const auto y_of = [&](double elevation) {
-        return h / 2 - (elevation - centre_elevation) / down * h;
-    };
-
-    // Sky and ground, split at the horizon.
-    const double horizon = std::clamp(y_of(0.0), -1.0, h + 1);
-    QLinearGradient sky(0, y_of(60.0), 0, y_of(0.0));
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(1, QColor(170, 200, 230));
-    painter.fillRect(QRectF(0, 0, w, horizon), sky);
-    QLinearGradient ground(0, y_of(0.0), 0, y_of(-90.0));
-    ground.setColorAt(0, QColor(110, 130, 80));
-    ground.setColorAt(1, QColor(50, 70, 40));
-    painter.fillRect(QRectF(0, horizon, w, h - horizon), ground);
-
-    // Buildings standing on the horizon.
-    for (const Building& building : Town()) {
-        const double turn = Turn(pose.pan, building.bearing);
-        if (std::abs(turn) > across / 2 + building.width) {
-            continue;
-        }
-        const double left = x_of(building.bearing - building.width / 2);
-        const double right = left + building.width / across * w;
-        const double top = y_of(building.height);
-        painter.fillRect(QRectF(QPointF(left, top), QPointF(right, y_of(0.0))), building.colour);
-    }
-
-    // Range rings on the ground: circles round the camera look like lines across the view.
-    painter.setPen(QPen(QColor(150, 170, 115), 0));
-    for (double below : {2.0, 5.0, 10.0, 20.0, 40.0, 70.0}) {
-        const double y = y_of(-below);
-        if (y >= 0 && y <= h) {
-            painter.drawLine(QPointF(0, y), QPointF(w, y));
-        }
-    }
-
-    // The bearing grid and its labels; elevation lines every step above and below the horizon.
-    const double step = GridStep(across);
-    // Opaque: blended lines cost the raster engine many times more.
-    painter.setPen(QPen(QColor(200, 210, 215), 0));
-    const double first = std::floor((pose.pan - across / 2) / step) * step;
-    for (double bearing = first; bearing <= pose.pan + across / 2 + step; bearing += step) {
-        const double x = x_of(bearing);
-        painter.drawLine(QPointF(x, 0), QPointF(x, h));
-    }
-    const double elevation_step = GridStep(down);
-    const double lowest =
-        std::floor((centre_elevation - down / 2) / elevation_step) * elevation_step;
-    for (double elevation = lowest; elevation <= centre_elevation + down / 2 + elevation_step;
-         elevation += elevation_step) {
-        const double y = y_of(elevation);
-        painter.drawLine(QPointF(0, y), QPointF(w, y));
-    }
-    // Laid out once each: text layout is the dearest part of drawing the view.
-    static std::map<int, QStaticText> labels;
-    painter.setFont(m_label_font);
-    painter.setPen(Qt::white);
-    const double label_top = std::clamp(horizon - 20, 22.0, h - 20);
-    for (double bearing = first; bearing <= pose.pan + across / 2 + step; bearing += step) {
-        const int whole = int(std::lround(std::fmod(std::fmod(bearing, 360.0) + 360.0, 360.0)));
-        const auto [label, added] = labels.try_emplace(whole, BearingLabel(whole));
-        if (added) {
-            label->second.prepare(QTransform(), m_label_font);
-        }
-        painter.drawStaticText(QPointF(x_of(bearing) + 3, label_top), label->second);
-    }
-
-    // The camera's own figures, over a dark band.
-    painter.fillRect(QRectF(0, 0, w, 22), QColor(0, 0, 0, 150));
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(6, 15), QStringLiteral("CAM %1   P %2°  T %3°  Z %4x   %5   %6")
-                                         .arg(m_address)
-                                         .arg(pose.pan, 0, 'f', 1)
-                                         .arg(pose.tilt, 0, 'f', 1)
-                                         .arg(pose.zoom, 0, 'f', 1)
-                                         .arg(m_camera->Moving() == QLatin1String("none")
-                                                  ? QStringLiteral("still")
-                                                  : QStringLiteral("moving ") + m_camera->Moving())
-                                         .arg(ModeName(m_camera->Mode())));
-
-    // AUX lamps, 1 to 8, bottom left.
-    static const std::array<QStaticText, CameraModel::kAuxOutputs> lamp_numbers = [] {
-        std::array<QStaticText, CameraModel::kAuxOutputs> numbers;
-        for (int output = 1; output <= CameraModel::kAuxOutputs; ++output) {
-            numbers[std::size_t(output - 1)].setText(QString::number(output));
-        }
-        return numbers;
-    }();
-    const std::vector<int> aux_on = m_camera->AuxOn();
-    for (int output = 1; output <= CameraModel::kAuxOutputs; ++output) {
-        const bool on = std::find(aux_on.begin(), aux_on.end(), output) != aux_on.end();
-        const QRectF lamp(6 + (output - 1) * 20, h - 20, 14, 14);
-        painter.setPen(Qt::black);
-        painter.setBrush(on ? QColor(255, 200, 0) : QColor(60, 60, 60));
-        painter.drawEllipse(lamp);
-        painter.setPen(on ? Qt::black : Qt::white);
-        const QStaticText& number = lamp_numbers[std::size_t(output - 1)];
-        painter.drawStaticText(
-            lamp.center() - QPointF(number.size().width() / 2, number.size().height() / 2), number);
-    }
-    painter.setBrush(Qt::NoBrush);
-
-    // A cross at the centre of the view.
-    painter.setPen(QPen(Qt::white, 0));
-    painter.drawLine(QPointF(w / 2 - 8, h / 2), QPointF(w / 2 + 8, h / 2));
-    painter.drawLine(QPointF(w / 2, h / 2 - 8), QPointF(w / 2, h / 2 + 8));
-
-    if (m_camera->MenuOpen()) {
-        const QRectF box(w / 2 - 90, h / 2 - 70, 180, 140);
-        painter.fillRect(box, QColor(0, 0, 60, 200));
-        painter.setPen(Qt::white);
-        painter.drawRect(box);
-        for (int line = 0; line < CameraModel::kMenuLines; ++line) {
-            const QRectF row(box.left() + 10, box.top() + 8 + line * 21, box.width() - 20, 20);
-            if (line == m_camera->MenuCursor()) {
-                painter.fillRect(row, QColor(255, 255, 255, 70));
-            }
-            painter.drawText(row, Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromLatin1(kMenuLines[line]));
-        }
-    }
+    const ViewGeometry view(width(), height(), m_camera->Pose());
+    const double horizon = DrawSkyAndGround(painter, view);
+    DrawBuildings(painter, view);
+    DrawRangeRings(painter, view);
+    DrawGrid(painter, view);
+    DrawBearingLabels(painter, view, m_label_font, horizon);
+    DrawFigures(painter, view, *m_camera, m_address);
+    DrawAuxLamps(painter, view, *m_camera);
+    DrawCentreCross(painter, view);
+    DrawMenu(painter, view, *m_camera);
 }

@@ -1,36 +1,28 @@
 #include "state_report.h"
 
-#include <QRegularExpression>
-#include <QStringList>
+#include <cmath>
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include "protocol/frame_description.h"
 
 namespace {
 
-// A JSON string, quoted and escaped.
-QString JsonString(const QString& text) {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\') {
-            quoted += u'\\';
-            quoted += c;
-        } else if (c.unicode() < 0x20) {
-            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + u'"';
+// Rounded to the decimals the report shows: a JSON number is written as short as it reads back,
+// so 12.3 stays "12.3" and 1 stays "1".
+double Rounded(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
 }
 
-QString Number(double value, int decimals) {
-    // Written with a dot whatever the locale, and without a trailing ".0".
-    static const QRegularExpression trailing_zeros(QStringLiteral("\\.?0+$"));
-    return QString::number(value, 'f', decimals).remove(trailing_zeros);
+// The time since the cameras started, to the millisecond.
+double Time(double seconds) {
+    return Rounded(seconds, 3);
 }
 
-QString Time(double seconds) {
-    return QString::number(seconds, 'f', 3);
+void WriteLine(QTextStream& out, const QJsonObject& line) {
+    out << QJsonDocument(line).toJson(QJsonDocument::Compact) << '\n';
 }
 
 }  // namespace
@@ -49,21 +41,24 @@ QString ModeName(CameraMode mode) {
     return {};
 }
 
-QString StateFields(const CameraModel& camera, int bad_checksums) {
-    QStringList aux;
+QJsonObject StateFields(const CameraModel& camera, int bad_checksums) {
+    QJsonArray aux;
     for (int output : camera.AuxOn()) {
-        aux << QString::number(output);
+        aux.append(output);
     }
     const CameraPose& pose = camera.Pose();
-    return QStringLiteral(
-               "\"pan\":%1,\"tilt\":%2,\"zoom\":%3,\"moving\":%4,\"mode\":%5,\"aux\":[%6],"
-               "\"menu\":%7,\"focus\":%8,\"iris\":%9")
-               .arg(Number(pose.pan, 1), Number(pose.tilt, 1), Number(pose.zoom, 2),
-                    JsonString(camera.Moving()), JsonString(ModeName(camera.Mode())),
-                    aux.join(QLatin1Char(',')),
-                    camera.MenuOpen() ? QStringLiteral("true") : QStringLiteral("false"),
-                    Number(camera.Focus(), 2), Number(camera.Iris(), 2)) +
-           QStringLiteral(",\"bad_checksums\":%1").arg(bad_checksums);
+    return {
+        {QStringLiteral("pan"), Rounded(pose.pan, 1)},
+        {QStringLiteral("tilt"), Rounded(pose.tilt, 1)},
+        {QStringLiteral("zoom"), Rounded(pose.zoom, 2)},
+        {QStringLiteral("moving"), camera.Moving()},
+        {QStringLiteral("mode"), ModeName(camera.Mode())},
+        {QStringLiteral("aux"), aux},
+        {QStringLiteral("menu"), camera.MenuOpen()},
+        {QStringLiteral("focus"), Rounded(camera.Focus(), 2)},
+        {QStringLiteral("iris"), Rounded(camera.Iris(), 2)},
+        {QStringLiteral("bad_checksums"), bad_checksums},
+    };
 }
 
 StateReport::StateReport(CameraBus& bus, QTextStream& out) : m_bus(bus), m_out(out) {
@@ -71,23 +66,27 @@ StateReport::StateReport(CameraBus& bus, QTextStream& out) : m_bus(bus), m_out(o
 }
 
 void StateReport::FrameApplied(int address, const WireFrame& frame) {
-    m_out << "{\"t\":" << Time(m_bus.Now()) << ",\"address\":" << address
-          << ",\"frame\":" << JsonString(FrameToHex(frame)) << ",\"decoded\":"
-          << JsonString(DescribeFrame(frame, m_bus.ProtocolHeard().pelco_p_address_base)) << "}\n";
+    WriteLine(m_out, {{QStringLiteral("t"), Time(m_bus.Now())},
+                      {QStringLiteral("address"), address},
+                      {QStringLiteral("frame"), FrameToHex(frame)},
+                      {QStringLiteral("decoded"),
+                       DescribeFrame(frame, m_bus.ProtocolHeard().pelco_p_address_base)}});
     m_out.flush();
 }
 
 void StateReport::ReportChanges() {
     m_bus.Tick();
     for (int address : m_bus.Addresses()) {
-        const QString state = StateFields(*m_bus.Camera(address), m_bus.BadChecksums());
-        QString& last = m_last_state[address];
+        const QJsonObject state = StateFields(*m_bus.Camera(address), m_bus.BadChecksums());
+        QJsonObject& last = m_last_state[address];
         if (state == last) {
             continue;
         }
         last = state;
-        m_out << "{\"t\":" << Time(m_bus.Now()) << ",\"address\":" << address << ',' << state
-              << "}\n";
+        QJsonObject line = state;
+        line.insert(QStringLiteral("t"), Time(m_bus.Now()));
+        line.insert(QStringLiteral("address"), address);
+        WriteLine(m_out, line);
     }
     m_out.flush();
 }

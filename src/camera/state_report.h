@@ -2,15 +2,17 @@
 
 #include <map>
 
+#include <QJsonObject>
 #include <QString>
 #include <QTextStream>
 
 #include "camera_bus.h"
 
-// The camera's account for whoever reads it by program, one JSON object per line:
-//   {"t":1.234,"address":1,"frame":"FF 01 00 04 1F 00 24","decoded":"..."} for each frame applied;
-//   {"t":1.5,"address":1,"pan":12.3,"tilt":0,"zoom":1,"moving":"left","mode":"idle","aux":[],
-//    "menu":false,"focus":0.5,"iris":0.5,"bad_checksums":0} for each camera whose state changed
+// The camera's account for whoever reads it by program, one JSON object per line, its keys in
+// alphabetical order:
+//   {"address":1,"decoded":"...","frame":"FF 01 00 04 1F 00 24","t":1.234} for each frame applied;
+//   {"address":1,"aux":[],"bad_checksums":0,"focus":0.5,"iris":0.5,"menu":false,"mode":"idle",
+//    "moving":"left","pan":12.3,"t":1.5,"tilt":0,"zoom":1} for each camera whose state changed
 //    since the last report; bad_checksums is the line's count of frames that did not hold, so a
 //    new one is a change for every camera on the line.
 // The field names are an interface: integrators' scripts and the tests read them; new ones are
@@ -29,11 +31,11 @@ private:
 
     CameraBus& m_bus;
     QTextStream& m_out;
-    std::map<int, QString> m_last_state;
+    std::map<int, QJsonObject> m_last_state;
 };
 
 // A camera's state as its report line carries it, without the time, with the count of frames
 // that did not hold on its line.
-QString StateFields(const CameraModel& camera, int bad_checksums);
+QJsonObject StateFields(const CameraModel& camera, int bad_checksums);
 // The mode's name in the report: "idle", "preset", "scan", "pan".
 QString ModeName(CameraMode mode);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "cli_arguments.h"
 #include "codec/codec_table.h"
+#include "command_line.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
@@ -238,7 +238,7 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         if (arguments.isEmpty()) {
             throw UsageError(QStringLiteral("missing command"));
         }
-        const QString command = arguments.first();
+        const QString& command = arguments.first();
         for (const Subcommand& subcommand : kSubcommands) {
             if (command == QLatin1String(subcommand.name)) {
                 return subcommand.run(arguments.mid(1), out, err);

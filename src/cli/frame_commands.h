@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli_arguments.h"
 #include "command/command_sink.h"
+#include "command_line.h"
 #include "keypad_state.h"
 
 // The keypad's start values.

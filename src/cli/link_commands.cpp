@@ -6,10 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "cli_arguments.h"
+#include "command_line.h"
 #include "datagram_receiver.h"
 #include "format_options.h"
 #include "frame_commands.h"
+#include "link_options.h"
 #include "protocol/frame_description.h"
 #include "station.h"
 #include "wire/wire_line.h"
@@ -17,9 +18,6 @@
 namespace {
 
 const QString kUdp = QStringLiteral("--udp");
-const QString kUdpListen = QStringLiteral("--udp-listen");
-const QString kSerial = QStringLiteral("--serial");
-const QString kBaud = QStringLiteral("--baud");
 const QString kCount = QStringLiteral("--count");
 const QString kTimeout = QStringLiteral("--timeout");
 const QString kVerbose = QStringLiteral("--verbose");
@@ -86,17 +84,17 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
         s.StringNum.fill(QString());
         s.StringNum[0] = QStringLiteral("0-64");
         choice.udp = true;
-    } else if (name == kUdpListen) {
+    } else if (name == kUdpListenOption) {
         choice.listen = ParseListenAddress(name, value);
         s.IPPort = choice.listen.port;
         choice.udp = true;
-    } else if (name == kSerial) {
+    } else if (name == kSerialOption) {
         if (value.isEmpty()) {
             throw UsageError(QStringLiteral("--serial takes a device path"));
         }
         s.ComDevice = value;
-    } else if (name == kBaud) {
-        s.BaudRate = ParseBoundedInteger(name, value, 50, 4000000);
+    } else if (name == kBaudOption) {
+        s.BaudRate = ParseBaudRate(name, value);
         choice.baud_given = true;
         return true;
     } else {
@@ -115,7 +113,7 @@ void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
         throw UsageError(QStringLiteral("give one link only"));
     }
     if (choice.baud_given && choice.udp) {
-        throw UsageError(QStringLiteral("--baud goes with --serial"));
+        throw UsageError(BaudWithoutSerial());
     }
     choice.settings.FlagLan = choice.udp ? 1 : 0;
     choice.settings.FlagCom = choice.udp ? 0 : 1;
@@ -126,11 +124,154 @@ void Configure(Station& station, const Settings& settings) {
     station.UseSettings(settings);
 }
 
+// What the monitor was asked to do.
+struct MonitorOptions {
+    LinkChoice choice;
+    FrameFormat format;
+    std::optional<int> count;
+    std::optional<int> timeout_seconds;
+    bool verbose = false;
+    bool reconnect = false;
+};
+
+MonitorOptions ParseMonitorOptions(const QStringList& arguments) {
+    const SplitArguments split = SplitCommandLine(
+        arguments,
+        QStringList{kUdpListenOption, kSerialOption, kBaudOption, kCount, kTimeout} +
+            kFormatOptionNames,
+        {kVerbose, kReconnect});
+    if (!split.words.isEmpty()) {
+        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
+    }
+    MonitorOptions options;
+    for (const auto& [name, value] : split.options) {
+        if (ApplyFormatOption(options.format, name, value)) {
+            continue;
+        }
+        if (name == kVerbose) {
+            options.verbose = true;
+        } else if (name == kReconnect) {
+            options.reconnect = true;
+        } else if (name == kCount) {
+            options.count = ParseBoundedInteger(name, value, 1, 1000000000);
+        } else if (name == kTimeout) {
+            options.timeout_seconds = ParseBoundedInteger(name, value, 1, 86400);
+        } else {
+            ApplyLinkOption(options.choice, name, value);
+        }
+    }
+    CheckLinkChoice(options.choice,
+                    QStringLiteral("monitor needs --udp-listen [ADDR:]PORT or --serial DEVICE"));
+    if (options.reconnect && options.choice.udp) {
+        throw UsageError(QStringLiteral("--reconnect goes with --serial"));
+    }
+    UseFormat(options.choice.settings, options.format);
+    return options;
+}
+
+// One run of the monitor: prints the frames heard until the count or the time-out.
+class MonitorRun {
+public:
+    MonitorRun(const MonitorOptions& options, QTextStream& out, QTextStream& err)
+        : m_options(options), m_out(out), m_err(err) {}
+
+    QEventLoop& Loop() { return m_loop; }
+    bool CountReached() const { return m_options.count && m_printed >= *m_options.count; }
+
+    void PrintFrame(const WireFrame& frame) {
+        if (CountReached()) {
+            return;
+        }
+        m_out << FrameReport(frame, m_options.format.pelco_p_address_base) << Qt::endl;
+        ++m_printed;
+        if (CountReached()) {
+            m_loop.quit();
+        }
+    }
+
+    // Runs until the count is reached, the time runs out or something quits the loop; 1 when
+    // fewer frames than counted arrived.
+    int Run() {
+        if (m_options.timeout_seconds) {
+            QTimer::singleShot(*m_options.timeout_seconds * 1000, &m_loop, [this] {
+                m_timed_out = true;
+                m_loop.quit();
+            });
+        }
+        m_loop.exec();
+        const bool short_of_count = m_options.count && !CountReached();
+        if (short_of_count && m_timed_out) {
+            m_err << "talvero-cli: time-out after " << *m_options.timeout_seconds
+                  << " s: " << m_printed << " of " << *m_options.count << " frame(s) received"
+                  << Qt::endl;
+        }
+        return short_of_count ? 1 : 0;
+    }
+
+private:
+    const MonitorOptions& m_options;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    QEventLoop m_loop;
+    int m_printed = 0;
+    bool m_timed_out = false;
+};
+
+int MonitorUdp(const MonitorOptions& options, MonitorRun& run, QTextStream& err) {
+    // The monitor listens on the address given, which the keypad's network link (bound to
+    // every local address) cannot do; its datagrams are framed as the link frames them.
+    const FrameFormat& format = options.format;
+    DatagramReceiver receiver(
+        format.protocol, format.pelco_p_address_base, [&](const WireEvent& event) {
+            if (options.verbose && !run.CountReached()) {
+                err << WireLine(event, format.pelco_p_address_base) << Qt::endl;
+            }
+            run.PrintFrame(event.frame);
+        });
+    const QString error =
+        receiver.Listen(options.choice.listen.address, options.choice.listen.port);
+    if (!error.isEmpty()) {
+        err << "talvero-cli: " << error << Qt::endl;
+        return 1;
+    }
+    return run.Run();
+}
+
+int MonitorSerial(const MonitorOptions& options, MonitorRun& run, QTextStream& err) {
+    PrintedMessages messages(err);
+    ThreadSleepPause pause;
+    Station station(messages, pause);
+    Configure(station, options.choice.settings);
+    if (options.verbose) {
+        PrintWire(station, err);
+    }
+    station.WatchReceivedFrames([&run](const WireFrame& frame) { run.PrintFrame(frame); });
+    station.AttachWindow({});
+    // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
+    bool device_lost = false;
+    station.WatchWire([&](const WireEvent& event) {
+        if (options.reconnect && event.note_kind == NoteKind::SerialDeviceBack) {
+            // The station has said it went away; the link reopens it by itself. Its return is
+            // told here, so that a log of the run shows both.
+            err << "talvero-cli: " << event.note << Qt::endl;
+        } else if (!options.reconnect && event.note_kind == NoteKind::SerialDeviceLost) {
+            device_lost = true;
+            run.Loop().quit();
+        }
+    });
+    station.OpenLinks();
+    if (messages.Any()) {
+        return 1;
+    }
+    const int result = run.Run();
+    return device_lost ? 1 : result;
+}
+
 }  // namespace
 
 int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
     QStringList options = kFrameOptionNames + kFormatOptionNames;
-    options << kUdp << kSerial << kBaud;
+    options << kUdp << kSerialOption << kBaudOption;
     const SplitArguments split = SplitCommandLine(arguments, options, {kVerbose});
     LinkChoice choice;
     FrameOptions frame_options;
@@ -180,113 +321,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
 }
 
 int RunMonitor(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const SplitArguments split = SplitCommandLine(
-        arguments, QStringList{kUdpListen, kSerial, kBaud, kCount, kTimeout} + kFormatOptionNames,
-        {kVerbose, kReconnect});
-    if (!split.words.isEmpty()) {
-        throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
-    }
-    LinkChoice choice;
-    FrameFormat format;
-    std::optional<int> count;
-    std::optional<int> timeout_seconds;
-    bool verbose = false;
-    bool reconnect = false;
-    for (const auto& [name, value] : split.options) {
-        if (ApplyFormatOption(format, name, value)) {
-            continue;
-        }
-        if (name == kVerbose) {
-            verbose = true;
-        } else if (name == kReconnect) {
-            reconnect = true;
-        } else if (name == kCount) {
-            count = ParseBoundedInteger(name, value, 1, 1000000000);
-        } else if (name == kTimeout) {
-            timeout_seconds = ParseBoundedInteger(name, value, 1, 86400);
-        } else {
-            ApplyLinkOption(choice, name, value);
-        }
-    }
-    CheckLinkChoice(choice,
-                    QStringLiteral("monitor needs --udp-listen [ADDR:]PORT or --serial DEVICE"));
-    if (reconnect && choice.udp) {
-        throw UsageError(QStringLiteral("--reconnect goes with --serial"));
-    }
-    UseFormat(choice.settings, format);
-
-    QEventLoop loop;
-    int printed = 0;
-    const auto count_reached = [&] { return count && printed >= *count; };
-    const auto print_frame = [&](const WireFrame& frame) {
-        if (count_reached()) {
-            return;
-        }
-        out << FrameReport(frame, format.pelco_p_address_base) << Qt::endl;
-        ++printed;
-        if (count_reached()) {
-            loop.quit();
-        }
-    };
-    bool timed_out = false;
-    const auto run = [&] {
-        if (timeout_seconds) {
-            QTimer::singleShot(*timeout_seconds * 1000, &loop, [&] {
-                timed_out = true;
-                loop.quit();
-            });
-        }
-        loop.exec();
-        if (count && !count_reached() && timed_out) {
-            err << "talvero-cli: time-out after " << *timeout_seconds << " s: " << printed << " of "
-                << *count << " frame(s) received" << Qt::endl;
-        }
-        return count && !count_reached() ? 1 : 0;
-    };
-
-    if (choice.udp) {
-        // The monitor listens on the address given, which the keypad's network link (bound to
-        // every local address) cannot do; its datagrams are framed as the link frames them.
-        DatagramReceiver receiver(
-            format.protocol, format.pelco_p_address_base, [&](const WireEvent& event) {
-                if (verbose && !count_reached()) {
-                    err << WireLine(event, format.pelco_p_address_base) << Qt::endl;
-                }
-                print_frame(event.frame);
-            });
-        const QString error = receiver.Listen(choice.listen.address, choice.listen.port);
-        if (!error.isEmpty()) {
-            err << "talvero-cli: " << error << Qt::endl;
-            return 1;
-        }
-        return run();
-    }
-
-    PrintedMessages messages(err);
-    ThreadSleepPause pause;
-    Station station(messages, pause);
-    Configure(station, choice.settings);
-    if (verbose) {
-        PrintWire(station, err);
-    }
-    station.WatchReceivedFrames(print_frame);
-    station.AttachWindow({});
-    // A device that goes away (an adapter unplugged) ends the run: nothing more can arrive.
-    bool device_lost = false;
-    station.WatchWire([&](const WireEvent& event) {
-        if (reconnect && event.note_kind == NoteKind::SerialDeviceBack) {
-            // The station has said it went away; the link reopens it by itself. Its return is
-            // told here, so that a log of the run shows both.
-            err << "talvero-cli: " << event.note << Qt::endl;
-        } else if (!reconnect && event.note_kind == NoteKind::SerialDeviceLost) {
-            device_lost = true;
-            loop.quit();
-        }
-    });
-    station.OpenLinks();
-    if (messages.Any()) {
-        return 1;
-    }
-    const int result = run();
-    return device_lost ? 1 : result;
+    const MonitorOptions options = ParseMonitorOptions(arguments);
+    MonitorRun run(options, out, err);
+    return options.choice.udp ? MonitorUdp(options, run, err) : MonitorSerial(options, run, err);
 }

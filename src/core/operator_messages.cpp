@@ -47,6 +47,8 @@ constexpr Entry kCatalogue[] = {
      MessageLook::Error, true, true},
     {Message::CommandNotOnCamera, "Camera %1 has no such command: nothing was sent",
      MessageLook::Warning, true, true},
+    // The monitor raises it over itself, so that the keypad stays usable meanwhile.
+    {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };
 
 static_assert(std::size(kCatalogue) == static_cast<std::size_t>(Message::Count),

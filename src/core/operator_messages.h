@@ -28,6 +28,7 @@ enum class Message {
     CameraHasNoEndpoint,  // no device list names the camera; the argument is its number
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
     CommandNotOnCamera,   // the camera's protocol lacks the command; "12 (VISCA, AUX on)"
+    TrafficNotSaved,      // the traffic monitor could not save its rows; the argument is the file
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

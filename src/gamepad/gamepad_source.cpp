@@ -5,23 +5,39 @@
 #include <SDL2/SDL.h>
 #include <QFileInfo>
 
+#include "log_categories.h"
+
 namespace {
 
-// SDL's button for each of ours, in PadButton order.
-constexpr std::array<SDL_GameControllerButton, kPadButtonCount> kSdlButtons{
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_DPAD_UP,
-    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-};
+SDL_GameControllerButton SdlButton(PadButton button) {
+    switch (button) {
+        case PadButton::A:
+            return SDL_CONTROLLER_BUTTON_A;
+        case PadButton::B:
+            return SDL_CONTROLLER_BUTTON_B;
+        case PadButton::X:
+            return SDL_CONTROLLER_BUTTON_X;
+        case PadButton::Y:
+            return SDL_CONTROLLER_BUTTON_Y;
+        case PadButton::Back:
+            return SDL_CONTROLLER_BUTTON_BACK;
+        case PadButton::Start:
+            return SDL_CONTROLLER_BUTTON_START;
+        case PadButton::LeftShoulder:
+            return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+        case PadButton::RightShoulder:
+            return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        case PadButton::DpadUp:
+            return SDL_CONTROLLER_BUTTON_DPAD_UP;
+        case PadButton::DpadDown:
+            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+        case PadButton::DpadLeft:
+            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        case PadButton::DpadRight:
+            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    }
+    return SDL_CONTROLLER_BUTTON_INVALID;
+}
 
 double Scaled(SDL_GameController* pad, SDL_GameControllerAxis axis) {
     return SDL_GameControllerGetAxis(pad, axis) / 32767.0;
@@ -35,8 +51,9 @@ PadReading ReadingOf(SDL_GameController* pad) {
     reading.right_y = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
     reading.left_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     reading.right_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    for (int button = 0; button < kPadButtonCount; ++button) {
-        reading.buttons[button] = SDL_GameControllerGetButton(pad, kSdlButtons[button]) != 0;
+    for (const PadButtonNames& button : kPadButtons) {
+        reading.buttons[static_cast<int>(button.button)] =
+            SDL_GameControllerGetButton(pad, SdlButton(button.button)) != 0;
     }
     return reading;
 }
@@ -69,7 +86,7 @@ bool GamepadSource::Open() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
         m_error = QString::fromUtf8(SDL_GetError());
-        qWarning("talvero: gamepads cannot be read: %s", qPrintable(m_error));
+        qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
         return false;
     }
     m_sdl_started = true;
@@ -137,7 +154,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
 void GamepadSource::OpenPad(int device_index) {
     SDL_GameController* pad = SDL_GameControllerOpen(device_index);
     if (pad == nullptr) {
-        qWarning("talvero: a gamepad could not be opened: %s", SDL_GetError());
+        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s", SDL_GetError());
         return;
     }
     const int instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));

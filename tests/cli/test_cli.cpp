@@ -54,6 +54,47 @@ CliRun MonitorDatagrams(const QList<QByteArray>& datagrams, const QStringList& o
     return Run(QStringList{"monitor", "--udp-listen", listen} + options);
 }
 
+// The bad arguments of the commands that open a link, send and monitor, for bad_arguments.
+void AddLinkArgumentRows() {
+    QTest::newRow("send without a link")
+        << QStringList{"send", "left"} << "send needs --udp HOST:PORT or --serial DEVICE";
+    QTest::newRow("udp without a port")
+        << QStringList{"send", "--udp", "127.0.0.1", "left"} << "--udp takes HOST:PORT";
+    QTest::newRow("two links") << QStringList{"send",     "--udp",     "127.0.0.1:6000",
+                                              "--serial", "/dev/null", "left"}
+                               << "give one link only";
+    QTest::newRow("rate with udp")
+        << QStringList{"monitor", "--udp-listen", "6000", "--baud", "9600"}
+        << "--baud goes with --serial";
+    QTest::newRow("rate before udp")
+        << QStringList{"monitor", "--baud", "9600", "--udp-listen", "6000"}
+        << "--baud goes with --serial";
+    QTest::newRow("rate before udp, send")
+        << QStringList{"send", "--baud", "9600", "--udp", "127.0.0.1:6000", "left"}
+        << "--baud goes with --serial";
+    QTest::newRow("rate without a link") << QStringList{"send", "--baud", "9600", "left"}
+                                         << "send needs --udp HOST:PORT or --serial DEVICE";
+    QTest::newRow("send unknown command")
+        << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
+    QTest::newRow("protocol x") << QStringList{"frame", "--protocol", "x", "left"}
+                                << "--protocol takes d or p, not \"x\"";
+    QTest::newRow("reconnect with udp")
+        << QStringList{"monitor", "--udp-listen", "6000", "--reconnect"}
+        << "--reconnect goes with --serial";
+    QTest::newRow("verbose with a value")
+        << QStringList{"send", "--verbose=1", "--udp", "127.0.0.1:6000", "left"}
+        << "--verbose takes no value";
+    QTest::newRow("monitor count 0")
+        << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
+        << "--count takes a whole number from 1";
+    QTest::newRow("monitor on a bad address")
+        << QStringList{"monitor", "--udp-listen", "127.0.0.256:6000"}
+        << "--udp-listen takes an IPv4 address A.B.C.D, not \"127.0.0.256\"";
+    QTest::newRow("monitor on port 0")
+        << QStringList{"monitor", "--udp-listen", "127.0.0.1:0"}
+        << "--udp-listen takes a whole number from 1 to 65535, not \"0\"";
+}
+
 }  // namespace
 
 class TestCli : public QObject {
@@ -224,43 +265,7 @@ private slots:
         QTest::newRow("not hex") << QStringList{"decode", "FF", "0G"} << "\"0G\" is not a hex byte";
         QTest::newRow("odd digits") << QStringList{"decode", "FF0"} << "\"0\" is not a hex byte";
         QTest::newRow("no bytes") << QStringList{"decode"} << "missing HEX bytes";
-        QTest::newRow("send without a link")
-            << QStringList{"send", "left"} << "send needs --udp HOST:PORT or --serial DEVICE";
-        QTest::newRow("udp without a port")
-            << QStringList{"send", "--udp", "127.0.0.1", "left"} << "--udp takes HOST:PORT";
-        QTest::newRow("two links")
-            << QStringList{"send", "--udp", "127.0.0.1:6000", "--serial", "/dev/null", "left"}
-            << "give one link only";
-        QTest::newRow("rate with udp")
-            << QStringList{"monitor", "--udp-listen", "6000", "--baud", "9600"}
-            << "--baud goes with --serial";
-        QTest::newRow("rate before udp")
-            << QStringList{"monitor", "--baud", "9600", "--udp-listen", "6000"}
-            << "--baud goes with --serial";
-        QTest::newRow("rate before udp, send")
-            << QStringList{"send", "--baud", "9600", "--udp", "127.0.0.1:6000", "left"}
-            << "--baud goes with --serial";
-        QTest::newRow("rate without a link") << QStringList{"send", "--baud", "9600", "left"}
-                                             << "send needs --udp HOST:PORT or --serial DEVICE";
-        QTest::newRow("send unknown command")
-            << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
-        QTest::newRow("protocol x") << QStringList{"frame", "--protocol", "x", "left"}
-                                    << "--protocol takes d or p, not \"x\"";
-        QTest::newRow("reconnect with udp")
-            << QStringList{"monitor", "--udp-listen", "6000", "--reconnect"}
-            << "--reconnect goes with --serial";
-        QTest::newRow("verbose with a value")
-            << QStringList{"send", "--verbose=1", "--udp", "127.0.0.1:6000", "left"}
-            << "--verbose takes no value";
-        QTest::newRow("monitor count 0")
-            << QStringList{"monitor", "--udp-listen", "6000", "--count", "0"}
-            << "--count takes a whole number from 1";
-        QTest::newRow("monitor on a bad address")
-            << QStringList{"monitor", "--udp-listen", "127.0.0.256:6000"}
-            << "--udp-listen takes an IPv4 address A.B.C.D, not \"127.0.0.256\"";
-        QTest::newRow("monitor on port 0")
-            << QStringList{"monitor", "--udp-listen", "127.0.0.1:0"}
-            << "--udp-listen takes a whole number from 1 to 65535, not \"0\"";
+        AddLinkArgumentRows();
         // A list typed here must read as it looks: the keypad would take "256" as 25 and 6, and
         // "60-70" as 60 alone.
         QTest::newRow("list with a number past 64")

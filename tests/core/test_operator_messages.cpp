@@ -59,6 +59,8 @@ const Expected kExpected[] = {
     {"line stalled", Message::SerialLineStalled,
      "Serial line /dev/ttyUSB0 is not taking frames: check the adapter and the cable", L::Error,
      true, "/dev/ttyUSB0"},
+    {"traffic not saved", Message::TrafficNotSaved, "Cannot write /tmp/traffic.txt", L::Error,
+     false, "/tmp/traffic.txt"},
     {"no such command", Message::CommandNotOnCamera,
      "Camera 12 (VISCA, AUX on) has no such command: nothing was sent", L::Warning, true,
      "12 (VISCA, AUX on)"},

@@ -28,6 +28,62 @@ CommandFrame NumberedFrame(int n) {
     return BuildCommandFrame(1, 0x00, 0x07, 0x00, std::uint8_t(n));
 }
 
+// What writing through the peer's kill gave: the frames written and how long they took.
+struct KillRun {
+    int n;               // the next frame's number
+    QByteArray written;  // every frame's bytes, in order
+    int writes = 0;
+    int writes_after_kill = 0;
+    qint64 slowest_after_kill_ms = 0;
+};
+
+// Writes numbered frames back to back while the peer is killed after the fifth, from this thread
+// between two writes or from another thread wherever the writes then are, until
+// kWritesAfterKill writes came after the kill. The peer is gone at the end.
+void WriteThroughKill(Station& station, PtyPair& pty, bool from_another_thread, KillRun& run) {
+    std::atomic<int> writes{0};
+    std::atomic<bool> killed{false};
+    std::thread killer;
+    if (from_another_thread) {
+        killer = std::thread([&] {
+            while (writes.load() < 5) {
+                std::this_thread::yield();
+            }
+            pty.KillFromAnyThread();
+            killed = true;
+        });
+    }
+
+    const QDeadlineTimer deadline(kWaitMs);
+    while (run.writes_after_kill < kWritesAfterKill && !deadline.hasExpired()) {
+        const bool peer_was_killed = killed.load();
+        QElapsedTimer timer;
+        timer.start();
+        station.DispatchFrame(NumberedFrame(run.n));
+        const qint64 elapsed = timer.elapsed();
+        run.written += FrameBytes(NumberedFrame(run.n));
+        ++run.n;
+        ++writes;
+        if (peer_was_killed) {
+            ++run.writes_after_kill;
+            run.slowest_after_kill_ms = std::max(run.slowest_after_kill_ms, elapsed);
+        }
+        if (!from_another_thread) {
+            if (writes == 5) {
+                pty.KillFromAnyThread();
+                QVERIFY(pty.WaitUntilGone());
+                killed = true;
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    if (killer.joinable()) {
+        killer.join();
+    }
+    run.writes = writes.load();
+    QVERIFY(pty.WaitUntilGone());
+}
+
 }  // namespace
 
 class TestFaultSerialPeer : public QObject {
@@ -73,53 +129,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(peer_bytes(), written, kWaitMs);
 
         QVERIFY(pty.Pid() > 0);
-        std::atomic<int> writes{0};
-        std::atomic<bool> killed{false};
-        std::thread killer;
-        if (from_another_thread) {
-            killer = std::thread([&] {
-                while (writes.load() < 5) {
-                    std::this_thread::yield();
-                }
-                pty.KillFromAnyThread();
-                killed = true;
-            });
+        KillRun run{n, written};
+        WriteThroughKill(station, pty, from_another_thread, run);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-
-        const QDeadlineTimer deadline(kWaitMs);
-        qint64 slowest_after_kill_ms = 0;
-        int writes_after_kill = 0;
-        while (writes_after_kill < kWritesAfterKill && !deadline.hasExpired()) {
-            const bool peer_was_killed = killed.load();
-            QElapsedTimer timer;
-            timer.start();
-            station.DispatchFrame(NumberedFrame(n));
-            const qint64 elapsed = timer.elapsed();
-            written += FrameBytes(NumberedFrame(n));
-            ++n;
-            ++writes;
-            if (peer_was_killed) {
-                ++writes_after_kill;
-                slowest_after_kill_ms = std::max(slowest_after_kill_ms, elapsed);
-            }
-            if (!from_another_thread) {
-                if (writes == 5) {
-                    pty.KillFromAnyThread();
-                    QVERIFY(pty.WaitUntilGone());
-                    killed = true;
-                }
-                QCoreApplication::processEvents();
-            }
-        }
-        if (killer.joinable()) {
-            killer.join();
-        }
-        QVERIFY(pty.WaitUntilGone());
-        QCOMPARE(writes_after_kill, kWritesAfterKill);
-        qInfo("%d writes, the slowest after the kill took %lld ms", writes.load(),
-              static_cast<long long>(slowest_after_kill_ms));
-        QVERIFY2(slowest_after_kill_ms < kPromptWriteMs,
-                 qPrintable(QString::number(slowest_after_kill_ms)));
+        n = run.n;
+        written = run.written;
+        QCOMPARE(run.writes_after_kill, kWritesAfterKill);
+        qInfo("%d writes, the slowest after the kill took %lld ms", run.writes,
+              static_cast<long long>(run.slowest_after_kill_ms));
+        QVERIFY2(run.slowest_after_kill_ms < kPromptWriteMs,
+                 qPrintable(QString::number(run.slowest_after_kill_ms)));
 
         QTRY_VERIFY_WITH_TIMEOUT(!station.SerialIsOpen(), kWaitMs);
         // The operator is told once that the device went away, and once that frames cannot go

@@ -53,6 +53,38 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Puts the odd thing at the settings file or at its lock.
+void PutOddThing(Odd odd, const QString& path, const QString& lock) {
+    switch (odd) {
+        case Odd::PipeAsFile:
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Odd::DeviceAsFile:
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+            break;
+        case Odd::FolderAsLock:
+            QVERIFY(QDir().mkdir(lock));
+            break;
+        case Odd::PipeAsLock:
+            QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+            break;
+        case Odd::GarbageLock:
+            WriteFile(lock, QByteArray("\x9f\x03garbage\nnot a lock\n"));
+            break;
+        case Odd::EmptyLock:
+            WriteFile(lock, QByteArray());
+            break;
+        case Odd::LockOfALiveProcess:
+            // This test's own process, under its own name: Qt takes it for a writer at work.
+            WriteFile(lock, QStringLiteral("%1\n%2\n%3\n")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                     QSysInfo::machineHostName())
+                                .toUtf8());
+            break;
+    }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Odd)
@@ -91,34 +123,9 @@ private slots:
                      StoreFailure());
             QCOMPARE(seed.WriteHue(kSavedHue), StoreFailure());
         }
-        switch (odd) {
-            case Odd::PipeAsFile:
-                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-                break;
-            case Odd::DeviceAsFile:
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-                break;
-            case Odd::FolderAsLock:
-                QVERIFY(QDir().mkdir(lock));
-                break;
-            case Odd::PipeAsLock:
-                QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-                break;
-            case Odd::GarbageLock:
-                WriteFile(lock, QByteArray("\x9f\x03garbage\nnot a lock\n"));
-                break;
-            case Odd::EmptyLock:
-                WriteFile(lock, QByteArray());
-                break;
-            case Odd::LockOfALiveProcess:
-                // This test's own process, under its own name: Qt takes it for a writer at work.
-                WriteFile(lock,
-                          QStringLiteral("%1\n%2\n%3\n")
-                              .arg(QCoreApplication::applicationPid())
-                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                                   QSysInfo::machineHostName())
-                              .toUtf8());
-                break;
+        PutOddThing(odd, path, lock);
+        if (QTest::currentTestFailed()) {
+            return;
         }
 
         QProcess probe;

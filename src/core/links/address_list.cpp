@@ -90,7 +90,7 @@ std::optional<QString> AddressListProblem(const QString& list) {
         const QChar c = list[i];
         if (IsDigit(c)) {
             item_start = i;
-            if (const std::optional<QString> problem = number_problem(i)) {
+            if (std::optional<QString> problem = number_problem(i)) {
                 return problem;
             }
             range_may_start = true;

@@ -10,6 +10,7 @@
 #endif
 
 #include "links/serial_write.h"
+#include "log_categories.h"
 #include "protocol/command_motion.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_event.h"
@@ -94,13 +95,20 @@ bool SerialLink::OpenSerialPort() {
     m_open_failure.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_open_failure = m_port.errorString();
+        qCWarning(LinkLogCategory, "Cannot open %s: %s", qUtf8Printable(m_port.portName()),
+                  qUtf8Printable(m_port.errorString()));
         return false;
     }
     if (!m_port.setBaudRate(m_settings.BaudRate) || !m_port.setDataBits(QSerialPort::Data8) ||
         !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)) {
         m_open_failure = m_port.errorString();
+        qCWarning(LinkLogCategory, "Cannot set %s to %d bit/s, 8N1: %s",
+                  qUtf8Printable(m_port.portName()), m_settings.BaudRate,
+                  qUtf8Printable(m_port.errorString()));
         return false;
     }
+    qCInfo(LinkLogCategory, "Opened %s at %d bit/s", qUtf8Printable(m_port.portName()),
+           m_settings.BaudRate);
     // RTS stays low from here until the first write has ended.
     m_line.SetRts(false);
 #ifdef Q_OS_UNIX
@@ -124,6 +132,8 @@ void SerialLink::ClosePort(bool drain) {
     const std::vector<WireFrame> unsent = m_writer.Detach();
     if (m_port.isOpen()) {
         m_port.close();
+        qCInfo(LinkLogCategory, "Closed %s with %zu frame(s) unsent",
+               qUtf8Printable(m_port.portName()), unsent.size());
     }
     if (!unsent.empty()) {
         emit FramesUnsent(unsent);
@@ -190,6 +200,9 @@ void SerialLink::OnPortError(QSerialPort::SerialPortError error) {
     // device looked for until it is back; writes meanwhile fail at once.
     if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) &&
         m_port.isOpen()) {
+        qCWarning(LinkLogCategory, "Lost %s: %s; looking for it every %lld ms",
+                  qUtf8Printable(m_port.portName()), qUtf8Printable(m_port.errorString()),
+                  static_cast<long long>(m_reopen_timer.interval()));
         const bool was_reading = m_reading;
         // Nothing queued can leave a device that is gone.
         ClosePort(false);
@@ -212,6 +225,7 @@ void SerialLink::TryToReopen() {
     const bool read = m_read_when_back;
     if (!OpenSerialPort()) {
         // Back but not usable yet (still settling, or taken by another program): next time.
+        qCInfo(LinkLogCategory, "%s is back but cannot be opened yet", qUtf8Printable(device));
         ClosePort(false);
         m_away = true;
         m_read_when_back = read;
@@ -221,6 +235,8 @@ void SerialLink::TryToReopen() {
     if (read) {
         StartSerialReader();
     }
+    qCInfo(LinkLogCategory, "Reopened %s after %d look(s)", qUtf8Printable(device),
+           m_reopen_attempts);
     emit DeviceBack(device);
 }
 

@@ -15,6 +15,7 @@
 
 #include "links/serial_line.h"
 #include "links/serial_write.h"
+#include "log_categories.h"
 
 namespace {
 
@@ -200,6 +201,9 @@ void SerialWriter::Run() {
         const bool given_up = !written && m_cancel;
         if (given_up) {
             m_unsent.push_back(frame);
+        } else if (!written) {
+            qCWarning(LinkLogCategory, "The serial line did not take a frame of %zu byte(s)",
+                      frame.size());
         }
         m_writing.reset();
         if (m_queue.empty() || m_fd < 0) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "preset_range.h"
+
 namespace {
 
 struct ActionName {
@@ -23,12 +25,6 @@ constexpr ActionName kActionNames[] = {
 };
 
 constexpr const char* kPresetWord = "Preset";
-
-// The buttons' names in the store, in PadButton order.
-constexpr const char* kButtonNames[kPadButtonCount] = {
-    "A",      "B",        "X",        "Y",         "Back", "Start", "LeftShoulder", "RightShoulder",
-    "DpadUp", "DpadDown", "DpadLeft", "DpadRight",
-};
 
 std::optional<int> WholeNumberIn(const QString& text, int lowest, int highest) {
     bool ok = false;
@@ -90,7 +86,7 @@ std::vector<GamepadValue> BuildValues() {
     };
     for (int button = 0; button < kPadButtonCount; ++button) {
         values.push_back(
-            {QLatin1String(kButtonNames[button]), PadActionText(defaults.buttons[button]),
+            {QLatin1String(kPadButtons[button].stored), PadActionText(defaults.buttons[button]),
              [](GamepadSettings& s, const QString& text, int index) {
                  const std::optional<PadAction> action = PadActionFromText(text);
                  if (action) {
@@ -128,7 +124,7 @@ std::optional<PadAction> PadActionFromText(const QString& text) {
     const QLatin1String preset_word(kPresetWord);
     if (trimmed.startsWith(preset_word)) {
         if (const std::optional<int> preset =
-                WholeNumberIn(trimmed.mid(preset_word.size()), 1, 255)) {
+                WholeNumberIn(trimmed.mid(preset_word.size()), kLowestPreset, kHighestPreset)) {
             return PadAction{PadAction::Kind::Preset, *preset};
         }
     }

@@ -28,6 +28,40 @@ inline constexpr int kPadButtonCount = 12;
 // of Pelco's pan and tilt speeds.
 inline constexpr int kStickSpeedSteps = 0x3F;
 
+// What is known of each button: its name in the store and its name for the operator.
+struct PadButtonNames {
+    PadButton button;
+    const char* stored;  // "LeftShoulder"
+    const char* label;   // "Left shoulder"
+};
+
+// Every button, in PadButton order.
+inline constexpr std::array<PadButtonNames, kPadButtonCount> kPadButtons{{
+    {PadButton::A, "A", "A"},
+    {PadButton::B, "B", "B"},
+    {PadButton::X, "X", "X"},
+    {PadButton::Y, "Y", "Y"},
+    {PadButton::Back, "Back", "Back"},
+    {PadButton::Start, "Start", "Start"},
+    {PadButton::LeftShoulder, "LeftShoulder", "Left shoulder"},
+    {PadButton::RightShoulder, "RightShoulder", "Right shoulder"},
+    {PadButton::DpadUp, "DpadUp", "D-pad up"},
+    {PadButton::DpadDown, "DpadDown", "D-pad down"},
+    {PadButton::DpadLeft, "DpadLeft", "D-pad left"},
+    {PadButton::DpadRight, "DpadRight", "D-pad right"},
+}};
+
+// The table is indexed by the button: each row must sit at its own button's place.
+constexpr bool PadButtonsInOrder() {
+    for (int i = 0; i < kPadButtonCount; ++i) {
+        if (static_cast<int>(kPadButtons[i].button) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(PadButtonsInOrder());
+
 // What a gamepad button does. Preset buttons go to their preset, or store it while a button
 // with HoldToSet is held; focus and zoom act while the button is held.
 struct PadAction {

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include <QtEndian>
+
 namespace {
 
 bool IsSpace(char16_t c) {
@@ -100,6 +102,7 @@ QString InetNtoa(NetworkAddress address) {
 }
 
 std::uint32_t SwapAddressBytes(std::uint32_t address) {
-    return ((address & 0x000000FFu) << 24) | ((address & 0x0000FF00u) << 8) |
-           ((address & 0x00FF0000u) >> 8) | ((address & 0xFF000000u) >> 24);
+    // Always a swap: the network form is fixed by the stored settings, not by this machine's byte
+    // order, so qToBigEndian (a no-op on a big-endian machine) would be wrong here.
+    return qbswap(address);
 }

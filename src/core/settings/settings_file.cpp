@@ -17,8 +17,6 @@
 #include <unistd.h>
 #endif
 
-Q_LOGGING_CATEGORY(SettingsLogCategory, "talvero.settings", QtWarningMsg)
-
 namespace {
 
 using namespace std::chrono_literals;

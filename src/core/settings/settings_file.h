@@ -4,12 +4,9 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QLoggingCategory>
 #include <QString>
 
-// Settings writes that went wrong and the locks a save went on without, as warnings (on by
-// default, so they reach standard error).
-Q_DECLARE_LOGGING_CATEGORY(SettingsLogCategory)
+#include "log_categories.h"
 
 // What reading the settings file found.
 struct SettingsFileRead {

@@ -16,10 +16,6 @@ QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
 }
 
-// Optional, like "ComDevice": absent means 0.
-constexpr const char* kAddressBaseName = "PelcoPAddressBase";
-constexpr const char* kComDeviceName = "ComDevice";
-
 // An INI file gives every value back as text; the registry gives a DWORD. Both pass through
 // text here; a text that is not a whole number reads as nothing.
 std::optional<std::int32_t> WholeNumber(const QVariant& value) {
@@ -278,13 +274,13 @@ StoreFailure SettingsStore::SaveWindowPosition(const WindowPositionSource& windo
 
 void SettingsStore::PositionChanges(std::optional<QPoint> position, std::vector<Change>& changes) {
     if (position) {
-        changes.push_back({Key("Left"), position->x()});
-        changes.push_back({Key("Top"), position->y()});
+        changes.push_back({Key(kLeftName), position->x()});
+        changes.push_back({Key(kTopName), position->y()});
     }
 }
 
 StoreFailure SettingsStore::WriteHue(std::uint8_t hue) {
-    std::vector<Change> changes{{Key("Hue"), int{hue}}};
+    std::vector<Change> changes{{Key(kHueName), int{hue}}};
     PositionChanges(m_unsaved_position, changes);
     StoreFailure failure = Commit(changes);
     if (!failure) {

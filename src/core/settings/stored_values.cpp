@@ -97,11 +97,11 @@ std::vector<StoredValue> BuildTable() {
     add(Number<&Settings::FlagCom>("FlagCom", 0, kMissingAllOnes16));
     add(Number<&Settings::FlagLan>("FlagLan", 1, kMissingAllOnes16));
     // The whole stored number is compared with the marker; the opacity is its low byte.
-    add({"Hue", StoredKind::Number, nullptr, 220, kMissingAllOnes16, nullptr, nullptr,
+    add({kHueName, StoredKind::Number, nullptr, 220, kMissingAllOnes16, nullptr, nullptr,
          [](const Settings& s) { return std::int32_t{s.Hue}; },
          [](Settings& s, std::int32_t n) { s.Hue = static_cast<std::uint8_t>(n & 0xFF); }, true});
-    for (StoredValue position : {Number<&Settings::Left>("Left", 1, kMissingAllOnes16),
-                                 Number<&Settings::Top>("Top", 1, kMissingAllOnes16)}) {
+    for (StoredValue position : {Number<&Settings::Left>(kLeftName, 1, kMissingAllOnes16),
+                                 Number<&Settings::Top>(kTopName, 1, kMissingAllOnes16)}) {
         position.window_value = true;
         add(position);
     }

@@ -36,6 +36,16 @@ struct StoredValue {
     QString TextOf(const Settings& settings) const;
 };
 
+// Names of stored values that are also written on their own: the keypad window's opacity and
+// position.
+inline constexpr const char* kHueName = "Hue";
+inline constexpr const char* kLeftName = "Left";
+inline constexpr const char* kTopName = "Top";
+
+// Optional values kept beside the table: absent means none (an empty device, a base of 0).
+inline constexpr const char* kComDeviceName = "ComDevice";
+inline constexpr const char* kAddressBaseName = "PelcoPAddressBase";
+
 // The 26 stored values, in the order the store reads them.
 const std::vector<StoredValue>& StoredValues();
 

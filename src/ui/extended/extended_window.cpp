@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "extended/extended_ids.h"
+#include "preset_range.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"
@@ -58,9 +59,6 @@ constexpr TemplateControl kTemplate[] = {
 
 constexpr int kWidthUnits = 91;
 constexpr int kHeightUnits = 154;
-
-constexpr int kLowestPreset = 1;
-constexpr int kHighestPreset = 255;
 
 // One icon serves as both the hot and the normal picture.
 struct IconPair {

@@ -3,44 +3,22 @@
 #include <utility>
 #include <vector>
 
+#include "input/key_bindings.h"
+
 namespace {
 
 using Row = std::pair<QString, QString>;
 
-const std::vector<Row>& KeyboardRows() {
-    static const std::vector<Row> rows{
-        {QStringLiteral("Arrows, numpad 8 2 4 6"),
-         QStringLiteral("tilt up and down, pan left and right; two arrows: a diagonal")},
-        {QStringLiteral("Numpad 7 9 1 3"), QStringLiteral("the diagonals")},
-        {QStringLiteral("Page Up, Page Down"), QStringLiteral("zoom tele, wide")},
-        {QStringLiteral("Home, End"), QStringLiteral("focus far, near")},
-        {QStringLiteral("F1 … F12"), QStringLiteral("go to preset 1 … 12")},
-        {QStringLiteral("Ctrl+F1 … Ctrl+F12"), QStringLiteral("set preset 1 … 12")},
-        {QStringLiteral("Ctrl+Left, Ctrl+Right"),
-         QStringLiteral("previous, next camera (1 … 64, wrapping)")},
-        {QStringLiteral("Shift with + or −"), QStringLiteral("opacity")},
-    };
+std::vector<Row> KeyboardRows() {
+    std::vector<Row> rows;
+    for (const KeyBindingRow& row : KeyBindingRows()) {
+        rows.emplace_back(QString::fromUtf8(row.keys), QString::fromUtf8(row.action));
+    }
     return rows;
 }
 
-// The buttons as the operator knows them, in PadButton order.
-constexpr const char* kButtonLabels[kPadButtonCount] = {
-    "A",
-    "B",
-    "X",
-    "Y",
-    "Back",
-    "Start",
-    "Left shoulder",
-    "Right shoulder",
-    "D-pad up",
-    "D-pad down",
-    "D-pad left",
-    "D-pad right",
-};
-
 QString ButtonLabel(int button) {
-    return QLatin1String(kButtonLabels[button]);
+    return QLatin1String(kPadButtons[button].label);
 }
 
 QString ActionDescription(const PadAction& action, const QString& set_button) {

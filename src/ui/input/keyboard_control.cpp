@@ -15,41 +15,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<Hotkey> MoveKey(Motion motion) {
-    return Hotkey{Hotkey::Kind::Move, motion, 0};
+bool Keeps(KeptBy kept_by, bool text_field, bool slider_or_list) {
+    switch (kept_by) {
+        case KeptBy::Nobody:
+            return false;
+        case KeptBy::TextField:
+            return text_field;
+        case KeptBy::SliderOrList:
+            return slider_or_list;
+        case KeptBy::TextFieldSliderOrList:
+            return text_field || slider_or_list;
+    }
+    return false;
 }
 
-// The numeric keypad gives digits with Num Lock on and the navigation keys with it off; either
-// way its outer eight keys are the eight directions.
-std::optional<Hotkey> KeypadHotkey(int key) {
-    switch (key) {
-        case Qt::Key_8:
-        case Qt::Key_Up:
-            return MoveKey(Motion::Up);
-        case Qt::Key_2:
-        case Qt::Key_Down:
-            return MoveKey(Motion::Down);
-        case Qt::Key_4:
-        case Qt::Key_Left:
-            return MoveKey(Motion::Left);
-        case Qt::Key_6:
-        case Qt::Key_Right:
-            return MoveKey(Motion::Right);
-        case Qt::Key_7:
-        case Qt::Key_Home:
-            return MoveKey(Motion::LeftUp);
-        case Qt::Key_9:
-        case Qt::Key_PageUp:
-            return MoveKey(Motion::RightUp);
-        case Qt::Key_1:
-        case Qt::Key_End:
-            return MoveKey(Motion::LeftDown);
-        case Qt::Key_3:
-        case Qt::Key_PageDown:
-            return MoveKey(Motion::RightDown);
-        default:
-            return std::nullopt;
-    }
+bool InPlace(KeyPlace place, bool numeric_keypad) {
+    return place == KeyPlace::Anywhere || (place == KeyPlace::NumericKeypad) == numeric_keypad;
 }
 
 // Which way a pan/tilt motion points: -1, 0 or 1 across (left to right) and up.
@@ -96,64 +77,25 @@ std::optional<Motion> MotionOf(Direction direction) {
 }  // namespace
 
 std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus) {
-    const int code = key.key();
     const Qt::KeyboardModifiers chord =
         key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (code >= Qt::Key_F1 && code <= Qt::Key_F12) {
-        const int preset = code - Qt::Key_F1 + 1;
-        if (chord == Qt::NoModifier) {
-            return Hotkey{Hotkey::Kind::GoToPreset, Motion::Left, preset};
-        }
-        if (chord == Qt::ControlModifier) {
-            return Hotkey{Hotkey::Kind::SetPreset, Motion::Left, preset};
-        }
-        return std::nullopt;
-    }
-    const bool text_field = qobject_cast<const QLineEdit*>(focus) != nullptr;
-    const bool slider_or_list = qobject_cast<const QAbstractSlider*>(focus) != nullptr ||
-                                qobject_cast<const QComboBox*>(focus) != nullptr;
-    if (chord == Qt::ControlModifier && (code == Qt::Key_Left || code == Qt::Key_Right)) {
-        if (text_field) {
-            return std::nullopt;
-        }
-        return Hotkey{
-            code == Qt::Key_Left ? Hotkey::Kind::PreviousCamera : Hotkey::Kind::NextCamera,
-            Motion::Left, 0};
-    }
-    if (chord != Qt::NoModifier) {
-        return std::nullopt;
-    }
-    if (key.modifiers().testFlag(Qt::KeypadModifier)) {
-        // A text field takes the digits; the slider and the list take the navigation keys.
-        if (text_field || slider_or_list) {
-            return std::nullopt;
-        }
-        return KeypadHotkey(code);
-    }
-    switch (code) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (text_field || slider_or_list) {
+    const bool numeric_keypad = key.modifiers().testFlag(Qt::KeypadModifier);
+    for (const KeyBindingRow& row : KeyBindingRows()) {
+        for (const KeyBinding& binding : row.bindings) {
+            if (binding.key != key.key() || binding.chord != chord ||
+                !InPlace(binding.place, numeric_keypad)) {
+                continue;
+            }
+            const bool text_field = qobject_cast<const QLineEdit*>(focus) != nullptr;
+            const bool slider_or_list = qobject_cast<const QAbstractSlider*>(focus) != nullptr ||
+                                        qobject_cast<const QComboBox*>(focus) != nullptr;
+            if (Keeps(binding.kept_by, text_field, slider_or_list)) {
                 return std::nullopt;
             }
-            return KeypadHotkey(code);
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            if (slider_or_list) {
-                return std::nullopt;
-            }
-            return MoveKey(code == Qt::Key_PageUp ? Motion::ZoomTele : Motion::ZoomWide);
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (text_field || slider_or_list) {
-                return std::nullopt;
-            }
-            return MoveKey(code == Qt::Key_Home ? Motion::FocusFar : Motion::FocusNear);
-        default:
-            return std::nullopt;
+            return binding.hotkey;
+        }
     }
+    return std::nullopt;
 }
 
 KeyboardControl::KeyboardControl(Station& station, std::chrono::milliseconds release_grace,

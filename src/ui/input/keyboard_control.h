@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "input/key_bindings.h"
 #include "motion_control.h"
 #include "station.h"
 #include "widgets/physical_key.h"
@@ -16,18 +17,8 @@ class QKeyEvent;
 class QWidget;
 class QWindow;
 
-// What a hotkey asks for.
-struct Hotkey {
-    enum class Kind { Move, GoToPreset, SetPreset, PreviousCamera, NextCamera };
-    Kind kind = Kind::Move;
-    Motion motion = Motion::Left;  // for Move
-    int preset = 0;                // 1..12, for the preset keys
-};
-
 // The hotkey a key stands for while the given widget has the focus, or nothing when the key is
-// not a hotkey there: keys that the focused control needs (the arrows and Home/End in a text
-// field, the arrows and Page Up/Down and Home/End on the speed slider or a list, digits wherever
-// they can be typed) keep their meaning.
+// not a hotkey there: keys that the focused control needs keep their meaning (see KeptBy).
 std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus);
 
 // The keyboard as a camera control while the keypad or the extended window is the active window.

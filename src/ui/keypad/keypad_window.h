@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "keypad_state.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
 #include "station.h"
@@ -62,7 +63,8 @@ private:
     Station& m_station;
     SettingsStore& m_store;
     DataExchange m_exchange;
-    std::int32_t m_trackbar_position = 51;
+    // The slider is read upside down (top is fastest): this position gives the start speed.
+    std::int32_t m_trackbar_position = 100 - kStartKeypadSpeed;
     std::int32_t m_device_number = 1;
     bool m_links_opened = false;
 };

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "operator_messages.h"
+
 namespace {
 
 // The direction list, in the order it shows.
@@ -32,7 +34,8 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_a
                                            SettingsStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_store(store),
-      m_model(log, pelco_p_address_base),
+      m_rows(log, pelco_p_address_base),
+      m_model(m_rows, pelco_p_address_base),
       m_table(new TrafficTableView(this)),
       m_camera(new QSpinBox(this)),
       m_direction(new QComboBox(this)),
@@ -158,7 +161,7 @@ void TrafficMonitorWindow::SaveAs() {
         }
         auto* error =
             new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
-                            QStringLiteral("Cannot write %1").arg(path), QMessageBox::Ok, this);
+                            MessageText(Message::TrafficNotSaved, path), QMessageBox::Ok, this);
         error->setAttribute(Qt::WA_DeleteOnClose);
         OpenWindowModal(*error);
     });

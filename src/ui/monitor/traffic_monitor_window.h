@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "monitor/traffic_filter_model.h"
 #include "monitor/traffic_table_model.h"
 #include "monitor/traffic_table_view.h"
 #include "settings/settings_store.h"
@@ -37,7 +38,8 @@ public:
     // kRefreshMs while the window is shown.
     void Refresh();
 
-    TrafficTableModel& Model() { return m_model; }
+    // The rows as shown, under the camera and direction filters.
+    TrafficFilterModel& Model() { return m_model; }
     TrafficTableView& Table() { return *m_table; }
     // Writes the rows shown, one wire-log line each; false when the file cannot be written.
     bool SaveRows(const QString& path) const;
@@ -56,7 +58,8 @@ private:
     void OpenWindowModal(QDialog& dialog);
 
     SettingsStore& m_store;
-    TrafficTableModel m_model;
+    TrafficTableModel m_rows;
+    TrafficFilterModel m_model;
     TrafficTableView* m_table;
     QSpinBox* m_camera;
     QComboBox* m_direction;

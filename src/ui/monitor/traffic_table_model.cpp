@@ -9,28 +9,17 @@
 #include "protocol/frame_format.h"
 #include "wire/wire_line.h"
 
-bool TrafficFilter::Passes(const WireEvent& event, int pelco_p_address_base) const {
-    if (event.direction == WireDirection::Note) {
-        return true;
-    }
-    if (direction && event.direction != *direction) {
-        return false;
-    }
-    return !camera || CameraOf(event.frame, pelco_p_address_base) == *camera;
-}
-
 TrafficTableModel::TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base,
                                      QObject* parent)
     : QAbstractTableModel(parent), m_log(log), m_pelco_p_address_base(pelco_p_address_base) {}
 
 int TrafficTableModel::Refresh() {
+    const std::uint64_t start = std::max(m_next, m_log.FirstNumber());
     std::vector<const WireEvent*> arrived;
-    for (std::uint64_t number = std::max(m_next, m_log.FirstNumber()); number < m_log.EndNumber();
-         ++number) {
-        const WireEvent& event = m_log.At(number);
-        if (m_filter.Passes(event, m_pelco_p_address_base)) {
-            arrived.push_back(&event);
-        }
+    arrived.reserve(
+        static_cast<std::size_t>(m_log.EndNumber() - std::min(start, m_log.EndNumber())));
+    for (std::uint64_t number = start; number < m_log.EndNumber(); ++number) {
+        arrived.push_back(&m_log.At(number));
     }
     m_next = m_log.EndNumber();
     if (arrived.empty()) {
@@ -52,15 +41,6 @@ int TrafficTableModel::Refresh() {
     }
     endInsertRows();
     return static_cast<int>(overflow);
-}
-
-void TrafficTableModel::SetFilter(const TrafficFilter& filter) {
-    beginResetModel();
-    m_filter = filter;
-    m_rows.clear();
-    m_next = m_log.FirstNumber();
-    endResetModel();
-    Refresh();
 }
 
 void TrafficTableModel::Clear() {

@@ -8,18 +8,9 @@
 
 #include "wire/traffic_log.h"
 
-// Which events the monitor shows. Notes about a link show whatever the filter: a device lost
-// matters in every view.
-struct TrafficFilter {
-    std::optional<int> camera;               // only frames for this camera number
-    std::optional<WireDirection> direction;  // only frames sent, or only frames received
-
-    bool Passes(const WireEvent& event, int pelco_p_address_base) const;
-};
-
-// The monitor's rows: the traffic log's events that pass the filter, oldest first, at most the
-// log's capacity. It copies what it shows, so a paused view stays as it was while the log moves
-// on; Refresh() brings it up to date.
+// The monitor's rows: the traffic log's events, oldest first, at most the log's capacity (the
+// filter is TrafficFilterModel's). It copies what it shows, so a paused view stays as it was while
+// the log moves on; Refresh() brings it up to date.
 class TrafficTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -32,8 +23,6 @@ public:
     // when the rows would pass the log's capacity, one removal of the oldest; returns how many
     // rows were removed.
     int Refresh();
-    // Shows the log's events again under a new filter.
-    void SetFilter(const TrafficFilter& filter);
     // Empties the view and the log.
     void Clear();
 
@@ -52,7 +41,6 @@ private:
     TrafficLog& m_log;
     // The setting may change while the window is open.
     const int& m_pelco_p_address_base;
-    TrafficFilter m_filter;
     std::deque<WireEvent> m_rows;
     std::uint64_t m_next = 0;  // the first log number not yet looked at
 };

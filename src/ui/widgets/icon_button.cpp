@@ -99,8 +99,10 @@ IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(ca
 }
 
 void IconButton::SetIcons(int hot_icon_id, int normal_icon_id) {
-    m_hot_icon = LoadIcon(hot_icon_id);
-    m_normal_icon = LoadIcon(normal_icon_id);
+    m_hot_icon_id = hot_icon_id;
+    m_normal_icon_id = normal_icon_id;
+    m_hot_icon = LoadIcon(hot_icon_id, devicePixelRatioF());
+    m_normal_icon = LoadIcon(normal_icon_id, devicePixelRatioF());
     update();
 }
 
@@ -132,6 +134,11 @@ void IconButton::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
+    if (!m_hot_icon.isNull() && m_hot_icon.devicePixelRatio() != devicePixelRatioF()) {
+        // Moved to a screen of another density since the icons were drawn.
+        m_hot_icon = LoadIcon(m_hot_icon_id, devicePixelRatioF());
+        m_normal_icon = LoadIcon(m_normal_icon_id, devicePixelRatioF());
+    }
     if (!m_hot_icon.isNull()) {
         const QPixmap& icon = (m_pointer_over || pressed) ? m_hot_icon : m_normal_icon;
         const QSize icon_size = m_hot_icon.deviceIndependentSize().toSize();

@@ -68,6 +68,9 @@ private:
     // Enter and Space keys down while the button has the focus (and those already down when it
     // got it), by physical key: their repeats press nothing.
     std::vector<PhysicalKey> m_keys_down;
+    // The icons as given, and drawn for the screen the button was last painted on.
+    int m_hot_icon_id = 0;
+    int m_normal_icon_id = 0;
     QPixmap m_hot_icon;
     QPixmap m_normal_icon;
     QPixmap m_background;

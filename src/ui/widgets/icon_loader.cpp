@@ -16,7 +16,7 @@ static void RegisterIcons() {
     Q_INIT_RESOURCE(icons);
 }
 
-QPixmap LoadIcon(int resource_id) {
+QPixmap LoadIcon(int resource_id, qreal device_pixel_ratio) {
     static const bool registered = (RegisterIcons(), true);
     Q_UNUSED(registered);
     for (const IconEntry& entry : kIconCatalog) {
@@ -27,10 +27,12 @@ QPixmap LoadIcon(int resource_id) {
         if (!renderer.isValid()) {
             return {};
         }
-        QPixmap pixmap(kIconSize, kIconSize);
+        const int pixels = qRound(kIconSize * device_pixel_ratio);
+        QPixmap pixmap(pixels, pixels);
+        pixmap.setDevicePixelRatio(device_pixel_ratio);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        renderer.render(&painter);
+        renderer.render(&painter, QRectF(0, 0, kIconSize, kIconSize));
         return pixmap;
     }
     return {};

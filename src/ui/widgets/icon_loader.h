@@ -2,5 +2,6 @@
 
 #include <QPixmap>
 
-// The icon with the given resource id, drawn at 32 x 32 pixels; a null pixmap for an unknown id.
-QPixmap LoadIcon(int resource_id);
+// The icon with the given resource id, 32 x 32 device-independent pixels drawn at the given
+// device pixel ratio (so sharp on a high-density screen); a null pixmap for an unknown id.
+QPixmap LoadIcon(int resource_id, qreal device_pixel_ratio = 1.0);

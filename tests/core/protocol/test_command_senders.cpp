@@ -24,8 +24,8 @@ private slots:
         QTest::addColumn<int>("preset");
         QTest::addColumn<int>("aux_index");
         QTest::addColumn<QStringList>("expected");
-        const auto row = [](const char* name, SenderCall call, int address, int preset, int aux,
-                            QStringList expected) {
+        const auto row = [](const char* name, const SenderCall& call, int address, int preset,
+                            int aux, const QStringList& expected) {
             QTest::newRow(name) << call << address << preset << aux << expected;
         };
         row("go to preset 255 at address 64", &CommandSenders::SendGoToPreset, 64, 255, 0,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,9 @@
 inline const QString kProtocolOption = QStringLiteral("--protocol");
 inline const QString kPelcoPBaseOption = QStringLiteral("--pelco-p-base");
 inline const QStringList kFormatOptionNames{kProtocolOption, kPelcoPBaseOption};
+
+// The protocol --protocol names: "d" or "p"; nothing for any other text.
+std::optional<Protocol> ProtocolNamed(const QString& value);
 
 // Applies one of kFormatOptionNames; false for any other option; throws UsageError on a bad
 // value.

@@ -1,16 +1,24 @@
 #include "format_options.h"
 
-#include "cli_arguments.h"
+#include "command_line.h"
+
+std::optional<Protocol> ProtocolNamed(const QString& value) {
+    if (value == QLatin1String("d")) {
+        return Protocol::PelcoD;
+    }
+    if (value == QLatin1String("p")) {
+        return Protocol::PelcoP;
+    }
+    return std::nullopt;
+}
 
 bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value) {
     if (name == kProtocolOption) {
-        if (value == QLatin1String("d")) {
-            format.protocol = Protocol::PelcoD;
-        } else if (value == QLatin1String("p")) {
-            format.protocol = Protocol::PelcoP;
-        } else {
-            throw UsageError(QStringLiteral("--protocol takes d or p, not \"%1\"").arg(value));
+        const std::optional<Protocol> protocol = ProtocolNamed(value);
+        if (!protocol) {
+            throw UsageError(QStringLiteral("%1 takes d or p, not \"%2\"").arg(name, value));
         }
+        format.protocol = *protocol;
         return true;
     }
     if (name == kPelcoPBaseOption) {

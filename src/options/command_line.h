@@ -12,7 +12,8 @@
 #include "settings/inet_address.h"
 
 // A command line split into positional words and "--name value" options, in the order given.
-// Options may stand before or after the words; "--name=value" works as well.
+// Options may stand before or after the words; "--name=value" works as well, "-name" stands for
+// "--name", and everything after "--" is a word.
 struct SplitArguments {
     QStringList words;
     QList<QPair<QString, QString>> options;
@@ -24,9 +25,9 @@ public:
     explicit UsageError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 };
 
-// Splits the arguments; every option named in value_options takes a value, and one named in
-// flag_options none (it is listed with an empty value). Throws UsageError on an unknown option,
-// a missing value, or a value given to a flag.
+// Splits the arguments with QCommandLineParser; every option named in value_options takes a
+// value, and one named in flag_options none (it is listed with an empty value). Throws UsageError
+// on an unknown option, a missing value, or a value given to a flag, naming the option as typed.
 SplitArguments SplitCommandLine(const QStringList& arguments, const QStringList& value_options,
                                 const QStringList& flag_options = {});
 

@@ -4,6 +4,7 @@
 
 #include "codec/codec_table.h"
 #include "links/serial_write.h"
+#include "log_categories.h"
 #include "protocol/command_motion.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
@@ -94,6 +95,9 @@ Message Station::MessageFor(const LinkError& error) {
 }
 
 void Station::ShowLinkError(const LinkError& error) {
+    // Off by default: a failed send would otherwise write a line per frame.
+    qCInfo(LinkLogCategory, "%s: %s", qUtf8Printable(MessageText(MessageFor(error))),
+           qUtf8Printable(error.reason));
     messages.ShowWithReason(MessageFor(error), error.reason);
 }
 

@@ -5,6 +5,7 @@
 #include <QNetworkDatagram>
 
 #include "links/platform_sockets.h"
+#include "log_categories.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_event.h"
 
@@ -51,6 +52,7 @@ void NetworkLink::RestartSendSocket() {
         return;
     }
     m_send_socket = std::move(socket);
+    qCInfo(LinkLogCategory, "UDP send socket ready");
 }
 
 void NetworkLink::RestartReceiver() {
@@ -70,6 +72,7 @@ void NetworkLink::RestartReceiver() {
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::NetworkReceiver);
     m_receive_socket = std::move(socket);
+    qCInfo(LinkLogCategory, "Listening on UDP port %u", unsigned{Port()});
 }
 
 void NetworkLink::DropReceiveSocket() {

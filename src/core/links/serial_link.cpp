@@ -2,13 +2,7 @@
 
 #include <span>
 
-#include <QFileInfo>
-#include <QSerialPortInfo>
-
-#ifdef Q_OS_UNIX
-#include <termios.h>
-#endif
-
+#include "links/platform_serial.h"
 #include "links/serial_write.h"
 #include "log_categories.h"
 #include "protocol/command_motion.h"
@@ -20,16 +14,6 @@ namespace {
 // A write that has not left the port after this long is given up on, so that a stuck adapter
 // cannot freeze the keypad. Seven bytes take 30 ms at 2400 bit/s.
 constexpr int kWriteTimeoutMs = 3000;
-
-// Whether a device of that name is present now.
-bool DeviceIsThere(const QString& device) {
-#ifdef Q_OS_WIN
-    // COM ports are no files; the system's list of ports knows them.
-    return !QSerialPortInfo(device).isNull();
-#else
-    return QFileInfo::exists(device);
-#endif
-}
 
 }  // namespace
 
@@ -54,12 +38,7 @@ bool SerialPortLine::WaitUntilWritten() {
             return false;
         }
     }
-#ifdef Q_OS_UNIX
-    // Qt's "written" means handed to the driver; tcdrain waits until the UART has sent it.
-    return ::tcdrain(m_port.handle()) == 0;
-#else
-    return true;
-#endif
+    return DrainToLine(m_port);
 }
 
 SerialLink::~SerialLink() {
@@ -81,11 +60,7 @@ QString SerialLink::PortNameFor(const Settings& settings) {
     }
     // Widened first: a hand-edited port number may be any 32-bit value.
     const qint64 number = settings.ComPort;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(number);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(number - 1);
-#endif
+    return NumberedSerialPortName(number);
 }
 
 bool SerialLink::OpenSerialPort() {
@@ -219,7 +194,7 @@ void SerialLink::TryToReopen() {
     ++m_reopen_attempts;
     const QString device = PortNameFor(m_settings);
     // Opening a missing device costs a lock file and an error; a look at the name is enough.
-    if (!DeviceIsThere(device)) {
+    if (!SerialDeviceIsThere(device)) {
         return;
     }
     const bool read = m_read_when_back;

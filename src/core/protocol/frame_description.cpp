@@ -1,5 +1,6 @@
 #include "protocol/frame_description.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include "protocol/frame_format.h"
@@ -150,11 +151,10 @@ QString DescribeFrame(const WireFrame& frame, int pelco_p_address_base) {
 }
 
 QString FrameToHex(std::span<const std::uint8_t> bytes) {
-    QStringList hex;
-    for (std::uint8_t byte : bytes) {
-        hex << Hex(byte);
-    }
-    return hex.join(QLatin1Char(' '));
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<qsizetype>(bytes.size()))
+                                   .toHex(' ')
+                                   .toUpper());
 }
 
 QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {

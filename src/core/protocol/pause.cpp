@@ -12,6 +12,6 @@ void EventLoopPause::Wait(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 
-void EventLoopPause::After(std::chrono::milliseconds duration, std::function<void()> then) {
-    QTimer::singleShot(duration, &m_timers, std::move(then));
+void EventLoopPause::After(std::chrono::milliseconds duration, const std::function<void()>& then) {
+    QTimer::singleShot(duration, &m_timers, then);
 }

@@ -15,7 +15,7 @@ public:
     virtual void Wait(std::chrono::milliseconds duration) = 0;
     // Runs then after a while. By default it waits and runs it at once; a pause on an event
     // loop returns at once and runs it from the loop.
-    virtual void After(std::chrono::milliseconds duration, std::function<void()> then) {
+    virtual void After(std::chrono::milliseconds duration, const std::function<void()>& then) {
         Wait(duration);
         then();
     }
@@ -32,7 +32,7 @@ public:
 class EventLoopPause final : public Pause {
 public:
     void Wait(std::chrono::milliseconds duration) override;
-    void After(std::chrono::milliseconds duration, std::function<void()> then) override;
+    void After(std::chrono::milliseconds duration, const std::function<void()>& then) override;
 
 private:
     QObject m_timers;

@@ -229,6 +229,7 @@ int StartupRuns(const char* program) {
     }
     const auto summary = [&](double StartPhases::*phase) {
         std::vector<std::chrono::nanoseconds> samples;
+        samples.reserve(runs.size());
         for (const StartPhases& run : runs) {
             samples.emplace_back(static_cast<long long>(run.*phase * 1e6));
         }
@@ -251,6 +252,151 @@ int StartupRuns(const char* program) {
     return 0;
 }
 
+// To the datagram, and until the press has been handled (the tap reports after the send).
+struct PressSamples {
+    std::vector<std::chrono::nanoseconds> to_datagram;
+    std::vector<std::chrono::nanoseconds> handled;
+};
+
+constexpr int kPresses = 2000;
+
+PressSamples RunPresses(IconButton* left, int listener) {
+    std::uint8_t datagram[64];
+    PressSamples samples;
+    samples.to_datagram.reserve(kPresses);
+    samples.handled.reserve(kPresses);
+    for (int i = 0; i < kPresses; ++i) {
+        const auto before = Clock::now();
+        QTest::mousePress(left, Qt::LeftButton);
+        const auto handled = Clock::now();
+        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
+        const auto after = Clock::now();
+        QTest::mouseRelease(left, Qt::LeftButton);
+        ::recv(listener, datagram, sizeof datagram, 0);  // the stop frame
+        if (got == 7) {
+            samples.to_datagram.push_back(after - before);
+            samples.handled.push_back(handled - before);
+        }
+        // The monitor's refresh runs between presses, as it would between an operator's.
+        QCoreApplication::processEvents();
+    }
+    return samples;
+}
+
+// The tap alone, over a full log, with the shipped program's watchers in their order: the wire
+// log the station adds (its category off, as by default) and the traffic log the application
+// adds. Microseconds per frame.
+double TapMicroseconds(const Station& station, TrafficLog& traffic) {
+    WireEvent event;
+    event.link = QStringLiteral("udp 127.0.0.1:6000");
+    event.frame = BuildMotionFrame(Motion::Left, 1, 49);
+    WireTap tap;
+    tap.Watch([&station](const WireEvent& seen) {
+        LogWireEvent(seen, station.settings.PelcoPAddressBase);
+    });
+    tap.Watch([&traffic](const WireEvent& seen) { traffic.Add(seen); });
+    const int taps = 100000;
+    const auto tap_start = Clock::now();
+    for (int i = 0; i < taps; ++i) {
+        event.time = std::chrono::system_clock::now();
+        tap.Report(event);
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - tap_start).count() / taps;
+}
+
+// The floor: a bare sendto of the same 7 bytes to the same listener.
+std::vector<std::chrono::nanoseconds> BareSends(quint16 port, int listener) {
+    std::uint8_t datagram[64];
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(port);
+    const CommandFrame frame = BuildMotionFrame(Motion::Left, 1, 49);
+    std::vector<std::chrono::nanoseconds> samples;
+    samples.reserve(kPresses);
+    for (int i = 0; i < kPresses; ++i) {
+        const auto before = Clock::now();
+        ::sendto(sender, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&target),
+                 sizeof target);
+        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
+        if (got == 7) {
+            samples.push_back(Clock::now() - before);
+        }
+    }
+    ::close(sender);
+    return samples;
+}
+
+// A camera change as Ctrl+Right and Ctrl+Left make it, in turn, so that the camera moves between
+// 1 and 2: the old camera's stop if it moved (it does not here), the send socket pointed at the
+// new camera's endpoint, and the keypad's fields refreshed.
+std::vector<std::chrono::nanoseconds> CameraChanges(Station& station) {
+    std::vector<std::chrono::nanoseconds> samples;
+    samples.reserve(kPresses);
+    for (int i = 0; i < kPresses; ++i) {
+        const auto before = Clock::now();
+        station.SelectNextDevice(i % 2 == 0 ? 1 : -1);
+        samples.push_back(Clock::now() - before);
+    }
+    return samples;
+}
+
+void PrintPresses(const PressSamples& closed, const PressSamples& open) {
+    const LatencySummary press = Summarise(closed.to_datagram);
+    std::printf(
+        "synthesized Qt press (QTest, no X server) on Left to datagram, %zu presses: median "
+        "%.1f us, p99 %.1f us\n",
+        closed.to_datagram.size(), press.median_us, press.p99_us);
+    for (const auto& [name, samples] : {std::pair{"closed", &closed}, std::pair{"open  ", &open}}) {
+        const LatencySummary datagram_summary = Summarise(samples->to_datagram);
+        const LatencySummary handled_summary = Summarise(samples->handled);
+        std::printf(
+            "synthesized, monitor %s: to datagram median %.1f us, p99 %.1f us; press handled "
+            "median %.1f us, p99 %.1f us\n",
+            name, datagram_summary.median_us, datagram_summary.p99_us, handled_summary.median_us,
+            handled_summary.p99_us);
+    }
+}
+
+// The presses with the monitor closed and open, the tap alone, the bare sends and the camera
+// changes, in one process.
+int TimePresses(Station& station, SettingsStore& store, KeypadWindow& keypad, int listener,
+                quint16 port) {
+    auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
+    TrafficLog traffic;
+    station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
+    TrafficMonitorWindow monitor(traffic, station.settings.PelcoPAddressBase, store, &keypad);
+    const PressSamples closed = RunPresses(left, listener);
+    monitor.ShowRaised();
+    if (!QTest::qWaitForWindowExposed(&monitor)) {
+        std::fprintf(stderr, "the monitor was not shown\n");
+        return 1;
+    }
+    const PressSamples open = RunPresses(left, listener);
+    const int rows_shown = monitor.Model().rowCount();
+    monitor.hide();
+    const double tap_us = TapMicroseconds(station, traffic);
+    const std::vector<std::chrono::nanoseconds> bare_samples = BareSends(port, listener);
+    const std::vector<std::chrono::nanoseconds> change_samples = CameraChanges(station);
+
+    PrintPresses(closed, open);
+    const LatencySummary bare = Summarise(bare_samples);
+    const LatencySummary change = Summarise(change_samples);
+    std::printf(
+        "monitor rows after the open run: %d; the tap (wire log and traffic log) alone: %.2f us "
+        "per frame\n",
+        rows_shown, tap_us);
+    std::printf("bare sendto to datagram, %zu sends: median %.1f us, p99 %.1f us\n",
+                bare_samples.size(), bare.median_us, bare.p99_us);
+    std::printf(
+        "camera change (Station::SelectNextDevice, in process), %zu changes: median %.1f us, "
+        "p99 %.1f us\n",
+        change_samples.size(), change.median_us, change.p99_us);
+    std::printf("peak memory after %d presses: %ld KiB\n", kPresses, PeakKilobytes());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -268,15 +414,14 @@ int main(int argc, char* argv[]) {
     QuietMessages messages;
     ThreadSleepPause pause;
     Station station(messages, pause);
-    store.WriteDefaultSettings(station.settings);
+    Settings settings;
+    store.WriteDefaultSettings(settings);
     quint16 port = 0;
     const int listener = LoopbackListener(port);
-    station.settings.IPPort = port;
-    station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
-    station.ApplySavedSettings();
+    settings.IPPort = port;
+    settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
+    station.UseSettings(settings);
     KeypadWindow keypad(station, store);
-    auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
-    std::uint8_t datagram[64];
 
     // The links open after the first paint (the listener holds the port, so the link's own
     // receiver is refused).
@@ -286,120 +431,5 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the keypad did not open its links\n");
         return 1;
     }
-
-    TrafficLog traffic;
-    station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
-    TrafficMonitorWindow monitor(traffic, station.settings.PelcoPAddressBase, store, &keypad);
-
-    // To the datagram, and until the press has been handled (the tap reports after the send).
-    struct PressSamples {
-        std::vector<std::chrono::nanoseconds> to_datagram;
-        std::vector<std::chrono::nanoseconds> handled;
-    };
-    const int presses = 2000;
-    const auto run_presses = [&] {
-        PressSamples samples;
-        for (int i = 0; i < presses; ++i) {
-            const auto before = Clock::now();
-            QTest::mousePress(left, Qt::LeftButton);
-            const auto handled = Clock::now();
-            const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
-            const auto after = Clock::now();
-            QTest::mouseRelease(left, Qt::LeftButton);
-            ::recv(listener, datagram, sizeof datagram, 0);  // the stop frame
-            if (got == 7) {
-                samples.to_datagram.push_back(after - before);
-                samples.handled.push_back(handled - before);
-            }
-            // The monitor's refresh runs between presses, as it would between an operator's.
-            QCoreApplication::processEvents();
-        }
-        return samples;
-    };
-    const PressSamples closed = run_presses();
-    monitor.ShowRaised();
-    if (!QTest::qWaitForWindowExposed(&monitor)) {
-        std::fprintf(stderr, "the monitor was not shown\n");
-        return 1;
-    }
-    const PressSamples open = run_presses();
-    const int rows_shown = monitor.Model().rowCount();
-    monitor.hide();
-    const std::vector<std::chrono::nanoseconds>& press_samples = closed.to_datagram;
-
-    // The tap alone, over a full log, with the shipped program's watchers in their order: the
-    // wire log the station adds (its category off, as by default) and the traffic log the
-    // application adds.
-    WireEvent event;
-    event.link = QStringLiteral("udp 127.0.0.1:6000");
-    event.frame = BuildMotionFrame(Motion::Left, 1, 49);
-    WireTap tap;
-    tap.Watch([&station](const WireEvent& seen) {
-        LogWireEvent(seen, station.settings.PelcoPAddressBase);
-    });
-    tap.Watch([&traffic](const WireEvent& seen) { traffic.Add(seen); });
-    const int taps = 100000;
-    const auto tap_start = Clock::now();
-    for (int i = 0; i < taps; ++i) {
-        event.time = std::chrono::system_clock::now();
-        tap.Report(event);
-    }
-    const double tap_us =
-        std::chrono::duration<double, std::micro>(Clock::now() - tap_start).count() / taps;
-
-    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target.sin_port = htons(port);
-    const CommandFrame frame = BuildMotionFrame(Motion::Left, 1, 49);
-    std::vector<std::chrono::nanoseconds> bare_samples;
-    for (int i = 0; i < presses; ++i) {
-        const auto before = Clock::now();
-        ::sendto(sender, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&target),
-                 sizeof target);
-        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
-        if (got == 7) {
-            bare_samples.push_back(Clock::now() - before);
-        }
-    }
-
-    // A camera change as Ctrl+Right and Ctrl+Left make it, in turn, so that the camera moves
-    // between 1 and 2: the old camera's stop if it moved (it does not here), the send socket
-    // pointed at the new camera's endpoint, and the keypad's fields refreshed.
-    std::vector<std::chrono::nanoseconds> change_samples;
-    for (int i = 0; i < presses; ++i) {
-        const auto before = Clock::now();
-        station.SelectNextDevice(i % 2 == 0 ? 1 : -1);
-        change_samples.push_back(Clock::now() - before);
-    }
-
-    const LatencySummary press = Summarise(press_samples);
-    const LatencySummary bare = Summarise(bare_samples);
-    const LatencySummary change = Summarise(change_samples);
-    std::printf(
-        "synthesized Qt press (QTest, no X server) on Left to datagram, %zu presses: median "
-        "%.1f us, p99 %.1f us\n",
-        press_samples.size(), press.median_us, press.p99_us);
-    for (const auto& [name, samples] : {std::pair{"closed", &closed}, std::pair{"open  ", &open}}) {
-        const LatencySummary datagram_summary = Summarise(samples->to_datagram);
-        const LatencySummary handled_summary = Summarise(samples->handled);
-        std::printf(
-            "synthesized, monitor %s: to datagram median %.1f us, p99 %.1f us; press handled "
-            "median %.1f us, p99 %.1f us\n",
-            name, datagram_summary.median_us, datagram_summary.p99_us, handled_summary.median_us,
-            handled_summary.p99_us);
-    }
-    std::printf(
-        "monitor rows after the open run: %d; the tap (wire log and traffic log) alone: %.2f us "
-        "per frame\n",
-        rows_shown, tap_us);
-    std::printf("bare sendto to datagram, %zu sends: median %.1f us, p99 %.1f us\n",
-                bare_samples.size(), bare.median_us, bare.p99_us);
-    std::printf(
-        "camera change (Station::SelectNextDevice, in process), %zu changes: median %.1f us, "
-        "p99 %.1f us\n",
-        change_samples.size(), change.median_us, change.p99_us);
-    std::printf("peak memory after %d presses: %ld KiB\n", presses, PeakKilobytes());
-    return 0;
+    return TimePresses(station, store, keypad, listener, port);
 }

@@ -69,6 +69,44 @@ bool Write(const QString& device, const QByteArray& bytes) {
     return written;
 }
 
+// Every line the run printed: frames as they came, reports with the documented fields, camera 1
+// turning right and then still past 5 degrees.
+void CheckReportedLines(const QList<QJsonObject>& lines) {
+    QList<QJsonObject> frames;
+    bool turned_right = false;
+    bool stopped_after = false;
+    for (const QJsonObject& line : lines) {
+        QVERIFY2(!line.contains("unparsed"), qPrintable(line["unparsed"].toString()));
+        QVERIFY(line["t"].isDouble());
+        QVERIFY(line["address"].isDouble());
+        if (line.contains("frame")) {
+            QCOMPARE(line.keys(), QStringList({"address", "decoded", "frame", "t"}));
+            frames << line;
+            continue;
+        }
+        QCOMPARE(line.keys(), QStringList({"address", "aux", "bad_checksums", "focus", "iris",
+                                           "menu", "mode", "moving", "pan", "t", "tilt", "zoom"}));
+        QVERIFY(line["aux"].isArray());
+        QCOMPARE(line["iris"].toDouble(), 0.5);
+        QVERIFY(line["menu"].isBool());
+        QCOMPARE(line["mode"].toString(), QStringLiteral("idle"));
+        if (line["address"].toInt() == 1 && line["moving"] == QStringLiteral("right")) {
+            turned_right = true;
+        }
+        if (turned_right && line["moving"] == QStringLiteral("none") &&
+            line["pan"].toDouble() > 5.0) {
+            stopped_after = true;
+        }
+    }
+    QCOMPARE(frames.size(), 5);
+    QVERIFY(turned_right);
+    QVERIFY(stopped_after);
+    QCOMPARE(frames.first()["frame"].toString(), QStringLiteral("FF 01 00 02 3F 00 42"));
+    QCOMPARE(frames.first()["decoded"].toString(),
+             QStringLiteral("address 1: pan right, pan speed 63"));
+    QCOMPARE(frames[2]["address"].toInt(), 2);
+}
+
 }  // namespace
 
 class TestCameraProgram : public QObject {
@@ -126,41 +164,10 @@ private slots:
             };
             QTRY_VERIFY_WITH_TIMEOUT(focused_and_counted(), kWaitMs);
 
-            const QList<QJsonObject> lines = camera.Lines();
-            QList<QJsonObject> frames;
-            bool turned_right = false;
-            bool stopped_after = false;
-            for (const QJsonObject& line : lines) {
-                QVERIFY2(!line.contains("unparsed"), qPrintable(line["unparsed"].toString()));
-                QVERIFY(line["t"].isDouble());
-                QVERIFY(line["address"].isDouble());
-                if (line.contains("frame")) {
-                    QCOMPARE(line.keys(), QStringList({"address", "decoded", "frame", "t"}));
-                    frames << line;
-                    continue;
-                }
-                QCOMPARE(line.keys(),
-                         QStringList({"address", "aux", "bad_checksums", "focus", "iris", "menu",
-                                      "mode", "moving", "pan", "t", "tilt", "zoom"}));
-                QVERIFY(line["aux"].isArray());
-                QCOMPARE(line["iris"].toDouble(), 0.5);
-                QVERIFY(line["menu"].isBool());
-                QCOMPARE(line["mode"].toString(), QStringLiteral("idle"));
-                if (line["address"].toInt() == 1 && line["moving"] == QStringLiteral("right")) {
-                    turned_right = true;
-                }
-                if (turned_right && line["moving"] == QStringLiteral("none") &&
-                    line["pan"].toDouble() > 5.0) {
-                    stopped_after = true;
-                }
+            CheckReportedLines(camera.Lines());
+            if (QTest::currentTestFailed()) {
+                return;
             }
-            QCOMPARE(frames.size(), 5);
-            QVERIFY(turned_right);
-            QVERIFY(stopped_after);
-            QCOMPARE(frames.first()["frame"].toString(), QStringLiteral("FF 01 00 02 3F 00 42"));
-            QCOMPARE(frames.first()["decoded"].toString(),
-                     QStringLiteral("address 1: pan right, pan speed 63"));
-            QCOMPARE(frames[2]["address"].toInt(), 2);
         }
         // Ended by SIGTERM: the link is gone.
         QVERIFY(!QFileInfo(link).isSymLink());

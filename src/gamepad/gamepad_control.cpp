@@ -1,5 +1,6 @@
 #include "gamepad_control.h"
 
+#include "station.h"
 #include "stick_speed.h"
 
 namespace {

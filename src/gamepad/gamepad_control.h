@@ -8,7 +8,8 @@
 #include "command/camera_command.h"
 #include "pad_reading.h"
 #include "settings/gamepad_settings.h"
-#include "station.h"
+
+class Station;
 
 // Turns gamepad readings into what the operator wants: a drive for the sticks, triggers and held
 // buttons, and one command per button press. Knows nothing of SDL; the gamepad source feeds it.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "log_categories.h"
+#include "station.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 
 #include "gamepad_control.h"
 #include "settings/gamepad_settings.h"
-#include "station.h"
+
+class Station;
 
 // The gamepads on this machine, through SDL's game-controller API: read whether or not a window
 // has the focus (the operator watches video elsewhere), opened and closed as they come and go,

@@ -7,6 +7,7 @@
 
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "station.h"
 #include "support/recording_links.h"
 #include "virtual_cameras.h"
 #include "widgets/icon_button.h"

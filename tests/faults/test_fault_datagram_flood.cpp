@@ -12,6 +12,7 @@
 
 #include "keypad/keypad_window.h"
 #include "protocol/motion_frames.h"
+#include "station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
 

@@ -12,6 +12,7 @@
 #include "config/config_ids.h"
 #include "links/serial_device_names.h"
 #include "protocol/frame_format.h"
+#include "station.h"
 #include "widgets/dialog_units.h"
 #include "widgets/ip_address_edit.h"
 #include "widgets/template_builder.h"

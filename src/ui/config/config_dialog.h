@@ -6,9 +6,10 @@
 
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
-#include "station.h"
 #include "widgets/data_exchange.h"
 #include "widgets/template_builder.h"
+
+class Station;
 
 // The configuration dialog, captioned "Configuration": the serial port and its rate, the IP
 // mask and port, the eight network endpoints with the device addresses each serves, and which

@@ -8,6 +8,7 @@
 
 #include "extended/extended_ids.h"
 #include "preset_range.h"
+#include "station.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"

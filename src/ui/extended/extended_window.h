@@ -1,9 +1,10 @@
 #pragma once
 
-#include "station.h"
 #include "widgets/data_exchange.h"
 #include "widgets/template_builder.h"
 #include "widgets/translucent_dialog.h"
+
+class Station;
 
 // The extended functions window, captioned "Дополнительно": presets (go to, store, erase) with
 // a preset-number keypad, auto scan and auto pan at three speeds or off, and the two pan limits,

@@ -1,4 +1,5 @@
 #include "input/keyboard_control.h"
+#include "station.h"
 
 #include <algorithm>
 #include <utility>

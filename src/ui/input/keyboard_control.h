@@ -10,8 +10,9 @@
 
 #include "input/key_bindings.h"
 #include "motion_control.h"
-#include "station.h"
 #include "widgets/physical_key.h"
+
+class Station;
 
 class QKeyEvent;
 class QWidget;

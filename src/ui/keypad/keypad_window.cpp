@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "keypad/keypad_ids.h"
+#include "station.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"

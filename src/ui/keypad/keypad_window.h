@@ -6,10 +6,11 @@
 #include "keypad_state.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
-#include "station.h"
 #include "widgets/data_exchange.h"
 #include "widgets/template_builder.h"
 #include "widgets/translucent_dialog.h"
+
+class Station;
 
 class IconButton;
 class QComboBox;

@@ -33,6 +33,7 @@
 #include "bench_support.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "loopback_port.h"
 #include "monitor/traffic_monitor_window.h"
 #include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
@@ -113,21 +114,6 @@ private:
     int m_fd;
     int m_port;
 };
-
-quint16 FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("free port");
-        std::exit(1);
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Notes when the keypad is first shown and first painted, wherever it is in the application.
 class KeypadFirsts final : public QObject {

@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "loopback_port.h"
+
 // Xlib last: its macros (None, Bool, KeyPress ...) would clash with anything included after it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -236,22 +238,6 @@ void WriteSettings(const std::string& dir, int port) {
     }
     file << "BaudRate=2400\nProtocol=0\nComPort=1\nFlagCom=0\nFlagLan=1\nHue=255\nLeft=40\n"
             "Top=40\n\n[Gamepad]\nEnabled=1\n";
-}
-
-// A UDP port of 127.0.0.1 that was free a moment ago.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("a free port");
-        std::exit(1);
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 // --- what arrives on loopback, with the kernel's time stamps ------------------------------------
@@ -927,7 +913,7 @@ bool PortIsBound(int port) {
 std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talvero,
                                     std::vector<char>& reference) {
     TempDir dir;
-    const int port = FreePort();
+    const int port = int(FreeLoopbackPort());
     WriteSettings(dir.Path(), port);
     LoopbackTap tap(port);
     XSelectInput(x.Get(), x.Root(), SubstructureNotifyMask);
@@ -1236,7 +1222,7 @@ Wakeups ReadWakeups(const std::string& data) {
 
 int RunIdle(const XSession& x, const std::string& talvero, const Options& options) {
     TempDir dir;
-    WriteSettings(dir.Path(), FreePort());
+    WriteSettings(dir.Path(), int(FreeLoopbackPort()));
     // The pointer away from the keypad, so that nothing hovers.
     x.MoveTo({1000, 900});
     const pid_t child = StartProgram(talvero, {}, dir.Path());

@@ -95,10 +95,11 @@ Message Station::MessageFor(const LinkError& error) {
 }
 
 void Station::ShowLinkError(const LinkError& error) {
+    const Message message = MessageFor(error);
     // Off by default: a failed send would otherwise write a line per frame.
-    qCInfo(LinkLogCategory, "%s: %s", qUtf8Printable(MessageText(MessageFor(error))),
+    qCInfo(LinkLogCategory, "%s: %s", qUtf8Printable(MessageText(message)),
            qUtf8Printable(error.reason));
-    messages.ShowWithReason(MessageFor(error), error.reason);
+    messages.ShowWithReason(message, error.reason);
 }
 
 void Station::NoteSerialDevice(Message note, const QString& device) {

@@ -11,11 +11,8 @@ Route Router::RouteFor(int camera) const {
 }
 
 void Router::DispatchFrame(const CommandFrame& frame) {
-    SendOn(RouteFor(frame[1]), frame);
-}
-
-bool Router::SendOn(const Route& route, const CommandFrame& command) {
-    return SendFrameOn(route, Encode(command, route.format));
+    const Route route = RouteFor(frame[1]);
+    SendFrameOn(route, Encode(frame, route.format));
 }
 
 void Router::RelayFrame(const WireFrame& frame) {

@@ -29,9 +29,6 @@ public:
     static bool HasRoute(const Route& route) {
         return route.link == LinkKind::Serial || route.endpoint != kNoEndpoint;
     }
-    // Sends a command on a given route, encoded in the route's protocol; true when the link took
-    // it.
-    bool SendOn(const Route& route, const CommandFrame& command);
 
     // Rebuilds the camera table from the settings; the destination stays as it is.
     void BuildAddressTable();

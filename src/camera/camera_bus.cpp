@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "codec/codec_table.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
-#include "protocol/frame_format.h"
 
 CameraBus::CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol)
     : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {
@@ -40,18 +40,20 @@ void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
 }
 
 void CameraBus::Take(const WireFrame& frame) {
-    const std::optional<CommandFrame> command = CommandOf(frame, m_protocol.pelco_p_address_base);
-    if (!command) {
-        Reject(frame);
+    // The frame held its check; one whose command a camera does not know is not heard, as a dome
+    // ignores a command it lacks, and it is no bad frame.
+    const Codec& codec = CodecFor(frame.GetProtocol());
+    const std::optional<DecodedFrame> decoded = codec.Decode(frame);
+    if (!decoded) {
         return;
     }
-    const int address = (*command)[1];
+    const int address = codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base);
     const auto camera = m_cameras.find(address);
     if (camera == m_cameras.end()) {
         return;
     }
     Tick();
-    camera->second.Apply(*command);
+    camera->second.ApplyPelco(decoded->command);
     emit FrameApplied(address, frame);
 }
 

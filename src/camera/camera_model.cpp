@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "bearing.h"
+#include "codec/codec_table.h"
 #include "protocol/pelco_d.h"
 
 namespace {
@@ -63,27 +64,74 @@ double DegreesPerSecond(std::uint8_t speed_byte, bool pan) {
     return kSlowestSpeed + (kFastestSpeed - kSlowestSpeed) * step * step;
 }
 
-void CameraModel::Apply(const CommandFrame& frame) {
-    const std::uint8_t command1 = frame[2];
-    const std::uint8_t command2 = frame[3];
-    if ((command2 & kExtendedBit) != 0) {
-        // Extended commands have command 1 and data 1 zero; anything else is not understood.
-        if (command1 == 0 && frame[4] == 0) {
-            ApplyExtended(command2, frame[5]);
-        }
-        return;
+double DegreesPerSecond(const Speed& speed, bool pan, bool turbo) {
+    if (speed.IsZero()) {
+        return 0.0;
     }
-    ApplyStandard(frame);
+    const int step = std::min(speed.Steps(pelco_d::kTopSpeed), int{pelco_d::kTopSpeed});
+    return DegreesPerSecond(turbo ? pelco_d::kTurboSpeed : static_cast<std::uint8_t>(step), pan);
 }
 
-void CameraModel::ApplyStandard(const CommandFrame& frame) {
-    const std::uint8_t command1 = frame[2];
-    const std::uint8_t command2 = frame[3];
-    const auto direction = [](bool positive, bool negative) {
-        return positive == negative ? 0 : (positive ? 1 : -1);
-    };
-    const int pan = direction((command2 & kPanRight) != 0, (command2 & kPanLeft) != 0);
-    const int tilt = direction((command2 & kTiltDown) != 0, (command2 & kTiltUp) != 0);
+void CameraModel::Apply(const CameraCommand& command) {
+    std::visit([this](const auto& each) { Act(each); }, command);
+}
+
+void CameraModel::ApplyPelco(const CameraCommand& command) {
+    const auto* preset = std::get_if<PresetCommand>(&command);
+    if (preset == nullptr || preset->action == PresetCommand::Action::Clear) {
+        Apply(command);
+        return;
+    }
+    if (const std::optional<CameraCommand> meaning = ReservedPreset(*preset)) {
+        Apply(*meaning);
+    }
+}
+
+void CameraModel::Apply(const CommandFrame& frame) {
+    if (const std::optional<DecodedFrame> decoded = CodecFor(Protocol::PelcoD).Decode(frame)) {
+        ApplyPelco(decoded->command);
+    }
+}
+
+std::optional<CameraCommand> CameraModel::ReservedPreset(const PresetCommand& preset) {
+    const int number = preset.number;
+    if (preset.action == PresetCommand::Action::Store) {
+        if (number == kLimitOrReset || number == kRightLimit) {
+            return LimitCommand{number == kLimitOrReset ? LimitCommand::Side::Left
+                                                        : LimitCommand::Side::Right};
+        }
+        return PresetCommand{preset};  // the other reserved numbers store places as any other
+    }
+    if (number >= kAutoScanSpeed1 && number < kAutoScanSpeed1 + 3) {
+        m_chosen_scan_speed = number - kAutoScanSpeed1 + 1;
+        return std::nullopt;
+    }
+    if (number >= kAutoPanSpeed1 && number < kAutoPanSpeed1 + 3) {
+        m_chosen_auto_pan_speed = number - kAutoPanSpeed1 + 1;
+        return std::nullopt;
+    }
+    switch (number) {
+        case kMenu:
+            return MenuCommand{};
+        case kAutoOff:
+            return PatternStopCommand{};
+        case kAutoScanStart:
+            return PatternCommand{PatternCommand::Kind::Scan, m_chosen_scan_speed};
+        case kAutoPanStart:
+            return PatternCommand{PatternCommand::Kind::Pan, m_chosen_auto_pan_speed};
+        case kAuxOnFollowUp:
+        case kAuxOffFollowUp:
+            return AuxCommand{number == kAuxOnFollowUp, m_last_aux};
+        case kLimitOrReset:
+            return ResetCommand{};
+        default:
+            return PresetCommand{preset};  // a place, as any other number
+    }
+}
+
+void CameraModel::Act(const Drive& drive) {
+    // Tilt runs downwards on this model's scale.
+    const int tilt = -drive.tilt.Sign();
     if (m_menu_open) {
         // The open menu takes up and down as its cursor; nothing else moves the head.
         m_menu_cursor = std::clamp(m_menu_cursor + tilt, 0, kMenuLines - 1);
@@ -92,84 +140,72 @@ void CameraModel::ApplyStandard(const CommandFrame& frame) {
     }
     // Every motion command, the stop included, takes over from presets, scans and pans.
     StopEverything();
-    m_pan_direction = pan;
+    m_pan_direction = drive.pan.Sign();
     m_tilt_direction = tilt;
-    m_pan_speed = DegreesPerSecond(frame[4], true);
-    m_tilt_speed = DegreesPerSecond(frame[5], false);
-    m_zoom_direction = direction((command2 & kZoomTele) != 0, (command2 & kZoomWide) != 0);
-    m_focus_direction = direction((command2 & kFocusFar) != 0, (command1 & kFocusNear) != 0);
-    m_iris_direction = direction((command1 & kIrisOpen) != 0, (command1 & kIrisClose) != 0);
+    m_pan_speed = DegreesPerSecond(drive.pan, true, drive.pan_turbo);
+    m_tilt_speed = DegreesPerSecond(drive.tilt, false, false);
+    m_zoom_direction = drive.zoom.Sign();
+    m_focus_direction = drive.focus.Sign();
+    m_iris_direction = drive.iris.Sign();
 }
 
-void CameraModel::ApplyExtended(std::uint8_t command, std::uint8_t argument) {
-    switch (command) {
-        case kSetPreset:
-            if (argument == kLimitOrReset) {
-                m_left_limit = m_pose.pan;
-            } else if (argument == kRightLimit) {
-                m_right_limit = m_pose.pan;
-            } else if (argument != 0) {
-                m_presets[argument] = m_pose;
+void CameraModel::Act(const PresetCommand& preset) {
+    if (preset.number < 1 || preset.number >= static_cast<int>(m_presets.size())) {
+        return;
+    }
+    std::optional<CameraPose>& place = m_presets[static_cast<std::size_t>(preset.number)];
+    switch (preset.action) {
+        case PresetCommand::Action::Store:
+            place = m_pose;
+            return;
+        case PresetCommand::Action::Clear:
+            place.reset();
+            return;
+        case PresetCommand::Action::Recall:
+            if (place) {
+                StartTravel(*place);
             }
-            break;
-        case kClearPreset:
-            m_presets[argument].reset();
-            break;
-        case kGoToPreset:
-            GoToPreset(argument);
-            break;
-        case kSetAux:
-        case kClearAux:
-            if (argument >= 1 && argument <= kAuxOutputs) {
-                m_aux[argument] = command == kSetAux;
-                m_last_aux = argument;
-            }
-            break;
-        default:
-            break;
+            return;
     }
 }
 
-void CameraModel::GoToPreset(int number) {
-    if (number >= kAutoScanSpeed1 && number < kAutoScanSpeed1 + 3) {
-        m_scan_speed = number - kAutoScanSpeed1 + 1;
+void CameraModel::Act(const AuxCommand& aux) {
+    if (aux.number >= 1 && aux.number <= kAuxOutputs) {
+        m_aux[static_cast<std::size_t>(aux.number)] = aux.on;
+        m_last_aux = aux.number;
+    }
+}
+
+void CameraModel::Act(const MenuCommand&) {
+    m_menu_open = !m_menu_open;
+    m_menu_cursor = 0;
+    StopEverything();
+}
+
+void CameraModel::Act(const PatternStopCommand&) {
+    StopEverything();
+}
+
+void CameraModel::Act(const PatternCommand& pattern) {
+    const int speed = std::clamp(pattern.speed, 1, 3);
+    if (pattern.kind == PatternCommand::Kind::Scan) {
+        StopEverything();
+        m_scan_speed = speed;
+        m_mode = CameraMode::Scan;
         return;
     }
-    if (number >= kAutoPanSpeed1 && number < kAutoPanSpeed1 + 3) {
-        m_auto_pan_speed = number - kAutoPanSpeed1 + 1;
-        return;
-    }
-    switch (number) {
-        case kMenu:
-            m_menu_open = !m_menu_open;
-            m_menu_cursor = 0;
-            StopEverything();
-            return;
-        case kAutoOff:
-            StopEverything();
-            return;
-        case kAutoScanStart:
-            StopEverything();
-            m_mode = CameraMode::Scan;
-            return;
-        case kAutoPanStart:
-            StartAutoPan();
-            return;
-        case kAuxOnFollowUp:
-        case kAuxOffFollowUp:
-            m_aux[static_cast<std::size_t>(m_last_aux)] = number == kAuxOnFollowUp;
-            return;
-        case kLimitOrReset:
-            // Reset: everything stops, the menu closes, and the head goes home.
-            m_menu_open = false;
-            StartTravel(CameraPose{});
-            return;
-        default:
-            if (m_presets[static_cast<std::size_t>(number)]) {
-                StartTravel(*m_presets[static_cast<std::size_t>(number)]);
-            }
-            return;
-    }
+    m_auto_pan_speed = speed;
+    StartAutoPan();
+}
+
+void CameraModel::Act(const LimitCommand& limit) {
+    (limit.side == LimitCommand::Side::Left ? m_left_limit : m_right_limit) = m_pose.pan;
+}
+
+void CameraModel::Act(const ResetCommand&) {
+    // Everything stops, the menu closes, and the head goes home.
+    m_menu_open = false;
+    StartTravel(CameraPose{});
 }
 
 void CameraModel::StartTravel(const CameraPose& target) {

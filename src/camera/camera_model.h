@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "command/camera_command.h"
 #include "protocol/command_frame.h"
 
 // What the head is doing beyond plain motion commands.
@@ -25,6 +26,9 @@ struct CameraPose {
 // from 0.5°/s to 60°/s on a square curve (fine control at the low end, as cameras have); 0x40,
 // turbo, is 120°/s on pan and the top speed on tilt.
 double DegreesPerSecond(std::uint8_t speed_byte, bool pan);
+// The same for a speed as a fraction of the top, on the same curve (a fraction lands on the Pelco
+// step it would be sent as, so every protocol's cameras move alike at the same keypad speed).
+double DegreesPerSecond(const Speed& speed, bool pan, bool turbo);
 
 // One simulated pan/tilt/zoom camera: it takes the frames for its address and moves as the frames
 // say, at the speeds they carry, over the time it is given.
@@ -37,7 +41,14 @@ public:
     static constexpr int kAuxOutputs = 8;
     static constexpr int kMenuLines = 6;
 
-    // Acts on one whole frame for this camera (address and checksum already checked).
+    // Acts on one command for this camera, as any camera does.
+    void Apply(const CameraCommand& command);
+    // Acts on a command as a Pelco dome reads it: some preset numbers are not places but its
+    // menu, its scan and pan patterns (with their speeds chosen by presets before them), the AUX
+    // follow-ups, the limits and the reset.
+    void ApplyPelco(const CameraCommand& command);
+    // Acts on one whole Pelco-D frame for this camera (address and checksum already checked); a
+    // frame whose command has no neutral form is ignored.
     void Apply(const CommandFrame& frame);
     // Moves on by the given time.
     void Advance(double seconds);
@@ -57,9 +68,18 @@ public:
     std::optional<double> RightLimit() const { return m_right_limit; }
 
 private:
-    void ApplyStandard(const CommandFrame& frame);
-    void ApplyExtended(std::uint8_t command, std::uint8_t argument);
-    void GoToPreset(int number);
+    void Act(const Drive& drive);
+    void Act(const PresetCommand& preset);
+    void Act(const AuxCommand& aux);
+    void Act(const MenuCommand& menu);
+    void Act(const PatternStopCommand& stop);
+    void Act(const PatternCommand& pattern);
+    void Act(const LimitCommand& limit);
+    void Act(const ResetCommand& reset);
+    // What a Pelco dome does for a preset store or recall: the command a reserved number stands
+    // for, the preset itself for a place, or nothing when it only chooses a pattern's speed (kept
+    // for the pattern's start).
+    std::optional<CameraCommand> ReservedPreset(const PresetCommand& preset);
     void StartTravel(const CameraPose& target);
     void StartAutoPan();
     void StopEverything();
@@ -81,9 +101,11 @@ private:
     int m_iris_direction = 0;   // +1 open
 
     CameraPose m_travel_target;
-    int m_scan_speed = 1;        // 1..3, picked by go to preset 71/72/73
-    int m_auto_pan_speed = 1;    // 1..3, picked by go to preset 75/76/77
-    int m_auto_pan_heading = 1;  // +1 towards the right limit
+    int m_scan_speed = 1;             // 1..3, of the running scan
+    int m_auto_pan_speed = 1;         // 1..3, of the running pan
+    int m_chosen_scan_speed = 1;      // picked by Pelco's go to preset 71/72/73
+    int m_chosen_auto_pan_speed = 1;  // picked by Pelco's go to preset 75/76/77
+    int m_auto_pan_heading = 1;       // +1 towards the right limit
     std::optional<double> m_left_limit;
     std::optional<double> m_right_limit;
 

@@ -80,6 +80,17 @@ private slots:
         QCOMPARE(line.bus.BadChecksums(), 0);
     }
 
+    // A frame that holds but asks what the camera does not know (command 1's camera-on bit with
+    // a pan: 01+88+02+3F = CA) is not heard and is no bad frame: the running motion goes on.
+    void a_frame_the_camera_does_not_know_is_ignored() {
+        Line line;
+        line.bus.Receive(Span(Wire("FF 01 00 04 20 00 25")));  // left at 0x20
+        line.bus.Receive(Span(Wire("FF 01 88 02 3F 00 CA")));
+        QCOMPARE(line.applied.count(), 1);
+        QCOMPARE(line.bus.BadChecksums(), 0);
+        QCOMPARE(line.bus.Camera(1)->Moving(), QStringLiteral("left"));
+    }
+
     // A line that loses one byte of 5% of the frames, delivered in pieces of any size: every
     // frame that arrived whole is applied, in order, and nothing else; each damaged frame whose
     // start byte arrived is counted once. The frames are what the keypad sends (motions at its

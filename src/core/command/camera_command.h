@@ -14,6 +14,9 @@ struct Drive {
     Speed zoom;   // + tele
     Speed focus;  // + far
     Speed iris;   // + open
+    // Pan beyond the top speed, on cameras that have such a gear (Pelco's turbo); others take it
+    // as the top speed. No input of the program asks for it; a decoded frame may carry it.
+    bool pan_turbo = false;
 
     bool IsStop() const {
         return pan.IsZero() && tilt.IsZero() && zoom.IsZero() && focus.IsZero() && iris.IsZero();

@@ -35,7 +35,9 @@ CommandFrame BuildDriveFrame(std::uint8_t address, const Drive& drive) {
         BitsOf(drive.zoom, kZoomTele, kZoomWide) | BitsOf(drive.focus, kFocusFar, 0);
     const std::uint8_t command1 =
         BitsOf(drive.focus, 0, kFocusNear) | BitsOf(drive.iris, kIrisOpen, kIrisClose);
-    return BuildCommandFrame(address, command1, command2, SpeedOf(drive.pan), SpeedOf(drive.tilt));
+    const bool turbo = drive.pan_turbo && !drive.pan.IsZero();
+    return BuildCommandFrame(address, command1, command2, turbo ? kTurboSpeed : SpeedOf(drive.pan),
+                             SpeedOf(drive.tilt));
 }
 
 Drive DriveOfFrame(const CommandFrame& command) {
@@ -45,6 +47,7 @@ Drive DriveOfFrame(const CommandFrame& command) {
     Drive drive;
     drive.pan =
         AxisOf(has(command2, kPanRight), has(command2, kPanLeft), Speed(command[4], kTopSpeed));
+    drive.pan_turbo = !drive.pan.IsZero() && command[4] > kTopSpeed;
     drive.tilt =
         AxisOf(has(command2, kTiltUp), has(command2, kTiltDown), Speed(command[5], kTopSpeed));
     drive.zoom = AxisOf(has(command2, kZoomTele), has(command2, kZoomWide), Speed::Full());

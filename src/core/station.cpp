@@ -264,7 +264,8 @@ bool Station::CameraIsMoving() const {
 
 std::chrono::microseconds Station::FrameInterval() const {
     if (SerialIsTheOnlyLink(settings)) {
-        return FrameTimeOnLine(settings.BaudRate, ShapeOf(FormatOf(settings).protocol).size);
+        return FrameTimeOnLine(settings.BaudRate,
+                               CodecFor(FormatOf(settings).protocol).TypicalSize());
     }
     return std::chrono::microseconds::zero();
 }

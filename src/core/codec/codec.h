@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -33,8 +34,12 @@ public:
     virtual Protocol Id() const = 0;
     // As the configuration lists it ("Pelco D").
     virtual const char* Name() const = 0;
-    // The byte a frame starts with and its length.
-    virtual FrameShape Shape() const = 0;
+    // The frame at the front of the bytes, by this protocol's framing: its start and its length.
+    virtual FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const = 0;
+    // Whether this protocol has frames of the size.
+    virtual bool SizeFits(std::size_t size) const = 0;
+    // The size of a typical command frame, for the time one takes on a serial line.
+    virtual std::size_t TypicalSize() const = 0;
 
     // The address a camera has on this protocol's wire, and back. address_base is the site's
     // offset, for protocols whose equipment counts its addresses from 0.
@@ -48,8 +53,12 @@ public:
     // The command a frame of this protocol carries; nothing for bytes that are not its frame or a
     // frame whose command has no neutral form (a camera power switch, say).
     virtual std::optional<DecodedFrame> Decode(const WireFrame& frame) const = 0;
-    // Whether the frame's end and check bytes hold, and by which rule.
+    // Whether the frame's check byte holds, and by which rule.
     virtual FrameCheck Check(const WireFrame& frame) const = 0;
+    // Whether the frame is whole and sound: its end byte where it has one, and its check.
+    virtual bool Holds(const WireFrame& frame) const {
+        return Check(frame).verdict != FrameCheck::Verdict::Wrong;
+    }
     // The frame in plain words, for the monitor, the wire log and the tool.
     virtual QString Describe(const WireFrame& frame, int address_base) const = 0;
 };

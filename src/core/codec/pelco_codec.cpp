@@ -144,16 +144,29 @@ FrameCheck PelcoPCheck(const WireFrame& frame) {
 
 }  // namespace
 
-const PelcoRow kPelcoDRow{
-    Protocol::PelcoD, "Pelco D", {kSync, kFrameSize}, &PelcoDToWire, &PelcoDFromWire,
-    &PelcoDCheck,     false};
-const PelcoRow kPelcoPRow{Protocol::PelcoP,
-                          "Pelco P",
-                          {pelco_p::kStart, pelco_p::kFrameSize},
-                          &pelco_p::FromPelcoDLayout,
-                          &PelcoPFromWire,
-                          &PelcoPCheck,
-                          true};
+const PelcoRow kPelcoDRow{Protocol::PelcoD, "Pelco D",       kSync,        kFrameSize,
+                          &PelcoDToWire,    &PelcoDFromWire, &PelcoDCheck, false};
+const PelcoRow kPelcoPRow{
+    Protocol::PelcoP,           "Pelco P",       pelco_p::kStart, pelco_p::kFrameSize,
+    &pelco_p::FromPelcoDLayout, &PelcoPFromWire, &PelcoPCheck,    true};
+
+FrameExtent PelcoCodec::ExtentAt(std::span<const std::uint8_t> bytes) const {
+    if (bytes.empty() || bytes.front() != m_row.start) {
+        return {};
+    }
+    if (bytes.size() < m_row.size) {
+        return {FrameExtent::Kind::Partial, 0};
+    }
+    return {FrameExtent::Kind::Whole, m_row.size};
+}
+
+bool PelcoCodec::Holds(const WireFrame& frame) const {
+    if (frame.GetProtocol() == Protocol::PelcoP &&
+        (frame.size() != pelco_p::kFrameSize || frame[6] != pelco_p::kEnd)) {
+        return false;
+    }
+    return Check(frame).verdict != FrameCheck::Verdict::Wrong;
+}
 
 int PelcoCodec::WireAddress(int camera, int address_base) const {
     return m_row.counts_from_base ? pelco_p::WireAddress(camera, address_base) : camera;

@@ -12,7 +12,8 @@
 struct PelcoRow {
     Protocol id;
     const char* name;
-    FrameShape shape;
+    std::uint8_t start;
+    std::size_t size;
     // The layout's address byte as the wire address, in this row's frame; and back.
     WireFrame (*to_wire)(const CommandFrame& layout);
     std::optional<CommandFrame> (*from_wire)(const WireFrame& frame);
@@ -28,13 +29,16 @@ public:
 
     Protocol Id() const override { return m_row.id; }
     const char* Name() const override { return m_row.name; }
-    FrameShape Shape() const override { return m_row.shape; }
+    FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const override;
+    bool SizeFits(std::size_t size) const override { return size == m_row.size; }
+    std::size_t TypicalSize() const override { return m_row.size; }
     int WireAddress(int camera, int address_base) const override;
     int CameraNumber(int wire_address, int address_base) const override;
     std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                          int wire_address) const override;
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override { return m_row.check(frame); }
+    bool Holds(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
 
 private:

@@ -10,31 +10,35 @@
 
 #include "protocol/command_frame.h"
 
-// The two protocols a link can speak, by the settings' protocol index.
-enum class Protocol : std::uint8_t { PelcoD = 0, PelcoP = 1 };
+// The protocols the program speaks. Pelco-D and Pelco-P are also the settings' protocol index of
+// the links (0 and 1); VISCA is chosen per camera. VISCA over IP is VISCA in a header with a
+// sequence number, on UDP.
+enum class Protocol : std::uint8_t { PelcoD = 0, PelcoP = 1, Visca = 2, ViscaOverIp = 3 };
 
-// How a protocol's frames look on the wire: the byte each starts with, and their length.
-struct FrameShape {
-    std::uint8_t start;
-    std::size_t size;
+// How many bytes of a protocol's frame lie at the front of some bytes: none (the first byte
+// starts no frame), too few yet, or a frame's worth of the given size, which may or may not hold.
+struct FrameExtent {
+    enum class Kind { NoStart, Partial, Whole };
+    Kind kind = Kind::NoStart;
+    std::size_t size = 0;
 };
-FrameShape ShapeOf(Protocol protocol);
 
-// The protocols a receiver accepts: a link one, a camera that detects the protocol both.
+// The protocols a receiver accepts: a link its own, a camera that detects the protocol both of
+// the Pelco family.
 class Protocols {
 public:
-    static constexpr Protocols Only(Protocol protocol) {
-        return Protocols(protocol == Protocol::PelcoD, protocol == Protocol::PelcoP);
+    static constexpr Protocols Only(Protocol protocol) { return Protocols(Bit(protocol)); }
+    static constexpr Protocols Both() {
+        return Protocols(Bit(Protocol::PelcoD) | Bit(Protocol::PelcoP));
     }
-    static constexpr Protocols Both() { return Protocols(true, true); }
-    constexpr bool Contains(Protocol protocol) const {
-        return protocol == Protocol::PelcoD ? m_pelco_d : m_pelco_p;
-    }
+    constexpr bool Contains(Protocol protocol) const { return (m_bits & Bit(protocol)) != 0; }
 
 private:
-    constexpr Protocols(bool pelco_d, bool pelco_p) : m_pelco_d(pelco_d), m_pelco_p(pelco_p) {}
-    bool m_pelco_d;
-    bool m_pelco_p;
+    static constexpr unsigned Bit(Protocol protocol) {
+        return 1U << static_cast<unsigned>(protocol);
+    }
+    explicit constexpr Protocols(unsigned bits) : m_bits(bits) {}
+    unsigned m_bits;
 };
 
 // How a frame's last byte checks out: right, by the older Pelco-P rule (XOR of bytes 2 to 6,
@@ -48,20 +52,21 @@ struct FrameCheck {
 // A Pelco-P frame's eight bytes: STX, address, data 1 to 4, ETX, check byte.
 using PelcoPBytes = std::array<std::uint8_t, 8>;
 
-// A frame as a link carries it: exactly 7 bytes of Pelco-D or 8 of Pelco-P, never another count,
-// so that whoever reads one by its protocol stays within its bytes. A value like the frames it
+// A frame as a link carries it: exactly 7 bytes of Pelco-D or 8 of Pelco-P, a VISCA message of 3 to
+// 16 bytes, or one in its 8-byte IP header; never another count, so that whoever reads one by its
+// protocol stays within its bytes. A value like the frames it
 // holds; received bytes are kept as they came, whatever their check byte. A default-made frame
 // holds no bytes (what a note on the wire carries).
 class WireFrame {
 public:
-    static constexpr std::size_t kLargest = std::tuple_size_v<PelcoPBytes>;
+    static constexpr std::size_t kLargest = 24;
 
     WireFrame() = default;
     // A Pelco-D command is a frame of a Pelco-D link as it is.
     WireFrame(const CommandFrame& frame);
     explicit WireFrame(const PelcoPBytes& bytes);
-    // The bytes as a frame of the protocol when they are exactly its frame's size; nothing for
-    // any other count.
+    // The bytes as a frame of the protocol when its frames have that size; nothing for any other
+    // count.
     static std::optional<WireFrame> FromBytes(Protocol protocol,
                                               std::span<const std::uint8_t> bytes);
 

@@ -349,8 +349,8 @@ void Station::AttachHandOver(FrameHandOver* hand_over) {
     m_network.SetHandOver(hand_over);
 }
 
-void Station::WatchReceivedFrames(std::function<void(const WireFrame&)> watcher) {
-    m_wire.Watch([watcher = std::move(watcher)](const WireEvent& event) {
+WireTap::WatchId Station::WatchReceivedFrames(std::function<void(const WireFrame&)> watcher) {
+    return m_wire.Watch([watcher = std::move(watcher)](const WireEvent& event) {
         if (event.direction == WireDirection::Received) {
             watcher(event.frame);
         }

@@ -115,11 +115,15 @@ public:
     // WindowHandOver()), to measure or watch the hand-over itself.
     void AttachHandOver(FrameHandOver* hand_over);
     // Called with every whole frame the window takes off either link, relayed or not (a watcher
-    // of the wire that looks at received frames only; it stays for the station's life).
-    void WatchReceivedFrames(std::function<void(const WireFrame&)> watcher);
+    // of the wire that looks at received frames only), until StopWatchingWire.
+    WireTap::WatchId WatchReceivedFrames(std::function<void(const WireFrame&)> watcher);
     // Called with every frame sent and received and every note about a link (a device lost,
-    // reopened), after the wire log. Watchers stay for the station's life.
-    void WatchWire(WireTap::Watcher watcher) { m_wire.Watch(std::move(watcher)); }
+    // reopened), after the wire log, until StopWatchingWire.
+    WireTap::WatchId WatchWire(WireTap::Watcher watcher) {
+        return m_wire.Watch(std::move(watcher));
+    }
+    // The watcher is not called again (see WireTap::Unwatch); safe from inside a call.
+    void StopWatchingWire(WireTap::WatchId id) { m_wire.Unwatch(id); }
     // How often a serial device that went away is looked for (a second unless set).
     void SetSerialReopenInterval(std::chrono::milliseconds interval) {
         m_serial.SetReopenInterval(interval);

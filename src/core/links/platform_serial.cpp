@@ -33,3 +33,12 @@ bool DrainToLine(QSerialPort& port) {
     return true;
 #endif
 }
+
+std::optional<int> SerialWriterDescriptor(const QSerialPort& port) {
+#ifdef Q_OS_UNIX
+    return static_cast<int>(port.handle());
+#else
+    Q_UNUSED(port);
+    return std::nullopt;
+#endif
+}

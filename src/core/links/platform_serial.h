@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QSerialPort>
 #include <QString>
 
@@ -14,3 +16,8 @@ QString NumberedSerialPortName(qint64 number);
 // Waits until the bytes Qt handed to the driver have left the line, where the system can tell
 // (tcdrain); true at once elsewhere.
 bool DrainToLine(QSerialPort& port);
+
+// The file descriptor a writer thread of the link's own writes the port's frames to, where the
+// port's handle is one (POSIX; -1 while the port is closed). Nothing where it is not (Windows):
+// frames are written there on the window's thread, which waits for each.
+std::optional<int> SerialWriterDescriptor(const QSerialPort& port);

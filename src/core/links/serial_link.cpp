@@ -86,9 +86,9 @@ bool SerialLink::OpenSerialPort() {
            m_settings.BaudRate);
     // RTS stays low from here until the first write has ended.
     m_line.SetRts(false);
-#ifdef Q_OS_UNIX
-    m_writer.Attach(static_cast<int>(m_port.handle()), m_settle_pause);
-#endif
+    if (const std::optional<int> descriptor = SerialWriterDescriptor(m_port)) {
+        m_writer.Attach(*descriptor, m_settle_pause);
+    }
     m_told_stalled = false;
     return true;
 }
@@ -124,7 +124,10 @@ bool SerialLink::Send(const WireFrame& frame) {
         m_told_write_while_away = true;
         emit WriteWhileAway();
     }
-#ifdef Q_OS_UNIX
+    if (!SerialWriterDescriptor(m_port)) {
+        // No writer thread on this platform: the frame is written here, waiting.
+        return WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+    }
     if (!m_port.isOpen()) {
         return false;
     }
@@ -138,9 +141,6 @@ bool SerialLink::Send(const WireFrame& frame) {
         emit LineStalled();
     }
     return queued;
-#else
-    return WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
-#endif
 }
 
 void SerialLink::OnFrameWritten(const WireFrame& frame, bool written) {

@@ -31,6 +31,8 @@ private:
 // The serial link: writes frames to the configured port and collects what arrives on it.
 // Writing happens on a writer thread of its own (RTS order, drain and settle pause included), so
 // a slow or stalled line never holds the window; a frame counts as taken once it is queued there.
+// Where the platform gives the thread no descriptor to write to (see SerialWriterDescriptor),
+// frames are written on the window's thread instead, and taken once they have left.
 // Reading is event-driven on the window's thread; received bytes go to the assembly buffer and
 // whole frames are handed over to the main window. When the device goes away (an adapter
 // unplugged) the link looks for it again every second under the same name and reopens it, so a

@@ -1,5 +1,43 @@
 #include "wire/wire_event.h"
 
+#include <algorithm>
+#include <utility>
+
+WireTap::WatchId WireTap::Watch(Watcher watcher) {
+    SweepUnwatched();
+    const WatchId id{m_next_id++};
+    m_watchers.push_back({id, std::move(watcher)});
+    return id;
+}
+
+void WireTap::Unwatch(WatchId id) {
+    for (Entry& entry : m_watchers) {
+        if (entry.id == id) {
+            entry.unwatched = true;
+        }
+    }
+    SweepUnwatched();
+}
+
+void WireTap::Report(const WireEvent& event) const {
+    ++m_reporting;
+    // By index, and only those there when the event came: a watcher may add another meanwhile.
+    const std::size_t count = m_watchers.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const Entry& entry = m_watchers[index];
+        if (!entry.unwatched) {
+            entry.watcher(event);
+        }
+    }
+    --m_reporting;
+}
+
+void WireTap::SweepUnwatched() {
+    if (m_reporting == 0) {
+        std::erase_if(m_watchers, [](const Entry& entry) { return entry.unwatched; });
+    }
+}
+
 QString SerialLinkName(const QString& device) {
     return QStringLiteral("serial ") + device;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include <QString>
 
@@ -39,17 +40,32 @@ struct WireEvent {
 class WireTap {
 public:
     using Watcher = std::function<void(const WireEvent&)>;
+    // What Unwatch takes to stop a watcher; never given twice by one tap.
+    enum class WatchId : std::uint64_t {};
 
-    // Watchers stay for the tap's life; they are called in the order they were added.
-    void Watch(Watcher watcher) { m_watchers.push_back(std::move(watcher)); }
-    void Report(const WireEvent& event) const {
-        for (const Watcher& watcher : m_watchers) {
-            watcher(event);
-        }
-    }
+    // Watchers are called in the order they were added, until they are unwatched. One added
+    // from inside a call is called from the next event on.
+    WatchId Watch(Watcher watcher);
+    // The watcher is not called again, not even for the event being reported when a watcher
+    // (itself or another) unwatches it from inside a call; it is let go at once, or at the next
+    // Watch or Unwatch when a call was running. An id already unwatched does nothing.
+    void Unwatch(WatchId id);
+    void Report(const WireEvent& event) const;
 
 private:
-    std::vector<Watcher> m_watchers;
+    struct Entry {
+        WatchId id;
+        Watcher watcher;
+        bool unwatched = false;
+    };
+    // Erases the unwatched entries, unless a report runs: its caller may be one of them.
+    void SweepUnwatched();
+
+    // A deque: a watcher added from inside a call leaves the one running where it is.
+    std::deque<Entry> m_watchers;
+    std::uint64_t m_next_id = 0;
+    // How many reports run, one inside another when a watcher's work reports again.
+    mutable int m_reporting = 0;
 };
 
 // How a link is named in the monitor and the wire log.

@@ -88,6 +88,7 @@ ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
       m_station(station),
       m_store(store),
       m_main_window(main_window),
+      m_settings(station.settings),
       m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -98,7 +99,7 @@ ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
     // The controls are filled before any of their change handlers can run, so that filling
     // copies nothing back.
     m_exchange.Load();
-    m_lists_at_open = m_station.settings.StringNum;
+    m_lists_at_open = m_settings.StringNum;
 }
 
 void ConfigDialog::BuildControls() {
@@ -143,7 +144,7 @@ void ConfigDialog::BuildControls() {
 }
 
 void ConfigDialog::BindControls() {
-    Settings& settings = m_station.settings;
+    Settings& settings = m_settings;
     const auto bind_address = [this](int id, HostAddress& member) {
         auto* edit = FindControl<IpAddressEdit>(*this, id);
         m_exchange.Bind([edit, &member] { edit->SetAddress(member); },
@@ -194,30 +195,30 @@ void ConfigDialog::BindControls() {
 }
 
 void ConfigDialog::OnSave() {
-    const Settings before_save = m_station.settings;
+    const Settings before_save = m_settings;
     if (!m_exchange.Save() || !CheckStorable()) {
         return;
     }
-    Settings& settings = m_station.settings;
     for (int row = 0; row < kEndpointCount; ++row) {
         const auto i = static_cast<std::size_t>(row);
-        settings.IPAddress[i] = SwapAddressBytes(settings.HostIPAddress[i]);
+        m_settings.IPAddress[i] = SwapAddressBytes(m_settings.HostIPAddress[i]);
     }
-    settings.IPMask = SwapAddressBytes(settings.HostIPMask);
-    settings.IPPort = settings.DialogIPPort;
-    if (const StoreFailure failure = m_store.SaveSettings(settings, m_main_window)) {
-        // The keypad must not run on values this Save could not store: the record goes back to
-        // what it held before, and the controls keep the operator's edits for another try.
-        settings = before_save;
+    m_settings.IPMask = SwapAddressBytes(m_settings.HostIPMask);
+    m_settings.IPPort = m_settings.DialogIPPort;
+    if (const StoreFailure failure = m_store.SaveSettings(m_settings, m_main_window)) {
+        // The keypad must not run on values this Save could not store: the station keeps what it
+        // has, the copy goes back to what it held before, and the controls keep the operator's
+        // edits for another try.
+        m_settings = before_save;
         m_station.messages.Show(Message::SettingsNotWritten, *failure, this);
         return;
     }
-    m_station.ApplySavedSettings();
+    m_station.UseSettings(m_settings);
     accept();
 }
 
 bool ConfigDialog::CheckStorable() {
-    const Settings& settings = m_station.settings;
+    const Settings& settings = m_settings;
     const auto refuse = [this](QWidget* control, Message message, const QString& argument = {}) {
         m_station.messages.Show(message, argument, this);
         control->setFocus();
@@ -253,11 +254,19 @@ void ConfigDialog::OnRatePicked() {
     // The rate list is the first control read, so its index is taken even when a later box
     // stops the copy.
     m_exchange.Save();
-    m_station.settings.BaudRate = RateForIndex(m_station.settings.BaudIndex);
+    m_settings.BaudRate = RateForIndex(m_settings.BaudIndex);
+    CopyToStationNow();
 }
 
 void ConfigDialog::OnComPortEdited() {
     m_exchange.Save();
+    CopyToStationNow();
+}
+
+void ConfigDialog::CopyToStationNow() {
+    // The one way past Save: the station's settings change, but nothing is rebuilt, so the links
+    // take the new values when the dialog's end reopens them.
+    m_station.settings = m_settings;
 }
 
 void ConfigDialog::OnReset() {

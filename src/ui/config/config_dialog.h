@@ -13,9 +13,12 @@ class Station;
 
 // The configuration dialog, captioned "Configuration": the serial port and its rate, the IP
 // mask and port, the eight network endpoints with the device addresses each serves, and which
-// links are enabled. Every control edits the settings record in place; only Save writes the
-// store and rebuilds the endpoint table. The dialog opens and closes no link of its own, except
-// the serial port for Reset's one frame when that port is the only link.
+// links are enabled. The controls edit the dialog's own copy of the settings, so that Cancel
+// leaves the keypad's settings as they were; Save writes the store and hands the copy to the
+// station. Picking a rate or typing a COM port number copies the controls into the station's
+// settings at once, where they stay whatever the dialog's result: the links reopened after the
+// dialog use them, the store does not see them. The dialog opens and closes no link of its own,
+// except the serial port for Reset's one frame when that port is the only link.
 class ConfigDialog final : public QDialog {
     Q_OBJECT
 
@@ -35,10 +38,15 @@ private:
     // A value that the store would read back as missing would reset every setting at the next
     // start: false, after telling the operator, when the record holds one.
     bool CheckStorable();
+    // After a rate pick or COM port typing: the copy as it stands becomes the station's settings,
+    // without the store or the endpoint table hearing of it.
+    void CopyToStationNow();
 
     Station& m_station;
     SettingsStore& m_store;
     const WindowPositionSource& m_main_window;
+    // The dialog's copy of the settings, working copies included: what the controls edit.
+    Settings m_settings;
     DataExchange m_exchange;
     // The lists as stored when the dialog opened: one the operator did not edit is saved as it
     // is, however it reads.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 bool Keeps(KeptBy kept_by, bool text_field, bool slider_or_list) {
     switch (kept_by) {
@@ -100,8 +100,11 @@ std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus) {
 }
 
 KeyboardControl::KeyboardControl(Station& station, std::chrono::milliseconds release_grace,
-                                 QObject* parent)
-    : QObject(parent), m_station(station), m_release_grace(release_grace) {
+                                 QObject* parent, Clock clock)
+    : QObject(parent),
+      m_station(station),
+      m_release_grace(release_grace),
+      m_clock(std::move(clock)) {
     m_grace_timer.setSingleShot(true);
     connect(&m_grace_timer, &QTimer::timeout, this, &KeyboardControl::EndPendingReleases);
     // The window that loses the focus gets no release of a key still held; it is let go here.
@@ -193,7 +196,7 @@ bool KeyboardControl::OnKeyRelease(const QKeyEvent& key) {
         SendHeldMotion();
         return true;
     }
-    held->release_at = Clock::now() + m_release_grace;
+    held->release_at = m_clock() + m_release_grace;
     if (!m_grace_timer.isActive()) {
         m_grace_timer.start(m_release_grace);
     }
@@ -201,10 +204,10 @@ bool KeyboardControl::OnKeyRelease(const QKeyEvent& key) {
 }
 
 void KeyboardControl::EndPendingReleases() {
-    const Clock::time_point now = Clock::now();
+    const TimePoint now = m_clock();
     std::erase_if(
         m_held, [now](const HeldKey& held) { return held.release_at && *held.release_at <= now; });
-    std::optional<Clock::time_point> next;
+    std::optional<TimePoint> next;
     for (const HeldKey& held : m_held) {
         if (held.release_at && (!next || *held.release_at < *next)) {
             next = held.release_at;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,13 +41,19 @@ public:
     // pair arrives together, so a few milliseconds would do; this leaves room for a busy loop.
     static constexpr std::chrono::milliseconds kRepeatPairGrace{30};
 
+    // What release times are read from: the steady clock, unless a test moves one by hand.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     KeyboardControl(Station& station, std::chrono::milliseconds release_grace,
-                    QObject* parent = nullptr);
+                    QObject* parent = nullptr, Clock clock = std::chrono::steady_clock::now);
     // Any motion still held is stopped.
     ~KeyboardControl() override;
 
     // The keys of this window drive the camera while it is the active window.
     void Watch(QWidget& window);
+    // Lets go of the keys whose release grace is over by the clock, and sends what that changes.
+    // The grace timer calls this; a test that moves the clock itself calls it too.
+    void EndPendingReleases();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,13 +71,13 @@ private:
     bool OnKeyRelease(const QKeyEvent& key);
     std::vector<HeldKey>::iterator FindHeld(const QKeyEvent& key);
     void RunCommand(const Hotkey& hotkey);
-    void EndPendingReleases();
     void ReleaseEverything();
     void SendHeldMotion();
     std::optional<Motion> HeldMotion() const;
 
     Station& m_station;
     std::chrono::milliseconds m_release_grace;
+    Clock m_clock;
     std::vector<QPointer<QWidget>> m_windows;
     std::vector<HeldKey> m_held;  // in the order they went down
     // Keys that were down when a watched window got the focus: they start nothing until they

@@ -1,6 +1,8 @@
 // The one tap on every frame: what the station reports for frames sent and received on both
-// links, the line each becomes in the wire log, and the traffic log the monitor reads.
+// links, the line each becomes in the wire log, the traffic log the monitor reads, and watchers
+// taken off the tap.
 #include <ctime>
+#include <memory>
 
 #include <QLoggingCategory>
 #include <QSerialPort>
@@ -96,6 +98,60 @@ private slots:
         }
         QCOMPARE(g_logged, lines);
         QCOMPARE(recorded.messages_log.events, QStringList{});
+    }
+
+    // A watcher taken off is not called again: not for the event under way when it is taken off
+    // from inside a call, by itself or by another, and not for any later one. One added from
+    // inside a call hears the next event on. A watcher that takes itself off still has its own
+    // state for the rest of its call.
+    void unwatched_watchers_are_not_called() {
+        WireTap tap;
+        QStringList calls;
+        const auto event = [](const char* link) {
+            WireEvent e;
+            e.link = QLatin1String(link);
+            return e;
+        };
+        tap.Watch([&](const WireEvent& e) { calls << "first " + e.link; });
+        WireTap::WatchId self{};
+        self = tap.Watch([&, name = QStringLiteral("self ")](const WireEvent& e) {
+            tap.Unwatch(self);
+            calls << name + e.link;
+        });
+        WireTap::WatchId last{};
+        bool added = false;
+        tap.Watch([&](const WireEvent& e) {
+            calls << "other " + e.link;
+            tap.Unwatch(last);
+            if (!added) {
+                added = true;
+                tap.Watch([&](const WireEvent& later) { calls << "added " + later.link; });
+            }
+        });
+        last = tap.Watch([&](const WireEvent& e) { calls << "last " + e.link; });
+
+        tap.Report(event("a"));
+        tap.Report(event("b"));
+        QCOMPARE(calls,
+                 QStringList({"first a", "self a", "other a", "first b", "other b", "added b"}));
+    }
+
+    // Taken off outside a call, a watcher is let go at once, with whatever it holds; an id
+    // taken off twice does nothing.
+    void an_unwatched_watcher_is_let_go() {
+        WireTap tap;
+        auto held = std::make_shared<int>(0);
+        const WireTap::WatchId id = tap.Watch([held](const WireEvent&) { ++*held; });
+        int others = 0;
+        tap.Watch([&](const WireEvent&) { ++others; });
+        tap.Report(WireEvent{});
+        QCOMPARE(*held, 1);
+        tap.Unwatch(id);
+        QCOMPARE(held.use_count(), 1L);
+        tap.Unwatch(id);
+        tap.Report(WireEvent{});
+        QCOMPARE(*held, 1);
+        QCOMPARE(others, 2);
     }
 
     void a_line_says_when_what_where() {

@@ -232,6 +232,38 @@ private slots:
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
     }
 
+    // Edits to every other control, and a Save the checks refused, reach neither the station
+    // nor the store when the operator cancels; the next opening shows the settings as they were.
+    void cancel_after_edits_leaves_the_settings_and_the_store_as_they_were() {
+        Desk desk;
+        const Settings before = desk.station.settings;
+        const QByteArray stored = desk.StoreFile();
+        const RoutingState routing = desk.station.Routing();
+        auto dialog = desk.Dialog();
+        TypeAddress(FindControl<IpAddressEdit>(*dialog, kAddresses[0]), "127.0.0.9");
+        TypeAddress(FindControl<IpAddressEdit>(*dialog, kIPMask), "255.0.0.0");
+        Retype(FindControl<QLineEdit>(*dialog, kIPPort), QStringLiteral("6100"));
+        Retype(FindControl<QLineEdit>(*dialog, kLists[0]), QStringLiteral("7"));
+        Retype(FindControl<QComboBox>(*dialog, kComDevice)->lineEdit(),
+               QStringLiteral("/dev/ttyUSB7"));
+        QTest::keyClick(FindControl<QComboBox>(*dialog, kProtocolList), Qt::Key_Down);
+        QTest::mouseClick(FindControl<QCheckBox>(*dialog, kFlagCom), Qt::LeftButton);
+        Retype(FindControl<QLineEdit>(*dialog, kLists[1]), QStringLiteral("256"));
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kSave), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+
+        QTest::mouseClick(FindControl<QPushButton>(*dialog, kCancel), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(desk.station.settings, before);
+        QCOMPARE(desk.StoreFile(), stored);
+        QVERIFY(desk.station.Routing().cameras == routing.cameras);
+        auto again = desk.Dialog();
+        QCOMPARE(FindControl<IpAddressEdit>(*again, kAddresses[0])->Address(),
+                 before.HostIPAddress[0]);
+        QCOMPARE(FindControl<QLineEdit>(*again, kLists[0])->text(), before.StringNum[0]);
+    }
+
     void com_port_typing_copies_every_control_and_warns_when_emptied() {
         Desk desk;
         auto dialog = desk.Dialog();

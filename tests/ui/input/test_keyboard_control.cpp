@@ -57,10 +57,10 @@ Key KeyNamed(const QString& name) {
 }
 
 // The keypad with its extended window, and the keyboard watching both as the application
-// sets them up; the keypad active.
+// sets them up; the keypad active. The keyboard's clock is the test's: it moves only by hand.
 struct Desk : KeypadDesk {
     explicit Desk(std::chrono::milliseconds grace = KeyboardControl::kRepeatPairGrace)
-        : grace(grace), keyboard(station, grace) {
+        : grace(grace), keyboard(station, grace, nullptr, [this] { return now; }) {
         OpenKeypad(true);
         keyboard.Watch(*keypad);
         keyboard.Watch(*extended);
@@ -70,7 +70,8 @@ struct Desk : KeypadDesk {
 
     // "+Left" presses, "-Left" releases, "~Left" is X11's repeat of a held key (a release and a
     // press, neither flagged); "blur" gives the focus to another program's window. A release
-    // is given the time a hand takes before the next key, longer than the repeat grace.
+    // is given the time a hand takes before the next key, longer than the repeat grace, on the
+    // keyboard's clock.
     void Play(const QString& script) {
         for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("blur")) {
@@ -87,7 +88,8 @@ struct Desk : KeypadDesk {
             } else if (step.startsWith('-')) {
                 QTest::keyRelease(window, key.key, key.modifiers);
                 if (grace.count() > 0) {
-                    QTest::qWait(int(grace.count()) * 3);
+                    now += grace * 3;
+                    keyboard.EndPendingReleases();
                 }
             } else {
                 QTest::keyRelease(window, key.key, key.modifiers);
@@ -97,6 +99,7 @@ struct Desk : KeypadDesk {
     }
 
     std::chrono::milliseconds grace;
+    std::chrono::steady_clock::time_point now;
     KeyboardControl keyboard;
     QWidget other;
 };

@@ -7,7 +7,7 @@
 #include "command/camera_command.h"
 
 // Where each VISCA byte sits and what its values mean, for the files that build and read
-// messages (visca_messages.h, visca_replies.h, visca_description.h).
+// messages (visca_messages.h, visca_replies.h, visca_inquiries.h, visca_description.h).
 namespace visca::layout {
 
 // Header nibbles: 8x from the controller to camera x, z0 back from camera z-8, 88 to all.

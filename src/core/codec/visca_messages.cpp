@@ -10,6 +10,7 @@ namespace {
 
 using namespace layout;
 
+// Byte by byte: GCC 12 warns, wrongly, of bounds when a list is inserted into a vector.
 Message CommandMessage(int address, std::initializer_list<std::uint8_t> body) {
     Message message;
     message.reserve(body.size() + 3);
@@ -36,7 +37,7 @@ std::uint8_t TiltDirection(const Speed& tilt) {
     return tilt.Sign() > 0 ? kTiltUp : kTiltDown;
 }
 
-// A still axis still needs a speed the camera accepts; the slowest is.
+// A still axis needs a speed byte the camera accepts all the same: the slowest.
 std::uint8_t SpeedByte(const Speed& speed, int top) {
     return static_cast<std::uint8_t>(speed.IsZero() ? 1 : speed.Steps(top));
 }

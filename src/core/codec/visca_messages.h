@@ -41,9 +41,9 @@ constexpr int kZoomSteps = 8;
 // A drive is the whole state of the head, as a Pelco frame is: the pan-tilt message, then zoom,
 // then focus, always all three so that no axis keeps running from the drive before; an iris that
 // opens or closes adds an iris up or down message. The stop is the three stop messages.
-// Preset P is memory P-1, as cameras number their memories from 0. The menu opens the camera's
-// menu (Sony's lists give only a menu on and a menu off, no switch between the two, so a second
-// press does not close it).
+// Preset P is memory P-1, as cameras number their memories from 0. The menu command turns the
+// camera's menu on (8x 01 06 06 02 FF): the Sony command lists this follows give the menu an on
+// and an off but no switch between them, so a second press leaves the menu open.
 std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address);
 
 // Turns the head to its home position; there is no neutral command for it.

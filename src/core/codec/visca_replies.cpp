@@ -80,6 +80,7 @@ Message AckReply(int address, int socket) {
     return {ReplyHeader(address), KindByte(ReplyKind::Ack, socket), kTerminator};
 }
 
+// Byte by byte, as CommandMessage in visca_messages.cpp (GCC 12's false bounds warning).
 Message CompletionReply(int address, int socket, std::span<const std::uint8_t> payload) {
     Message message;
     message.reserve(payload.size() + 3);

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "codec/visca_framing.h"
+#include "codec/visca_ip_header.h"
 #include "codec/visca_layout.h"
 #include "codec/visca_replies.h"
 #include "protocol/frame_description.h"
@@ -203,6 +204,42 @@ QString DescribeBroadcast(std::span<const std::uint8_t> message) {
     return QStringLiteral("broadcast: ") + Unknown("command", body);
 }
 
+const char* PayloadTypeName(PayloadType type) {
+    switch (type) {
+        case PayloadType::Command:
+            return "command";
+        case PayloadType::Inquiry:
+            return "inquiry";
+        case PayloadType::Reply:
+            return "reply";
+        case PayloadType::DeviceSetting:
+            return "device setting";
+        case PayloadType::Control:
+            return "control";
+        case PayloadType::ControlReply:
+            break;
+    }
+    return "control reply";
+}
+
+QString DescribeControl(const Datagram& datagram) {
+    const std::optional<Control> control = ControlOf(datagram);
+    if (!control) {
+        return Unknown("control", datagram.payload);
+    }
+    switch (*control) {
+        case Control::SequenceReset:
+            return QStringLiteral("sequence reset");
+        case Control::SequenceResetAck:
+            return QStringLiteral("sequence reset ACK");
+        case Control::SequenceNumberError:
+            return QStringLiteral("error: sequence number");
+        case Control::MessageTypeError:
+            break;
+    }
+    return QStringLiteral("error: message type");
+}
+
 }  // namespace
 
 QString DescribeMessage(std::span<const std::uint8_t> message) {
@@ -223,6 +260,19 @@ QString DescribeMessage(std::span<const std::uint8_t> message) {
         return DescribeReply(*reply);
     }
     return Unknown("message", message);
+}
+
+QString DescribeDatagram(std::span<const std::uint8_t> datagram) {
+    const std::optional<Datagram> unwrapped = Unwrap(datagram);
+    if (!unwrapped) {
+        return QStringLiteral("not a VISCA-over-IP datagram");
+    }
+    const bool control =
+        unwrapped->type == PayloadType::Control || unwrapped->type == PayloadType::ControlReply;
+    return QStringLiteral("%1 #%2: %3")
+        .arg(QLatin1String(PayloadTypeName(unwrapped->type)))
+        .arg(unwrapped->sequence)
+        .arg(control ? DescribeControl(*unwrapped) : DescribeMessage(unwrapped->payload));
 }
 
 }  // namespace visca

@@ -14,4 +14,9 @@ namespace visca {
 
 QString DescribeMessage(std::span<const std::uint8_t> message);
 
+// A VISCA-over-IP datagram: its payload type and sequence number, then its message in the words
+// above or its control message ("command #5: camera 1: pan-tilt stop", "control #0: sequence
+// reset", "control reply #0: sequence reset ACK", "control #7: error: sequence number").
+QString DescribeDatagram(std::span<const std::uint8_t> datagram);
+
 }  // namespace visca

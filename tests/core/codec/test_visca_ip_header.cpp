@@ -1,5 +1,5 @@
-// VISCA over IP: the 8-byte header around every message, its rejections, and the control
-// messages that reset and report the sequence number.
+// VISCA over IP: the 8-byte header around every message, its rejections, the control messages
+// that reset and report the sequence number, and the words for a datagram.
 //
 // Known answers, worked by hand from "Sony SRG-300H Command List, VISCA over IP" (also in "Sony
 // BRC-X1000/H800 Command List"): payload type 01 00 VISCA command, 01 10 VISCA inquiry, 01 11
@@ -9,6 +9,7 @@
 // abnormality and 02 a message type abnormality.
 #include <QTest>
 
+#include "codec/visca_description.h"
 #include "codec/visca_ip_header.h"
 #include "core/codec/visca_test_bytes.h"
 
@@ -92,6 +93,29 @@ private slots:
         QVERIFY(!visca::ControlOf({PayloadType::Command, 0, {0x01}}));
         QVERIFY(!visca::ControlOf({PayloadType::Control, 0, {0x0F, 0x03}}));
         QVERIFY(!visca::ControlOf({PayloadType::ControlReply, 0, {0x02}}));
+    }
+
+    void datagrams_are_described_with_their_type_and_sequence() {
+        const struct {
+            const char* datagram;
+            const char* words;
+        } cases[] = {
+            {"01 00 00 09 00 00 00 05 81 01 06 01 01 01 03 03 FF",
+             "command #5: camera 1: pan-tilt stop"},
+            {"01 10 00 05 00 00 01 00 81 09 06 12 FF",
+             "inquiry #256: camera 1: pan-tilt position inquiry"},
+            {"01 11 00 03 00 00 00 05 90 41 FF", "reply #5: camera 1: ACK socket 1"},
+            {"02 00 00 01 00 00 00 00 01", "control #0: sequence reset"},
+            {"02 01 00 01 00 00 00 00 01", "control reply #0: sequence reset ACK"},
+            {"02 00 00 02 00 00 00 07 0F 01", "control #7: error: sequence number"},
+            {"02 00 00 02 00 00 00 07 0F 02", "control #7: error: message type"},
+            {"02 00 00 01 00 00 00 00 05", "control #0: unknown control 05"},
+            {"81 01 06 05 FF", "not a VISCA-over-IP datagram"},
+        };
+        for (const auto& test : cases) {
+            QCOMPARE(visca::DescribeDatagram(Bytes(QLatin1String(test.datagram))),
+                     QLatin1String(test.words));
+        }
     }
 };
 

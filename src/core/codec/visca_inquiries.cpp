@@ -1,0 +1,106 @@
+#include "codec/visca_inquiries.h"
+
+#include "codec/visca_layout.h"
+#include "codec/visca_replies.h"
+
+namespace visca {
+
+namespace {
+
+using namespace layout;
+
+constexpr std::size_t kNibblesPerValue = 4;
+
+// An inquiry's answer comes back on socket 0.
+constexpr int kInquirySocket = 0;
+
+void AppendNibbles(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        bytes.push_back(static_cast<std::uint8_t>((value >> shift) & 0x0F));
+    }
+}
+
+std::optional<std::uint16_t> ValueOf(std::span<const std::uint8_t> nibbles) {
+    std::uint16_t value = 0;
+    for (const std::uint8_t nibble : nibbles) {
+        if (nibble > 0x0F) {
+            return std::nullopt;
+        }
+        value = static_cast<std::uint16_t>((value << 4) | nibble);
+    }
+    return value;
+}
+
+// The data bytes of an answer with the given number of values, from a completion on socket 0.
+std::optional<Reply> AnswerOf(std::span<const std::uint8_t> message, std::size_t values) {
+    std::optional<Reply> reply = ParseReply(message);
+    if (!reply || reply->kind != ReplyKind::Completion || reply->socket != kInquirySocket ||
+        reply->payload.size() != values * kNibblesPerValue) {
+        return std::nullopt;
+    }
+    return reply;
+}
+
+}  // namespace
+
+Message InquiryMessage(Inquiry inquiry, int address) {
+    const bool pan_tilt = inquiry == Inquiry::PanTiltPosition;
+    return {CommandHeader(address), kInquiry, pan_tilt ? kPanTilter : kCamera,
+            pan_tilt ? kPanTiltPosition : kZoomPosition, kTerminator};
+}
+
+std::optional<DecodedInquiry> InquiryOf(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    if (!parts || parts->kind != kInquiry || parts->body.size() != 2) {
+        return std::nullopt;
+    }
+    if (parts->body[0] == kPanTilter && parts->body[1] == kPanTiltPosition) {
+        return DecodedInquiry{parts->address, Inquiry::PanTiltPosition};
+    }
+    if (parts->body[0] == kCamera && parts->body[1] == kZoomPosition) {
+        return DecodedInquiry{parts->address, Inquiry::ZoomPosition};
+    }
+    return std::nullopt;
+}
+
+Message PanTiltPositionAnswer(const PanTiltPosition& position) {
+    std::vector<std::uint8_t> data;
+    AppendNibbles(data, static_cast<std::uint16_t>(position.pan));
+    AppendNibbles(data, static_cast<std::uint16_t>(position.tilt));
+    return CompletionReply(position.address, kInquirySocket, data);
+}
+
+Message ZoomPositionAnswer(const ZoomPosition& position) {
+    std::vector<std::uint8_t> data;
+    AppendNibbles(data, position.zoom);
+    return CompletionReply(position.address, kInquirySocket, data);
+}
+
+std::optional<PanTiltPosition> ParsePanTiltPosition(std::span<const std::uint8_t> message) {
+    const std::optional<Reply> answer = AnswerOf(message, 2);
+    if (!answer) {
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> data(answer->payload);
+    const std::optional<std::uint16_t> pan = ValueOf(data.first(kNibblesPerValue));
+    const std::optional<std::uint16_t> tilt = ValueOf(data.last(kNibblesPerValue));
+    if (!pan || !tilt) {
+        return std::nullopt;
+    }
+    return PanTiltPosition{answer->address, static_cast<std::int16_t>(*pan),
+                           static_cast<std::int16_t>(*tilt)};
+}
+
+std::optional<ZoomPosition> ParseZoomPosition(std::span<const std::uint8_t> message) {
+    const std::optional<Reply> answer = AnswerOf(message, 1);
+    if (!answer) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint16_t> zoom = ValueOf(answer->payload);
+    if (!zoom) {
+        return std::nullopt;
+    }
+    return ZoomPosition{answer->address, *zoom};
+}
+
+}  // namespace visca

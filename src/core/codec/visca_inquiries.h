@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "codec/visca_messages.h"
+
+// Asking a VISCA camera where it points: the pan-tilt and the zoom position inquiries, and their
+// answers, a completion on socket 0 whose data bytes carry one nibble each (0p 0q 0r 0s: 0xpqrs).
+namespace visca {
+
+enum class Inquiry { PanTiltPosition, ZoomPosition };
+
+Message InquiryMessage(Inquiry inquiry, int address);
+
+// The inquiry a message asks and the camera it asks, or nothing.
+struct DecodedInquiry {
+    int address = 0;
+    Inquiry inquiry = Inquiry::PanTiltPosition;
+};
+std::optional<DecodedInquiry> InquiryOf(std::span<const std::uint8_t> message);
+
+// Pan and tilt in the camera's own steps, signed (left and down below 0), zoom from 0 (wide).
+struct PanTiltPosition {
+    int address = 0;
+    std::int16_t pan = 0;
+    std::int16_t tilt = 0;
+    bool operator==(const PanTiltPosition&) const = default;
+};
+struct ZoomPosition {
+    int address = 0;
+    std::uint16_t zoom = 0;
+    bool operator==(const ZoomPosition&) const = default;
+};
+
+Message PanTiltPositionAnswer(const PanTiltPosition& position);
+Message ZoomPositionAnswer(const ZoomPosition& position);
+// The answer in a message, or nothing for one of another length or with a data byte above 0x0F.
+std::optional<PanTiltPosition> ParsePanTiltPosition(std::span<const std::uint8_t> message);
+std::optional<ZoomPosition> ParseZoomPosition(std::span<const std::uint8_t> message);
+
+}  // namespace visca

@@ -1,0 +1,279 @@
+#include "codec/visca_messages.h"
+
+#include <initializer_list>
+
+#include "codec/visca_layout.h"
+
+namespace visca {
+
+namespace {
+
+using namespace layout;
+
+// Byte by byte: GCC 12 warns, wrongly, of bounds when a list is inserted into a vector.
+Message CommandMessage(int address, std::initializer_list<std::uint8_t> body) {
+    Message message;
+    message.reserve(body.size() + 3);
+    message.push_back(CommandHeader(address));
+    message.push_back(kCommand);
+    for (const std::uint8_t byte : body) {
+        message.push_back(byte);
+    }
+    message.push_back(kTerminator);
+    return message;
+}
+
+std::uint8_t PanDirection(const Speed& pan) {
+    if (pan.Sign() == 0) {
+        return kStill;
+    }
+    return pan.Sign() < 0 ? kPanLeft : kPanRight;
+}
+
+std::uint8_t TiltDirection(const Speed& tilt) {
+    if (tilt.Sign() == 0) {
+        return kStill;
+    }
+    return tilt.Sign() > 0 ? kTiltUp : kTiltDown;
+}
+
+// A still axis needs a speed byte the camera accepts all the same: the slowest.
+std::uint8_t SpeedByte(const Speed& speed, int top) {
+    return static_cast<std::uint8_t>(speed.IsZero() ? 1 : speed.Steps(top));
+}
+
+// Zoom speeds run 0 (slowest) to 7: the eight steps of the speed's fraction, from 0.
+std::uint8_t ZoomByte(const Speed& zoom) {
+    if (zoom.IsZero()) {
+        return kLensStop;
+    }
+    const auto step = static_cast<std::uint8_t>(zoom.Steps(kZoomSteps) - 1);
+    return (zoom.Sign() > 0 ? kVariableTeleOrFar : kVariableWideOrNear) | step;
+}
+
+// Focus moves at the camera's standard speed: a keypad's focus keys have no speed of their own.
+std::uint8_t FocusByte(const Speed& focus) {
+    if (focus.IsZero()) {
+        return kLensStop;
+    }
+    return focus.Sign() > 0 ? kStandardTeleOrFar : kStandardWideOrNear;
+}
+
+struct Encoder {
+    int address;
+
+    using Messages = std::optional<std::vector<Message>>;
+
+    Messages operator()(const Drive& drive) const {
+        std::vector<Message> messages{
+            CommandMessage(address, {kPanTilter, kPanTiltDrive, SpeedByte(drive.pan, kPanTop),
+                                     SpeedByte(drive.tilt, kTiltTop), PanDirection(drive.pan),
+                                     TiltDirection(drive.tilt)}),
+            CommandMessage(address, {kCamera, kZoom, ZoomByte(drive.zoom)}),
+            CommandMessage(address, {kCamera, kFocus, FocusByte(drive.focus)})};
+        if (!drive.iris.IsZero()) {
+            messages.push_back(CommandMessage(
+                address, {kCamera, kIris, drive.iris.Sign() > 0 ? kIrisUp : kIrisDown}));
+        }
+        return messages;
+    }
+    Messages operator()(const PresetCommand& preset) const {
+        if (preset.number < kFirstPreset || preset.number > kLastPreset) {
+            return std::nullopt;
+        }
+        const auto memory = static_cast<std::uint8_t>(preset.number - kFirstPreset);
+        return std::vector<Message>{
+            CommandMessage(address, {kCamera, kMemory, MemoryAction(preset.action), memory})};
+    }
+    Messages operator()(const MenuCommand&) const {
+        return std::vector<Message>{CommandMessage(address, {kPanTilter, kMenu, kMenuOn})};
+    }
+    Messages operator()(const ResetCommand&) const {
+        return std::vector<Message>{CommandMessage(address, {kPanTilter, kPanTiltReset})};
+    }
+    Messages operator()(const AuxCommand&) const { return std::nullopt; }
+    Messages operator()(const PatternStopCommand&) const { return std::nullopt; }
+    Messages operator()(const PatternCommand&) const { return std::nullopt; }
+    Messages operator()(const LimitCommand&) const { return std::nullopt; }
+};
+
+// The signed speed of one axis from its direction and speed bytes; nothing for a direction the
+// axis does not have or a moving axis without a speed.
+std::optional<Speed> AxisSpeed(std::uint8_t direction, std::uint8_t speed, int top,
+                               std::uint8_t positive, std::uint8_t negative) {
+    if (direction == kStill) {
+        return Speed{};
+    }
+    if ((direction != positive && direction != negative) || speed == 0) {
+        return std::nullopt;
+    }
+    return Speed(direction == positive ? speed : -speed, top);
+}
+
+// Zoom and focus share their drive bytes: stop, tele/far and wide/near at the standard speed
+// (taken as the top) or at a variable speed 0-7.
+std::optional<Speed> LensSpeed(std::uint8_t drive) {
+    switch (drive) {
+        case kLensStop:
+            return Speed{};
+        case kStandardTeleOrFar:
+            return Speed::Full(1);
+        case kStandardWideOrNear:
+            return Speed::Full(-1);
+        default:
+            break;
+    }
+    const int step = drive & 0x0F;
+    if (step >= kZoomSteps) {
+        return std::nullopt;
+    }
+    if ((drive & 0xF0) == kVariableTeleOrFar) {
+        return Speed(step + 1, kZoomSteps);
+    }
+    if ((drive & 0xF0) == kVariableWideOrNear) {
+        return Speed(-(step + 1), kZoomSteps);
+    }
+    return std::nullopt;
+}
+
+std::optional<CameraCommand> PanTiltDriveOf(std::span<const std::uint8_t> arguments) {
+    if (arguments.size() != 4) {
+        return std::nullopt;
+    }
+    const std::optional<Speed> pan =
+        AxisSpeed(arguments[2], arguments[0], kPanTop, kPanRight, kPanLeft);
+    const std::optional<Speed> tilt =
+        AxisSpeed(arguments[3], arguments[1], kTiltTop, kTiltUp, kTiltDown);
+    if (!pan || !tilt) {
+        return std::nullopt;
+    }
+    Drive drive;
+    drive.pan = *pan;
+    drive.tilt = *tilt;
+    return drive;
+}
+
+std::optional<CameraCommand> PanTilterCommandOf(std::span<const std::uint8_t> body) {
+    if (body.empty()) {
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> arguments = body.subspan(1);
+    switch (body[0]) {
+        case kPanTiltDrive:
+            return PanTiltDriveOf(arguments);
+        case kPanTiltReset:
+            if (arguments.empty()) {
+                return ResetCommand{};
+            }
+            return std::nullopt;
+        case kMenu:
+            if (arguments.size() == 1 && (arguments[0] == kMenuOn || arguments[0] == kMenuOnOff)) {
+                return MenuCommand{};
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<CameraCommand> MemoryCommandOf(std::uint8_t action, std::uint8_t memory) {
+    const int number = memory + kFirstPreset;
+    switch (action) {
+        case kMemoryReset:
+            return PresetCommand{PresetCommand::Action::Clear, number};
+        case kMemorySet:
+            return PresetCommand{PresetCommand::Action::Store, number};
+        case kMemoryRecall:
+            return PresetCommand{PresetCommand::Action::Recall, number};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<CameraCommand> LensCommandOf(std::uint8_t what, std::uint8_t drive_byte) {
+    Drive drive;
+    if (what == kIris) {
+        if (drive_byte != kIrisUp && drive_byte != kIrisDown) {
+            return std::nullopt;
+        }
+        drive.iris = Speed::Full(drive_byte == kIrisUp ? 1 : -1);
+        return drive;
+    }
+    const std::optional<Speed> speed = LensSpeed(drive_byte);
+    if (!speed || (what != kZoom && what != kFocus)) {
+        return std::nullopt;
+    }
+    (what == kZoom ? drive.zoom : drive.focus) = *speed;
+    return drive;
+}
+
+std::optional<CameraCommand> CameraCommandOf(std::span<const std::uint8_t> body) {
+    if (body.size() == 2) {
+        return LensCommandOf(body[0], body[1]);
+    }
+    if (body.size() == 3 && body[0] == kMemory) {
+        return MemoryCommandOf(body[1], body[2]);
+    }
+    return std::nullopt;
+}
+
+std::optional<CameraCommand> NeutralCommandOf(std::span<const std::uint8_t> body) {
+    if (body.empty()) {
+        return std::nullopt;
+    }
+    switch (body[0]) {
+        case kPanTilter:
+            return PanTilterCommandOf(body.subspan(1));
+        case kCamera:
+            return CameraCommandOf(body.subspan(1));
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address) {
+    if (!IsCameraAddress(address)) {
+        return std::nullopt;
+    }
+    return std::visit(Encoder{address}, command);
+}
+
+Message Home(int address) {
+    return CommandMessage(address, {kPanTilter, kPanTiltHome});
+}
+
+std::optional<DecodedCommand> Decode(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    if (!parts || parts->kind != kCommand) {
+        return std::nullopt;
+    }
+    std::optional<CameraCommand> command = NeutralCommandOf(parts->body);
+    if (!command) {
+        return std::nullopt;
+    }
+    return DecodedCommand{parts->address, *command};
+}
+
+Message AddressSet() {
+    return {kBroadcast, kAddressSet, 0x01, kTerminator};
+}
+
+Message AddressSetReply(int next_address) {
+    return {kBroadcast, kAddressSet, static_cast<std::uint8_t>(next_address & 0x0F), kTerminator};
+}
+
+std::optional<int> NextAddressOf(std::span<const std::uint8_t> reply) {
+    if (reply.size() != 4 || reply[0] != kBroadcast || reply[1] != kAddressSet ||
+        reply[3] != kTerminator || reply[2] < kFirstAddress || reply[2] > kLastAddress + 1) {
+        return std::nullopt;
+    }
+    return reply[2];
+}
+
+Message InterfaceClear() {
+    return {kBroadcast, kCommand, kInterface, kInterfaceClear, kTerminator};
+}
+
+}  // namespace visca

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "command/camera_command.h"
+
+// Sony's VISCA camera commands as bytes: which messages carry a neutral command to a camera and
+// which command a message carries. Pure functions of bytes, for the codec, the virtual camera and
+// the monitor alike.
+namespace visca {
+
+// One VISCA message: a header byte with the high bit set (8x from the controller to camera x, z0
+// from camera z-8 back, 88 to every camera), its body, and the terminator 0xFF.
+using Message = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kTerminator = 0xFF;
+constexpr std::size_t kShortestMessage = 3;
+constexpr std::size_t kLongestMessage = 16;
+
+// Camera addresses on a daisy chain; over IP every camera is address 1.
+constexpr int kFirstAddress = 1;
+constexpr int kLastAddress = 7;
+constexpr bool IsCameraAddress(int address) {
+    return address >= kFirstAddress && address <= kLastAddress;
+}
+
+// The fastest step of each variable speed: pan 0x01-0x18 and tilt 0x01-0x14 (slower pan-tilt
+// heads stop at these; faster ones read them as their own top steps), zoom 0-7.
+constexpr int kPanTop = 0x18;
+constexpr int kTiltTop = 0x14;
+constexpr int kZoomSteps = 8;
+
+// The messages that carry the command to the camera at the address, in order; nothing when VISCA
+// has no such command (AUX, scan and pan patterns, their stop, pan limits), for a preset outside
+// 1..255 or an address outside 1..7.
+//
+// A drive is the whole state of the head, as a Pelco frame is: the pan-tilt message, then zoom,
+// then focus, always all three so that no axis keeps running from the drive before; an iris that
+// opens or closes adds an iris up or down message. The stop is the three stop messages.
+// Preset P is memory P-1, as cameras number their memories from 0. The menu command turns the
+// camera's menu on (8x 01 06 06 02 FF): the Sony command lists this follows give the menu an on
+// and an off but no switch between them, so a second press leaves the menu open.
+std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address);
+
+// Turns the head to its home position; there is no neutral command for it.
+Message Home(int address);
+
+// The command a message carries and the camera it is for. A drive decodes one axis group at a
+// time: a pan-tilt message gives a Drive with only pan and tilt set, a zoom message only zoom, a
+// focus message only focus, an iris message only iris. Nothing for bytes that are not a command
+// message or for commands without a neutral form (home, menu off, an iris reset ...).
+struct DecodedCommand {
+    int address = 0;
+    CameraCommand command;
+};
+std::optional<DecodedCommand> Decode(std::span<const std::uint8_t> message);
+
+// The set-up a serial chain needs before use: the address set numbers the cameras from 1 in the
+// order of the chain and comes back with the next free address (88 30 0n FF, n the number of
+// cameras + 1); IF_Clear empties every camera's command buffers and comes back as sent.
+Message AddressSet();
+Message AddressSetReply(int next_address);
+std::optional<int> NextAddressOf(std::span<const std::uint8_t> reply);
+Message InterfaceClear();
+
+}  // namespace visca

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     virtual Protocol Id() const = 0;
     // As the configuration lists it ("Pelco D").
     virtual const char* Name() const = 0;
+    // As a camera row in the store names it ("pelco-d").
+    virtual const char* Key() const = 0;
     // The frame at the front of the bytes, by this protocol's framing: its start and its length.
     virtual FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const = 0;
     // Whether this protocol has frames of the size.
@@ -61,4 +64,13 @@ public:
     }
     // The frame in plain words, for the monitor, the wire log and the tool.
     virtual QString Describe(const WireFrame& frame, int address_base) const = 0;
+
+    // For protocols that number their frames: the frame with the number the link gives it as it
+    // goes out. Nothing for the others, whose frames go as they are.
+    virtual std::optional<WireFrame> Numbered(const WireFrame&, std::uint32_t) const {
+        return std::nullopt;
+    }
+    // What goes to a camera of this protocol before the first frame (the numbering's reset);
+    // nothing when nothing does. Its number is 0; the frames after it count from 1.
+    virtual std::optional<WireFrame> SessionStart() const { return std::nullopt; }
 };

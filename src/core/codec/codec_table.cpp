@@ -3,18 +3,26 @@
 #include <array>
 
 #include "codec/pelco_codec.h"
+#include "codec/visca_codec.h"
 
 namespace {
 
 const PelcoCodec kPelcoD{kPelcoDRow};
 const PelcoCodec kPelcoP{kPelcoPRow};
-// By the settings' protocol index; a new protocol is one more entry.
-const std::array<const Codec*, 2> kCodecs{&kPelcoD, &kPelcoP};
+const ViscaCodec kVisca;
+const ViscaOverIpCodec kViscaOverIp;
+// The links' protocols first, by the settings' protocol index; a new protocol is one more entry.
+const std::array<const Codec*, 4> kCodecs{&kPelcoD, &kPelcoP, &kVisca, &kViscaOverIp};
+constexpr std::size_t kLinkCodecs = 2;
 
 }  // namespace
 
 std::span<const Codec* const> AllCodecs() {
     return kCodecs;
+}
+
+std::span<const Codec* const> LinkCodecs() {
+    return std::span(kCodecs).first(kLinkCodecs);
 }
 
 const Codec& CodecFor(Protocol protocol) {

@@ -4,9 +4,11 @@
 
 #include "codec/codec.h"
 
-// Every protocol the program speaks, one codec each, in the order of the settings' protocol
-// index.
+// Every protocol the program speaks, one codec each.
 std::span<const Codec* const> AllCodecs();
+// The protocols the links speak for every camera, in the order of the settings' protocol index;
+// the others are chosen per camera.
+std::span<const Codec* const> LinkCodecs();
 
 // The codec of a protocol.
 const Codec& CodecFor(Protocol protocol);

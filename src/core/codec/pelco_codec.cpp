@@ -144,11 +144,11 @@ FrameCheck PelcoPCheck(const WireFrame& frame) {
 
 }  // namespace
 
-const PelcoRow kPelcoDRow{Protocol::PelcoD, "Pelco D",       kSync,        kFrameSize,
+const PelcoRow kPelcoDRow{Protocol::PelcoD, "Pelco D",       "pelco-d",    kSync, kFrameSize,
                           &PelcoDToWire,    &PelcoDFromWire, &PelcoDCheck, false};
-const PelcoRow kPelcoPRow{
-    Protocol::PelcoP,           "Pelco P",       pelco_p::kStart, pelco_p::kFrameSize,
-    &pelco_p::FromPelcoDLayout, &PelcoPFromWire, &PelcoPCheck,    true};
+const PelcoRow kPelcoPRow{Protocol::PelcoP, "Pelco P",           "pelco-p",
+                          pelco_p::kStart,  pelco_p::kFrameSize, &pelco_p::FromPelcoDLayout,
+                          &PelcoPFromWire,  &PelcoPCheck,        true};
 
 FrameExtent PelcoCodec::ExtentAt(std::span<const std::uint8_t> bytes) const {
     if (bytes.empty() || bytes.front() != m_row.start) {

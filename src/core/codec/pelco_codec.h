@@ -12,6 +12,7 @@
 struct PelcoRow {
     Protocol id;
     const char* name;
+    const char* key;
     std::uint8_t start;
     std::size_t size;
     // The layout's address byte as the wire address, in this row's frame; and back.
@@ -29,6 +30,7 @@ public:
 
     Protocol Id() const override { return m_row.id; }
     const char* Name() const override { return m_row.name; }
+    const char* Key() const override { return m_row.key; }
     FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const override;
     bool SizeFits(std::size_t size) const override { return size == m_row.size; }
     std::size_t TypicalSize() const override { return m_row.size; }

@@ -5,9 +5,30 @@
 CameraTable::CameraTable(const Settings& settings)
     : m_serial_only(SerialIsTheOnlyLink(settings)),
       m_format(FormatOf(settings)),
-      m_endpoints(BuildAddressTable(settings)) {}
+      m_endpoints(BuildAddressTable(settings)),
+      m_rows(settings.CameraRows) {}
+
+Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
+    Route route;
+    route.format = {row.protocol, m_format.pelco_p_address_base};
+    route.wire_address =
+        row.wire_address != 0
+            ? row.wire_address
+            : CodecFor(row.protocol).WireAddress(camera, m_format.pelco_p_address_base);
+    if (row.way == CameraRow::Way::Serial) {
+        route.link = LinkKind::Serial;
+        return route;
+    }
+    route.link = LinkKind::Network;
+    route.endpoint = SwapAddressBytes(row.host);
+    route.port = row.port;
+    return route;
+}
 
 Route CameraTable::RouteFor(int camera) const {
+    if (const auto row = m_rows.find(camera); row != m_rows.end()) {
+        return RouteOfRow(camera, row->second);
+    }
     Route route;
     route.format = m_format;
     route.wire_address =

@@ -8,7 +8,8 @@
 // address on that wire. Routing, the motion ledger and the relay read it; it changes only when
 // settings are put to use. From today's settings: the serial link for every camera when it is
 // the only link enabled; otherwise the network, each camera at the endpoint whose device list
-// names it last, and no route for a camera that no list names.
+// names it last, and no route for a camera that no list names. A camera with a row of its own
+// ("Cameras" group) takes the way, the protocol and the address its row gives.
 class CameraTable {
 public:
     CameraTable() = default;
@@ -21,7 +22,10 @@ public:
     bool operator==(const CameraTable&) const = default;
 
 private:
+    Route RouteOfRow(int camera, const CameraRow& row) const;
+
     bool m_serial_only = true;
     FrameFormat m_format;
     EndpointTable m_endpoints{};
+    std::map<int, CameraRow> m_rows;
 };

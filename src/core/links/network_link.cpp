@@ -27,6 +27,9 @@ NetworkLink::~NetworkLink() {
 }
 
 quint16 NetworkLink::Port() const {
+    if (m_routing.current_port != 0) {
+        return m_routing.current_port;
+    }
     return static_cast<quint16>(m_settings.IPPort & 0xFFFF);
 }
 

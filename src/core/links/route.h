@@ -12,6 +12,7 @@ enum class LinkKind : std::uint8_t { Serial, Network };
 struct Route {
     LinkKind link = LinkKind::Serial;
     NetworkAddress endpoint = 0;  // network only
+    std::uint16_t port = 0;       // network only; 0 is the settings' port
     FrameFormat format;
     int wire_address = 0;
 

@@ -1,5 +1,6 @@
 #include "links/router.h"
 
+#include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 
 Router::Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
@@ -20,6 +21,26 @@ void Router::RelayFrame(const WireFrame& frame) {
 }
 
 bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
+    if (!HasRoute(route)) {
+        return SendOne(route, frame);  // which tells why it is not sent
+    }
+    return SendOne(route, NumberedFor(route, frame));
+}
+
+WireFrame Router::NumberedFor(const Route& route, const WireFrame& frame) {
+    const Codec& codec = CodecFor(route.format.protocol);
+    const std::optional<WireFrame> start = codec.SessionStart();
+    if (!start) {
+        return frame;
+    }
+    const auto [sequence, first] = m_sequences.try_emplace({route.endpoint, route.port}, 0);
+    if (first) {
+        SendOne(route, *start);
+    }
+    return codec.Numbered(frame, ++sequence->second).value_or(frame);
+}
+
+bool Router::SendOne(const Route& route, const WireFrame& frame) {
     WireEvent sent;
     sent.direction = WireDirection::Sent;
     sent.frame = frame;
@@ -35,6 +56,7 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
     }
     if (route.link == LinkKind::Network) {
         m_routing.current_destination = route.endpoint;
+        m_routing.current_port = route.port;
     }
     Link& link = route.link == LinkKind::Serial ? m_serial : m_network;
     sent.delivered = link.Send(frame);
@@ -45,10 +67,13 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
 
 void Router::BuildAddressTable() {
     m_routing.cameras = CameraTable(m_settings);
+    m_sequences.clear();
 }
 
 void Router::PointAt(std::uint8_t device_address) {
-    if (device_address <= kHighestDeviceAddress) {
-        m_routing.current_destination = m_routing.cameras.Endpoints()[device_address];
+    const Route route = RouteFor(device_address);
+    if (route.link == LinkKind::Network) {
+        m_routing.current_destination = route.endpoint;
+        m_routing.current_port = route.port;
     }
 }

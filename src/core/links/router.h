@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "links/link.h"
 #include "links/route.h"
@@ -14,7 +16,9 @@
 // camera (the send socket is only pointed elsewhere: it needs no restart to reach another
 // address). Commands go out in the protocol the settings name; relayed frames go as they came.
 // Every frame is reported to the wire tap with the link that carried it and whether the link
-// took it.
+// took it. Frames of a protocol that numbers them (VISCA over IP) are numbered per destination as
+// they go out, the first after the numbering's reset; settings put to use start every destination
+// afresh.
 class Router final : public FrameDispatcher, public FrameRelay {
 public:
     Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
@@ -30,7 +34,8 @@ public:
         return route.link == LinkKind::Serial || route.endpoint != kNoEndpoint;
     }
 
-    // Rebuilds the camera table from the settings; the destination stays as it is.
+    // Rebuilds the camera table from the settings and forgets the numbering; the destination stays
+    // as it is.
     void BuildAddressTable();
     // Points the network link at the endpoint of a device address (0..64).
     void PointAt(std::uint8_t device_address);
@@ -39,9 +44,14 @@ public:
     bool SendFrameOn(const Route& route, const WireFrame& frame);
 
 private:
+    WireFrame NumberedFor(const Route& route, const WireFrame& frame);
+    bool SendOne(const Route& route, const WireFrame& frame);
+
     const Settings& m_settings;
     RoutingState& m_routing;
     Link& m_serial;
     Link& m_network;
     const WireTap& m_tap;
+    // The last number sent to each destination (address, port) of a numbering protocol.
+    std::map<std::pair<NetworkAddress, std::uint16_t>, std::uint32_t> m_sequences;
 };

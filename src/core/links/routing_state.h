@@ -8,4 +8,5 @@
 struct RoutingState {
     CameraTable cameras;
     NetworkAddress current_destination = 0;
+    std::uint16_t current_port = 0;  // 0 is the settings' port
 };

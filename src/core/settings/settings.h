@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include <QString>
 
+#include "settings/camera_row.h"
 #include "settings/inet_address.h"
 
 inline constexpr int kEndpointCount = 8;
@@ -37,6 +39,9 @@ struct Settings {
     // The Pelco-P wire address of camera 1 (0..255): most equipment counts from 0, some sites
     // from 1. Optional like ComDevice: stored only when not 0.
     std::int32_t PelcoPAddressBase = 0;
+    // Cameras reached their own way, by camera number (the "Cameras" group); every other camera
+    // is reached as the values above say.
+    std::map<int, CameraRow> CameraRows;
 
     bool operator==(const Settings&) const = default;
 };

@@ -185,6 +185,7 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
     }
     const bool device_read = ReadComDevice(settings);
     const bool base_read = ReadAddressBase(settings);
+    const std::vector<QString> unread_rows = ReadCameraRows(settings);
     DeriveWorkingCopies(settings);
 
     load.first_start = replaced.size() == StoredValues().size();
@@ -203,6 +204,9 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
         changes.push_back({Key(kAddressBaseName), {}});
         load.reset.push_back({QLatin1String(kAddressBaseName), QStringLiteral("0")});
     }
+    for (const QString& row : unread_rows) {
+        load.reset.push_back({row, QStringLiteral("not used")});
+    }
     // Only tidies the file: the record holds the defaults either way, and a failure is logged.
     Commit(changes);
     return load;
@@ -216,6 +220,30 @@ bool SettingsStore::ReadComDevice(Settings& settings) const {
     const std::optional<QString> device = ReadText(Key(kComDeviceName));
     settings.ComDevice = device.value_or(QString());
     return device.has_value();
+}
+
+std::vector<QString> SettingsStore::ReadCameraRows(Settings& settings) const {
+    settings.CameraRows.clear();
+    std::vector<QString> unread;
+    if (!m_view) {
+        return unread;
+    }
+    const QString group = QStringLiteral("Cameras/");
+    for (const QString& key : m_view->allKeys()) {
+        if (!key.startsWith(group)) {
+            continue;
+        }
+        bool is_number = false;
+        const int camera = key.mid(group.size()).toInt(&is_number);
+        const std::optional<QString> text = ReadText(key);
+        const std::optional<CameraRow> row = text ? ParseCameraRow(*text) : std::nullopt;
+        if (!is_number || camera < 1 || camera > kHighestRowCamera || !row) {
+            unread.push_back(key);
+            continue;
+        }
+        settings.CameraRows[camera] = *row;
+    }
+    return unread;
 }
 
 bool SettingsStore::ReadAddressBase(Settings& settings) const {

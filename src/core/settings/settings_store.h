@@ -99,6 +99,9 @@ private:
     bool ReadAddressBase(Settings& settings) const;
     // False when a stored device cannot be read as text; the record then has none.
     bool ReadComDevice(Settings& settings) const;
+    // Reads the "Cameras" group into the record; returns the rows it could not read, named
+    // "Cameras/<number>". Those are left in the store as the operator typed them.
+    std::vector<QString> ReadCameraRows(Settings& settings) const;
     void WriteAddressBase(const Settings& settings, std::vector<Change>& changes) const;
     static Change ValueChange(const StoredValue& value, const Settings& settings);
     static void PositionChanges(std::optional<QPoint> position, std::vector<Change>& changes);

@@ -114,7 +114,7 @@ void ConfigDialog::BuildControls() {
         rates->addItem(QString::number(rate));
     }
     auto* protocol = FindControl<QComboBox>(*this, kProtocolList);
-    for (const Codec* codec : AllCodecs()) {
+    for (const Codec* codec : LinkCodecs()) {
         protocol->addItem(QLatin1String(codec->Name()));
     }
     auto* device = FindControl<QComboBox>(*this, kComDevice);

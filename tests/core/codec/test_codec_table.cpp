@@ -55,8 +55,8 @@ class TestCodecTable : public QObject {
     Q_OBJECT
 
 private slots:
-    void every_command_decodes_to_itself_on_every_row() {
-        for (const Codec* codec : AllCodecs()) {
+    void every_command_decodes_to_itself_on_every_pelco_row() {
+        for (const Codec* codec : {&CodecFor(Protocol::PelcoD), &CodecFor(Protocol::PelcoP)}) {
             for (const CameraCommand& command : PelcoCommands()) {
                 const std::optional<EncodedCommand> encoded = codec->Encode(command, 5);
                 QVERIFY(encoded && !encoded->empty());

@@ -1,0 +1,185 @@
+#include "codec/visca_codec.h"
+
+#include <algorithm>
+
+#include "codec/visca_description.h"
+#include "codec/visca_framing.h"
+#include "codec/visca_ip_header.h"
+#include "codec/visca_messages.h"
+
+namespace {
+
+using visca::kIpHeaderSize;
+using visca::kLongestIpPayload;
+using visca::kLongestMessage;
+using visca::kShortestMessage;
+
+// A message holds when its terminator is its last byte and its only one.
+bool MessageHolds(std::span<const std::uint8_t> message) {
+    return message.size() >= kShortestMessage && message.size() <= kLongestMessage &&
+           message.back() == visca::kTerminator &&
+           std::count(message.begin(), message.end(), visca::kTerminator) == 1;
+}
+
+FrameCheck Verdict(bool holds) {
+    return {holds ? FrameCheck::Verdict::Right : FrameCheck::Verdict::Wrong, visca::kTerminator};
+}
+
+std::optional<EncodedCommand> Framed(Protocol protocol,
+                                     const std::optional<std::vector<visca::Message>>& messages,
+                                     bool in_header) {
+    if (!messages) {
+        return std::nullopt;
+    }
+    EncodedCommand encoded;
+    for (const visca::Message& message : *messages) {
+        // The sequence number is the link's to give, when the frame goes out.
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            in_header ? visca::Wrap(visca::PayloadType::Command, 0, message) : message;
+        const std::optional<WireFrame> frame =
+            bytes ? WireFrame::FromBytes(protocol, *bytes) : std::nullopt;
+        if (!frame) {
+            return std::nullopt;
+        }
+        encoded.push_back({*frame, {}});
+    }
+    return encoded;
+}
+
+std::optional<DecodedFrame> DecodedOf(std::span<const std::uint8_t> message) {
+    const std::optional<visca::DecodedCommand> decoded = visca::Decode(message);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return DecodedFrame{decoded->address, decoded->command};
+}
+
+}  // namespace
+
+FrameExtent ViscaCodec::ExtentAt(std::span<const std::uint8_t> bytes) const {
+    if (bytes.empty() || (bytes.front() & 0x80) == 0 || bytes.front() == visca::kTerminator) {
+        return {};
+    }
+    const visca::MessageSearch search = visca::MessageAt(bytes);
+    switch (search.found) {
+        case visca::MessageSearch::Found::Message:
+            return {FrameExtent::Kind::Whole, search.size};
+        case visca::MessageSearch::Found::Bad:
+            // A frame's worth that does not hold: the reader drops its start byte and reads on.
+            if (bytes.size() >= kShortestMessage) {
+                return {FrameExtent::Kind::Whole, std::min(bytes.size(), kLongestMessage)};
+            }
+            return {FrameExtent::Kind::Partial, 0};
+        case visca::MessageSearch::Found::Partial:
+            return {FrameExtent::Kind::Partial, 0};
+        case visca::MessageSearch::Found::Noise:
+            break;
+    }
+    return {};
+}
+
+bool ViscaCodec::SizeFits(std::size_t size) const {
+    return size >= kShortestMessage && size <= kLongestMessage;
+}
+
+std::size_t ViscaCodec::TypicalSize() const {
+    return 9;  // a pan-tilt drive
+}
+
+int ViscaCodec::WireAddress(int camera, int) const {
+    return camera;
+}
+
+int ViscaCodec::CameraNumber(int wire_address, int) const {
+    return wire_address;
+}
+
+std::optional<EncodedCommand> ViscaCodec::Encode(const CameraCommand& command,
+                                                 int wire_address) const {
+    return Framed(Id(), visca::Encode(command, wire_address), false);
+}
+
+std::optional<DecodedFrame> ViscaCodec::Decode(const WireFrame& frame) const {
+    return DecodedOf(frame.Bytes());
+}
+
+FrameCheck ViscaCodec::Check(const WireFrame& frame) const {
+    return Verdict(MessageHolds(frame.Bytes()));
+}
+
+QString ViscaCodec::Describe(const WireFrame& frame, int) const {
+    return visca::DescribeMessage(frame.Bytes());
+}
+
+FrameExtent ViscaOverIpCodec::ExtentAt(std::span<const std::uint8_t> bytes) const {
+    // Payload types start 01 or 02.
+    if (bytes.empty() || (bytes.front() != 0x01 && bytes.front() != 0x02)) {
+        return {};
+    }
+    if (bytes.size() < kIpHeaderSize) {
+        return {FrameExtent::Kind::Partial, 0};
+    }
+    const std::size_t length = (std::size_t{bytes[2]} << 8U) | bytes[3];
+    if (length == 0 || length > kLongestIpPayload) {
+        return {FrameExtent::Kind::Whole, kIpHeaderSize + 1};
+    }
+    if (bytes.size() < kIpHeaderSize + length) {
+        return {FrameExtent::Kind::Partial, 0};
+    }
+    return {FrameExtent::Kind::Whole, kIpHeaderSize + length};
+}
+
+bool ViscaOverIpCodec::SizeFits(std::size_t size) const {
+    return size > kIpHeaderSize && size <= kIpHeaderSize + kLongestIpPayload;
+}
+
+std::size_t ViscaOverIpCodec::TypicalSize() const {
+    return kIpHeaderSize + 9;
+}
+
+int ViscaOverIpCodec::WireAddress(int, int) const {
+    return visca::kFirstAddress;
+}
+
+int ViscaOverIpCodec::CameraNumber(int wire_address, int) const {
+    return wire_address;
+}
+
+std::optional<EncodedCommand> ViscaOverIpCodec::Encode(const CameraCommand& command,
+                                                       int wire_address) const {
+    return Framed(Id(), visca::Encode(command, wire_address), true);
+}
+
+std::optional<DecodedFrame> ViscaOverIpCodec::Decode(const WireFrame& frame) const {
+    const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes());
+    if (!datagram || datagram->type != visca::PayloadType::Command) {
+        return std::nullopt;
+    }
+    return DecodedOf(datagram->payload);
+}
+
+FrameCheck ViscaOverIpCodec::Check(const WireFrame& frame) const {
+    const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes());
+    const bool control = datagram && (datagram->type == visca::PayloadType::Control ||
+                                      datagram->type == visca::PayloadType::ControlReply);
+    return Verdict(datagram && (control || MessageHolds(datagram->payload)));
+}
+
+QString ViscaOverIpCodec::Describe(const WireFrame& frame, int) const {
+    return visca::DescribeDatagram(frame.Bytes());
+}
+
+std::optional<WireFrame> ViscaOverIpCodec::Numbered(const WireFrame& frame,
+                                                    std::uint32_t sequence) const {
+    const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes());
+    if (!datagram) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        visca::Wrap(datagram->type, sequence, datagram->payload);
+    return bytes ? WireFrame::FromBytes(Id(), *bytes) : std::nullopt;
+}
+
+std::optional<WireFrame> ViscaOverIpCodec::SessionStart() const {
+    return WireFrame::FromBytes(Id(), visca::ControlDatagram(visca::Control::SequenceReset));
+}

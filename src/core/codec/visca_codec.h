@@ -1,0 +1,44 @@
+#pragma once
+
+#include "codec/codec.h"
+
+// Sony's VISCA: messages 8x ... FF to the camera at address x, each at most 16 bytes, on a serial
+// chain (addresses 1-7) or without the IP header in datagrams and streams.
+class ViscaCodec final : public Codec {
+public:
+    Protocol Id() const override { return Protocol::Visca; }
+    const char* Name() const override { return "VISCA"; }
+    const char* Key() const override { return "visca"; }
+    FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const override;
+    bool SizeFits(std::size_t size) const override;
+    std::size_t TypicalSize() const override;
+    int WireAddress(int camera, int address_base) const override;
+    int CameraNumber(int wire_address, int address_base) const override;
+    std::optional<EncodedCommand> Encode(const CameraCommand& command,
+                                         int wire_address) const override;
+    std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
+    FrameCheck Check(const WireFrame& frame) const override;
+    QString Describe(const WireFrame& frame, int address_base) const override;
+};
+
+// VISCA over IP: each VISCA message behind an 8-byte header with its type and a sequence number,
+// one per datagram. The camera behind an address is always camera 1 of its own.
+class ViscaOverIpCodec final : public Codec {
+public:
+    Protocol Id() const override { return Protocol::ViscaOverIp; }
+    const char* Name() const override { return "VISCA over IP"; }
+    const char* Key() const override { return "visca-ip"; }
+    FrameExtent ExtentAt(std::span<const std::uint8_t> bytes) const override;
+    bool SizeFits(std::size_t size) const override;
+    std::size_t TypicalSize() const override;
+    int WireAddress(int camera, int address_base) const override;
+    int CameraNumber(int wire_address, int address_base) const override;
+    std::optional<EncodedCommand> Encode(const CameraCommand& command,
+                                         int wire_address) const override;
+    std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
+    FrameCheck Check(const WireFrame& frame) const override;
+    QString Describe(const WireFrame& frame, int address_base) const override;
+    std::optional<WireFrame> Numbered(const WireFrame& frame,
+                                      std::uint32_t sequence) const override;
+    std::optional<WireFrame> SessionStart() const override;
+};

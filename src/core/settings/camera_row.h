@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+
+#include "protocol/wire_frame.h"
+#include "settings/inet_address.h"
+
+// How one camera is reached when it is not reached the way the links' settings reach every
+// camera: a Pelco-D dome on the serial line beside VISCA cameras on the LAN, say. Kept in the
+// store's "Cameras" group, one value per camera number, as text the operator can read and type:
+//
+//   visca-ip udp 10.0.0.12:52381     VISCA over IP (its camera is always address 1)
+//   visca udp 10.0.0.13:1259         VISCA without the IP header, in datagrams
+//   visca serial address 3           the third camera of a VISCA chain on the serial line
+//   pelco-d udp 10.0.0.5:6000 address 9
+struct CameraRow {
+    enum class Way : std::uint8_t { Serial, Udp };
+
+    Protocol protocol = Protocol::PelcoD;
+    Way way = Way::Udp;
+    HostAddress host = 0;    // Udp
+    std::uint16_t port = 0;  // Udp
+    // The camera's address on its wire; 0 leaves it to the protocol (the camera number, or 1
+    // for VISCA over IP).
+    int wire_address = 0;
+
+    bool operator==(const CameraRow&) const = default;
+};
+
+// The highest camera number a row can be for.
+inline constexpr int kHighestRowCamera = 255;
+
+// The row a text gives; nothing for a text that is not one.
+std::optional<CameraRow> ParseCameraRow(const QString& text);
+// The row as stored; parsing it gives the row back.
+QString CameraRowText(const CameraRow& row);

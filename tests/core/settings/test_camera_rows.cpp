@@ -1,0 +1,195 @@
+// Cameras reached their own way: the rows of the "Cameras" group as the operator types them,
+// read from a real settings file, and the routes the camera table gives them; a Pelco-D camera
+// with a row on its own port gets its frames there over real UDP on loopback while every other
+// camera keeps the links' route.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "links/camera_table.h"
+#include "settings/settings_store.h"
+#include "station.h"
+#include "support/loopback_station.h"
+#include "support/loopback_udp.h"
+#include "support/recorded_station.h"
+
+Q_DECLARE_METATYPE(std::optional<CameraRow>)
+
+namespace {
+
+CameraRow Udp(Protocol protocol, const char* host, std::uint16_t port, int address = 0) {
+    return {protocol, CameraRow::Way::Udp, QHostAddress(QLatin1String(host)).toIPv4Address(), port,
+            address};
+}
+
+CameraRow Serial(Protocol protocol, int address = 0) {
+    return {protocol, CameraRow::Way::Serial, 0, 0, address};
+}
+
+}  // namespace
+
+class TestCameraRows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rows_as_typed_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<CameraRow>>("row");
+        const std::optional<CameraRow> none;
+        QTest::newRow("visca over ip")
+            << "visca-ip udp 10.0.0.12:52381"
+            << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
+        QTest::newRow("raw visca, spaces")
+            << "  visca   udp 10.0.0.13:1259  "
+            << std::optional(Udp(Protocol::Visca, "10.0.0.13", 1259));
+        QTest::newRow("visca chain")
+            << "visca serial address 3" << std::optional(Serial(Protocol::Visca, 3));
+        QTest::newRow("pelco-d with address")
+            << "pelco-d udp 10.0.0.5:6000 address 9"
+            << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
+        QTest::newRow("pelco-p serial")
+            << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
+        QTest::newRow("unknown protocol") << "onvif udp 10.0.0.5:80" << none;
+        QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
+        QTest::newRow("udp without endpoint") << "visca udp" << none;
+        QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
+        QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
+        QTest::newRow("host name") << "visca udp camera.local:1259" << none;
+        QTest::newRow("address too big") << "visca serial address 256" << none;
+        QTest::newRow("address not a number") << "visca serial address x" << none;
+        QTest::newRow("words after") << "visca serial address 2 fast" << none;
+        QTest::newRow("tcp, no such link yet") << "visca tcp 10.0.0.5:5678" << none;
+        QTest::newRow("empty") << "" << none;
+    }
+    void rows_as_typed() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<CameraRow>, row);
+        QCOMPARE(ParseCameraRow(text), row);
+        if (row) {
+            QCOMPARE(ParseCameraRow(CameraRowText(*row)), row);
+        }
+    }
+
+    // Rows are read from the store; one that cannot be read is named and left as typed.
+    void rows_from_the_store() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "[Cameras]\n12=visca-ip udp 127.0.0.1:52381\n3=pelco-d serial\n"
+                "7=visca udp nowhere\n300=visca serial\n");
+        }
+        Settings settings;
+        const SettingsLoad load = SettingsStore(path).LoadSettings(settings);
+        QCOMPARE(settings.CameraRows.size(), std::size_t{2});
+        QCOMPARE(settings.CameraRows.at(12), Udp(Protocol::ViscaOverIp, "127.0.0.1", 52381));
+        QCOMPARE(settings.CameraRows.at(3), Serial(Protocol::PelcoD));
+        QStringList reset;
+        for (const ResetValue& value : load.reset) {
+            reset << value.name;
+        }
+        QVERIFY(reset.contains(QStringLiteral("Cameras/7")));
+        QVERIFY(reset.contains(QStringLiteral("Cameras/300")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("7=visca udp nowhere"));
+    }
+
+    void routes_of_rows() {
+        Settings settings = DefaultSettings();
+        settings.FlagLan = 1;
+        settings.PelcoPAddressBase = 1;
+        settings.CameraRows[12] = Udp(Protocol::ViscaOverIp, "127.0.0.1", 52381);
+        settings.CameraRows[13] = Udp(Protocol::Visca, "127.0.0.2", 1259);
+        settings.CameraRows[3] = Serial(Protocol::Visca, 5);
+        settings.CameraRows[4] = Serial(Protocol::PelcoP);
+        const CameraTable table(settings);
+
+        const Route visca_ip = table.RouteFor(12);
+        QCOMPARE(visca_ip.link, LinkKind::Network);
+        QCOMPARE(InetNtoa(visca_ip.endpoint), QStringLiteral("127.0.0.1"));
+        QCOMPARE(visca_ip.port, std::uint16_t{52381});
+        QCOMPARE(visca_ip.format.protocol, Protocol::ViscaOverIp);
+        QCOMPARE(visca_ip.wire_address, 1);  // over IP the camera is always 1
+        QCOMPARE(table.RouteFor(13).wire_address, 13);
+        QCOMPARE(table.RouteFor(3).link, LinkKind::Serial);
+        QCOMPARE(table.RouteFor(3).wire_address, 5);
+        QCOMPARE(table.RouteFor(4).wire_address, 4);  // Pelco-P counts from the base, 1 here
+        // A camera without a row keeps the links' route.
+        Settings without_rows = settings;
+        without_rows.CameraRows.clear();
+        QCOMPARE(table.RouteFor(1), CameraTable(without_rows).RouteFor(1));
+        QCOMPARE(table.RouteFor(1).port, std::uint16_t{0});
+    }
+
+    // Camera 2 has a row at its own port; camera 1 goes where the lists say, on the settings'
+    // port. Both over real UDP on loopback.
+    void a_row_on_its_own_port_gets_its_frames_there() {
+        UdpListener links_port;
+        UdpListener own_port;
+        const quint16 settings_port = FreeUdpPort();
+        const quint16 row_port = FreeUdpPort();
+        QVERIFY(links_port.Bind(QStringLiteral("127.0.0.1"), settings_port));
+        QVERIFY(own_port.Bind(QStringLiteral("127.0.0.1"), row_port));
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        Settings settings = station.settings;
+        settings.CameraRows[2] = Udp(Protocol::PelcoD, "127.0.0.1", row_port);
+        settings.FlagLan = 1;
+        settings.FlagCom = 0;
+        station.UseSettings(settings);
+        RouteToLoopback(station, settings_port);
+        station.OpenLinks(LinkUse::SendOnly);
+
+        station.SendTo(2, Drive{});
+        station.SendTo(1, Drive{});
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, row_port));
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, settings_port));
+
+        // Stop frames from the Pelco D Protocol Manual: FF 02 00 00 00 00 02, FF 01 ... 01.
+        QCOMPARE(own_port.Received(),
+                 (QList<QByteArray>{QByteArray::fromHex("ff020000000002"), kEndMarker}));
+        QCOMPARE(links_port.Received(),
+                 (QList<QByteArray>{QByteArray::fromHex("ff010000000001"), kEndMarker}));
+        QCOMPARE(recorded.messages_log.events, QStringList{});
+    }
+
+    // A VISCA over IP camera hears the sequence reset first, then the stop's three messages
+    // numbered from 1, each in its own datagram. Bytes from Sony's SRG-300H command list (header,
+    // RESET control command) and EVI-D70 command list (pan-tilt drive stop, zoom stop, focus
+    // stop).
+    void a_visca_over_ip_camera_hears_numbered_datagrams() {
+        UdpListener camera;
+        const quint16 port = FreeUdpPort();
+        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), port));
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        Settings settings = station.settings;
+        settings.CameraRows[7] = Udp(Protocol::ViscaOverIp, "127.0.0.1", port);
+        settings.FlagLan = 1;
+        settings.FlagCom = 0;
+        station.UseSettings(settings);
+        RouteToLoopback(station, FreeUdpPort());
+        station.OpenLinks(LinkUse::SendOnly);
+
+        station.SendTo(7, Drive{});
+        station.SendTo(7, PresetCommand{PresetCommand::Action::Recall, 3});
+        station.SendTo(7, AuxCommand{true, 1});  // VISCA has no AUX: refused, nothing sent
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
+
+        QCOMPARE(
+            camera.Received(),
+            (QList<QByteArray>{QByteArray::fromHex("020000010000000001"),
+                               QByteArray::fromHex("01000009000000018101060101010303ff"),
+                               QByteArray::fromHex("01000006000000028101040700ff"),
+                               QByteArray::fromHex("01000006000000038101040800ff"),
+                               QByteArray::fromHex("01000007000000048101043f0202ff"), kEndMarker}));
+        QCOMPARE(recorded.messages_log.events.size(), 1);
+        QVERIFY(recorded.messages_log.events.front().contains(QStringLiteral("VISCA over IP")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCameraRows)
+#include "test_camera_rows.moc"

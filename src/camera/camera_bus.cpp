@@ -5,6 +5,8 @@
 #include "codec/codec_table.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
+#include "visca_answers.h"
+#include "visca_drive_axes.h"
 
 CameraBus::CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol)
     : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {
@@ -43,18 +45,28 @@ void CameraBus::Take(const WireFrame& frame) {
     // The frame held its check; one whose command a camera does not know is not heard, as a dome
     // ignores a command it lacks, and it is no bad frame.
     const Codec& codec = CodecFor(frame.GetProtocol());
-    const std::optional<DecodedFrame> decoded = codec.Decode(frame);
-    if (!decoded) {
-        return;
+    if (const std::optional<DecodedFrame> decoded = codec.Decode(frame)) {
+        const int address =
+            codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base);
+        if (const auto camera = m_cameras.find(address); camera != m_cameras.end()) {
+            Tick();
+            const bool pelco =
+                frame.GetProtocol() == Protocol::PelcoD || frame.GetProtocol() == Protocol::PelcoP;
+            const DriveAxes axes = ViscaDriveAxes(frame);
+            if (pelco) {
+                camera->second.ApplyPelco(decoded->command);
+            } else if (const auto* drive = std::get_if<Drive>(&decoded->command);
+                       drive != nullptr && axes != DriveAxes::None) {
+                camera->second.ApplyDriveAxes(*drive, axes);
+            } else {
+                camera->second.Apply(decoded->command);
+            }
+            emit FrameApplied(address, frame);
+        }
     }
-    const int address = codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base);
-    const auto camera = m_cameras.find(address);
-    if (camera == m_cameras.end()) {
-        return;
+    for (const QByteArray& answer : AnswersTo(frame, Addresses())) {
+        emit Answered(answer);
     }
-    Tick();
-    camera->second.ApplyPelco(decoded->command);
-    emit FrameApplied(address, frame);
 }
 
 void CameraBus::Reject(const WireFrame& frame) {

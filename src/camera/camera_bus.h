@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 
 #include "camera_clock.h"
@@ -18,11 +19,12 @@ struct CameraProtocol {
     int pelco_p_address_base = 0;
 };
 
-// The cameras on one line, one for each address, as they hear it: frames are found in the bytes
-// the way the keypad finds them (frame_search.h), and frames for other addresses go unheard, as on
-// a real bus. A start byte whose frame's worth does not hold (its end byte or check byte is wrong)
-// is counted as a bad frame and ignored, and the search goes on from the byte after it: a stray
-// start byte before a good frame counts one bad frame and the good frame is still applied; a
+// The cameras on one line, one for each address, as they hear it, in any protocol of the codec
+// table (a Pelco dome reads its reserved presets as a Pelco dome does): frames are found in the
+// bytes the way the keypad finds them (frame_search.h), and frames for other addresses go unheard,
+// as on a real bus. A start byte whose frame's worth does not hold (its end byte or check byte is
+// wrong) is counted as a bad frame and ignored, and the search goes on from the byte after it: a
+// stray start byte before a good frame counts one bad frame and the good frame is still applied; a
 // damaged frame counts one, and one more for each start byte among its own bytes.
 class CameraBus final : public QObject {
     Q_OBJECT
@@ -49,6 +51,9 @@ signals:
     void FrameApplied(int address, const WireFrame& frame);
     // The frame's worth after a start byte that did not hold, counted in BadChecksums().
     void FrameRejected(const WireFrame& frame);
+    // What the cameras say back, to go out on the line to whoever sent the frame (VISCA cameras
+    // answer every message; Pelco cameras never do).
+    void Answered(const QByteArray& bytes);
 
 private:
     void Take(const WireFrame& frame);

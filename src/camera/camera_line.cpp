@@ -23,7 +23,32 @@ std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
 
 }  // namespace
 
-CameraLine::CameraLine(CameraBus& bus) : m_bus(bus) {}
+CameraLine::CameraLine(CameraBus& bus) : m_bus(bus) {
+    connect(&m_bus, &CameraBus::Answered, this, &CameraLine::Answer);
+}
+
+void CameraLine::Answer(const QByteArray& bytes) {
+    if (m_udp) {
+        m_udp->writeDatagram(bytes, m_last_sender, m_last_sender_port);
+    } else if (m_serial) {
+        m_serial->write(bytes);
+    } else if (m_pty) {
+        WriteToPty(bytes);
+    }
+}
+
+void CameraLine::WriteToPty(const QByteArray& bytes) {
+#ifdef Q_OS_UNIX
+    // The keypad reads the line all the time; a reply that finds its buffer full is lost, as on a
+    // real line.
+    if (::write(m_pty->ControllerFd(), bytes.constData(), static_cast<std::size_t>(bytes.size())) <
+        0) {
+        return;
+    }
+#else
+    Q_UNUSED(bytes);
+#endif
+}
 
 CameraLine::~CameraLine() = default;
 
@@ -98,7 +123,8 @@ void CameraLine::ReadSerial() {
 void CameraLine::ReadDatagrams() {
     while (m_udp->hasPendingDatagrams()) {
         QByteArray datagram(static_cast<qsizetype>(m_udp->pendingDatagramSize()), '\0');
-        const qint64 size = m_udp->readDatagram(datagram.data(), datagram.size());
+        const qint64 size = m_udp->readDatagram(datagram.data(), datagram.size(), &m_last_sender,
+                                                &m_last_sender_port);
         if (size >= 0) {
             datagram.resize(static_cast<qsizetype>(size));
             m_bus.ReceiveDatagram(Bytes(datagram));

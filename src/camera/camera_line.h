@@ -39,6 +39,9 @@ private:
     void ReadPty();
     void ReadSerial();
     void ReadDatagrams();
+    // Sends what the cameras say back to whoever spoke to them last.
+    void Answer(const QByteArray& bytes);
+    void WriteToPty(const QByteArray& bytes);
 
     CameraBus& m_bus;
     QString m_error;
@@ -47,4 +50,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_pty_notifier;
     std::unique_ptr<QSerialPort> m_serial;
     std::unique_ptr<QUdpSocket> m_udp;
+    QHostAddress m_last_sender;
+    quint16 m_last_sender_port = 0;
 };

@@ -149,6 +149,32 @@ void CameraModel::Act(const Drive& drive) {
     m_iris_direction = drive.iris.Sign();
 }
 
+void CameraModel::ApplyDriveAxes(const Drive& drive, DriveAxes axes) {
+    if (axes == DriveAxes::PanTilt && m_menu_open) {
+        m_menu_cursor = std::clamp(m_menu_cursor - drive.tilt.Sign(), 0, kMenuLines - 1);
+        return;
+    }
+    if (m_mode != CameraMode::Idle) {
+        StopEverything();
+    }
+    switch (axes) {
+        case DriveAxes::PanTilt:
+            m_pan_direction = drive.pan.Sign();
+            m_tilt_direction = -drive.tilt.Sign();
+            m_pan_speed = DegreesPerSecond(drive.pan, true, drive.pan_turbo);
+            m_tilt_speed = DegreesPerSecond(drive.tilt, false, false);
+            break;
+        case DriveAxes::Zoom:
+            m_zoom_direction = drive.zoom.Sign();
+            break;
+        case DriveAxes::Focus:
+            m_focus_direction = drive.focus.Sign();
+            break;
+        case DriveAxes::None:
+            break;
+    }
+}
+
 void CameraModel::Act(const PresetCommand& preset) {
     if (preset.number < 1 || preset.number >= static_cast<int>(m_presets.size())) {
         return;

@@ -13,6 +13,10 @@
 // What the head is doing beyond plain motion commands.
 enum class CameraMode { Idle, Preset, Scan, Pan };
 
+// The axes one drive message sets, on protocols that drive them apart (VISCA); the others keep
+// what they were doing.
+enum class DriveAxes { None, PanTilt, Zoom, Focus };
+
 // Where the head and the lens stand: pan 0..360° (clockwise from the scene's north), tilt 0° at
 // the horizon to 90° straight down, zoom 1x to 30x.
 struct CameraPose {
@@ -47,6 +51,9 @@ public:
     // menu, its scan and pan patterns (with their speeds chosen by presets before them), the AUX
     // follow-ups, the limits and the reset.
     void ApplyPelco(const CameraCommand& command);
+    // Acts on the part of a drive the axes name, leaving the other axes as they run; any part
+    // ends a preset's travel, a scan and a pan.
+    void ApplyDriveAxes(const Drive& drive, DriveAxes axes);
     // Acts on one whole Pelco-D frame for this camera (address and checksum already checked); a
     // frame whose command has no neutral form is ignored.
     void Apply(const CommandFrame& frame);

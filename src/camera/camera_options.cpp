@@ -19,17 +19,21 @@ QString CameraUsage() {
     return QStringLiteral(
         "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
         "                       --udp-listen [ADDR:]PORT)\n"
-        "                      [--addresses LIST] [--protocol d|p|auto] [--pelco-p-base B]\n"
+        "                      [--addresses LIST] [--protocol d|p|auto|visca|visca-ip]\n"
+        "                      [--pelco-p-base B]\n"
         "                      [--headless [--report MS]]\n"
-        "Virtual Pelco-D and Pelco-P cameras, one for each address in LIST (the keypad's\n"
-        "syntax, default 1-8), that move as the frames they hear say.\n"
+        "Virtual Pelco-D, Pelco-P and VISCA cameras, one for each address in LIST (the\n"
+        "keypad's syntax, default 1-8), that move as the frames they hear say; VISCA cameras\n"
+        "answer each message to whoever sent it.\n"
         "  --pty PATH        make a pseudo-terminal pair and a link PATH to the device a keypad\n"
         "                    opens (removed at exit)\n"
         "  --serial DEVICE   listen on a real serial port (default 2400 bit/s)\n"
         "  --udp-listen      take UDP datagrams, one frame each, on PORT (of ADDR, or of every\n"
         "                    local address)\n"
         "  --protocol        the protocol heard: d, p, or auto (the default: both, as domes\n"
-        "                    that detect the protocol do)\n"
+        "                    that detect the protocol do); visca (messages as they are, on a\n"
+        "                    line or in datagrams) or visca-ip (behind the VISCA over IP\n"
+        "                    header, in datagrams; the camera is address 1)\n"
         "  --pelco-p-base    the Pelco-P wire address of camera 1 (default 0)\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
         "                    frame applied and, every MS milliseconds (default 500), for each\n"
@@ -78,7 +82,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
                 options.protocol.protocols = Protocols::Both();
             } else {
                 throw UsageError(
-                    QStringLiteral("%1 takes d, p or auto, not \"%2\"").arg(name, value));
+                    QStringLiteral("%1 takes d, p, auto, visca or visca-ip, not \"%2\"")
+                        .arg(name, value));
             }
         } else if (name == kPelcoPBaseOption) {
             options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);

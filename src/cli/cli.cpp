@@ -176,7 +176,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"frame",
      "  talvero-cli frame [--address N] [--speed S] [--preset P] [--aux A]\n"
-     "                    [--protocol d|p] [--pelco-p-base B] COMMAND\n"
+     "                    [--protocol d|p|visca|visca-ip] [--pelco-p-base B] COMMAND\n"
      "      Print each frame COMMAND sends, one per line, as hex bytes.\n"
      "      Defaults: address 1, speed 49, preset 1, aux 1, Pelco-D; Pelco-P sends\n"
      "      camera N as wire address N-1+B, B 0 by default.\n"
@@ -192,7 +192,7 @@ const Subcommand kSubcommands[] = {
          return RunRoutes(arguments, out);
      }},
     {"decode",
-     "  talvero-cli decode [--protocol d|p] [--pelco-p-base B] HEX...\n"
+     "  talvero-cli decode [--protocol d|p|visca|visca-ip] [--pelco-p-base B] HEX...\n"
      "      Find the frames in the bytes (Pelco-D and Pelco-P, mixed, unless\n"
      "      --protocol names one) and print each in plain words, and each start\n"
      "      byte whose frame does not check with what is wrong with it.\n",
@@ -200,7 +200,8 @@ const Subcommand kSubcommands[] = {
     {"send",
      "  talvero-cli send (--udp HOST:PORT | --serial DEVICE [--baud B])\n"
      "                   [--address N] [--speed S] [--preset P] [--aux A]\n"
-     "                   [--protocol d|p] [--pelco-p-base B] [--verbose] COMMAND\n"
+     "                   [--protocol d|p|visca|visca-ip] [--pelco-p-base B]\n"
+     "                   [--verbose] COMMAND\n"
      "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
      "      error. The serial rate defaults to 2400 bit/s. --verbose: each frame\n"
      "      on stderr as the wire log writes it (time, direction, link, bytes).\n",
@@ -208,7 +209,8 @@ const Subcommand kSubcommands[] = {
     {"monitor",
      "  talvero-cli monitor (--udp-listen [ADDR:]PORT | --serial DEVICE [--baud B])\n"
      "                      [--count N] [--timeout SECONDS]\n"
-     "                      [--protocol d|p] [--pelco-p-base B] [--verbose] [--reconnect]\n"
+     "                      [--protocol d|p|visca|visca-ip] [--pelco-p-base B]\n"
+     "                      [--verbose] [--reconnect]\n"
      "      Print each frame received, decoded, until N frames or the time-out;\n"
      "      UDP on PORT of ADDR, or of every local address. Exit 1 on a link\n"
      "      error, when the serial device goes away (with --reconnect: wait for\n"

@@ -1,5 +1,6 @@
 #include "format_options.h"
 
+#include "codec/codec_table.h"
 #include "command_line.h"
 
 std::optional<Protocol> ProtocolNamed(const QString& value) {
@@ -9,14 +10,15 @@ std::optional<Protocol> ProtocolNamed(const QString& value) {
     if (value == QLatin1String("p")) {
         return Protocol::PelcoP;
     }
-    return std::nullopt;
+    return ProtocolWithKey(value);
 }
 
 bool ApplyFormatOption(FrameFormat& format, const QString& name, const QString& value) {
     if (name == kProtocolOption) {
         const std::optional<Protocol> protocol = ProtocolNamed(value);
         if (!protocol) {
-            throw UsageError(QStringLiteral("%1 takes d or p, not \"%2\"").arg(name, value));
+            throw UsageError(
+                QStringLiteral("%1 takes d, p, visca or visca-ip, not \"%2\"").arg(name, value));
         }
         format.protocol = *protocol;
         return true;

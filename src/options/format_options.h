@@ -14,7 +14,8 @@ inline const QString kProtocolOption = QStringLiteral("--protocol");
 inline const QString kPelcoPBaseOption = QStringLiteral("--pelco-p-base");
 inline const QStringList kFormatOptionNames{kProtocolOption, kPelcoPBaseOption};
 
-// The protocol --protocol names: "d" or "p"; nothing for any other text.
+// The protocol --protocol names: "d" or "p", or a codec's key ("pelco-d", "visca", "visca-ip");
+// nothing for any other text.
 std::optional<Protocol> ProtocolNamed(const QString& value);
 
 // Applies one of kFormatOptionNames; false for any other option; throws UsageError on a bad

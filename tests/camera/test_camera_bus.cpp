@@ -134,6 +134,50 @@ private slots:
         QCOMPARE(bus.BadChecksums(), damaged_with_start);
     }
 
+    // VISCA cameras act on their messages and answer each, to the address and (over IP) the
+    // sequence number of what they heard. Bytes from Sony's EVI-D70 command list (pan-tilt drive
+    // left at 0x0C, ACK 90 41 FF, completion 90 51 FF, syntax error 90 61 02 FF) and SRG-300H
+    // command list (the VISCA over IP header, RESET and its reply 02 01 ... 01).
+    void visca_cameras_act_and_answer_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QByteArray>("heard");
+        QTest::addColumn<QString>("moving");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("plain, camera 3")
+            << int(Protocol::Visca) << Wire("83 01 06 01 0C 01 01 03 FF") << "left"
+            << QStringList{"B0 41 FF", "B0 51 FF"};
+        QTest::newRow("plain, no camera 5")
+            << int(Protocol::Visca) << Wire("85 01 06 01 0C 01 01 03 FF") << "none"
+            << QStringList{};
+        QTest::newRow("plain, unknown command") << int(Protocol::Visca) << Wire("81 01 7E 01 FF")
+                                                << "none" << QStringList{"90 61 02 FF"};
+        QTest::newRow("over IP, sequence 7")
+            << int(Protocol::ViscaOverIp)
+            << Wire("01 00 00 09 00 00 00 07 81 01 06 01 0C 01 01 03 FF") << "left"
+            << QStringList{"01 11 00 03 00 00 00 07 90 41 FF", "01 11 00 03 00 00 00 07 90 51 FF"};
+        QTest::newRow("over IP, sequence reset")
+            << int(Protocol::ViscaOverIp) << Wire("02 00 00 01 00 00 00 00 01") << "none"
+            << QStringList{"02 01 00 01 00 00 00 00 01"};
+    }
+    void visca_cameras_act_and_answer() {
+        QFETCH(int, protocol);
+        QFETCH(QByteArray, heard);
+        QFETCH(QString, moving);
+        QFETCH(QStringList, answers);
+        double now = 0.0;
+        CameraBus bus({1, 3}, [&now] { return now; },
+                      {Protocols::Only(static_cast<Protocol>(protocol)), 0});
+        QStringList answered;
+        QObject::connect(&bus, &CameraBus::Answered, [&answered](const QByteArray& bytes) {
+            answered << QString::fromLatin1(bytes.toHex(' ').toUpper());
+        });
+        bus.ReceiveDatagram(Span(heard));
+        const int camera = protocol == int(Protocol::ViscaOverIp) ? 1 : 3;
+        QCOMPARE(bus.Camera(camera)->Moving(), moving);
+        QCOMPARE(answered, answers);
+        QCOMPARE(bus.BadChecksums(), 0);
+    }
+
     // A camera set to one protocol takes the other's frames for noise; the address base moves
     // camera 1 to wire address 1.
     void cameras_set_to_one_protocol_or_base() {

@@ -77,7 +77,7 @@ void AddLinkArgumentRows() {
     QTest::newRow("send unknown command")
         << QStringList{"send", "--udp", "127.0.0.1:6000", "spin"} << "unknown command \"spin\"";
     QTest::newRow("protocol x") << QStringList{"frame", "--protocol", "x", "left"}
-                                << "--protocol takes d or p, not \"x\"";
+                                << "--protocol takes d, p, visca or visca-ip, not \"x\"";
     QTest::newRow("reconnect with udp")
         << QStringList{"monitor", "--udp-listen", "6000", "--reconnect"}
         << "--reconnect goes with --serial";

@@ -25,6 +25,15 @@ std::span<const Codec* const> LinkCodecs() {
     return std::span(kCodecs).first(kLinkCodecs);
 }
 
+std::optional<Protocol> ProtocolWithKey(const QString& key) {
+    for (const Codec* codec : kCodecs) {
+        if (key == QLatin1String(codec->Key())) {
+            return codec->Id();
+        }
+    }
+    return std::nullopt;
+}
+
 const Codec& CodecFor(Protocol protocol) {
     for (const Codec* codec : kCodecs) {
         if (codec->Id() == protocol) {

@@ -10,5 +10,8 @@ std::span<const Codec* const> AllCodecs();
 // the others are chosen per camera.
 std::span<const Codec* const> LinkCodecs();
 
+// The protocol whose codec has the key ("visca-ip"); nothing for any other text.
+std::optional<Protocol> ProtocolWithKey(const QString& key);
+
 // The codec of a protocol.
 const Codec& CodecFor(Protocol protocol);

@@ -26,11 +26,12 @@ NetworkLink::~NetworkLink() {
     DropReceiveSocket();
 }
 
-quint16 NetworkLink::Port() const {
-    if (m_routing.current_port != 0) {
-        return m_routing.current_port;
-    }
+quint16 NetworkLink::ListenPort() const {
     return static_cast<quint16>(m_settings.IPPort & 0xFFFF);
+}
+
+quint16 NetworkLink::DestinationPort() const {
+    return m_routing.current_port != 0 ? m_routing.current_port : ListenPort();
 }
 
 void NetworkLink::RestartNetwork() {
@@ -63,7 +64,7 @@ void NetworkLink::RestartReceiver() {
     DropReceiveSocket();
     auto socket = std::make_unique<QUdpSocket>();
     // Another program on the port is an error, not a port to share.
-    if (!socket->bind(QHostAddress::AnyIPv4, Port(), QAbstractSocket::DontShareAddress)) {
+    if (!socket->bind(QHostAddress::AnyIPv4, ListenPort(), QAbstractSocket::DontShareAddress)) {
         const QAbstractSocket::SocketError error = socket->error();
         if (error == QAbstractSocket::SocketResourceError ||
             error == QAbstractSocket::UnsupportedSocketOperationError) {
@@ -75,7 +76,7 @@ void NetworkLink::RestartReceiver() {
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::NetworkReceiver);
     m_receive_socket = std::move(socket);
-    qCInfo(LinkLogCategory, "Listening on UDP port %u", unsigned{Port()});
+    qCInfo(LinkLogCategory, "Listening on UDP port %u", unsigned{ListenPort()});
 }
 
 void NetworkLink::DropReceiveSocket() {
@@ -86,7 +87,8 @@ void NetworkLink::DropReceiveSocket() {
 }
 
 QString NetworkLink::Name() const {
-    return UdpLinkName(QHostAddress(ToHostOrder(m_routing.current_destination)).toString(), Port());
+    return UdpLinkName(QHostAddress(ToHostOrder(m_routing.current_destination)).toString(),
+                       DestinationPort());
 }
 
 QString NetworkLink::SenderName() const {
@@ -95,10 +97,10 @@ QString NetworkLink::SenderName() const {
 
 bool NetworkLink::Send(const WireFrame& frame) {
     const QHostAddress destination(ToHostOrder(m_routing.current_destination));
-    const qint64 sent =
-        m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame.data()),
-                                                     qint64(frame.size()), destination, Port())
-                      : -1;
+    const qint64 sent = m_send_socket ? m_send_socket->writeDatagram(
+                                            reinterpret_cast<const char*>(frame.data()),
+                                            qint64(frame.size()), destination, DestinationPort())
+                                      : -1;
     if (sent != qint64(frame.size())) {
         // Told once this frame's handling is over: a box opened here would let frames sent
         // while it is open reach the wire log and the monitor before the one it is about.

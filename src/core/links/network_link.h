@@ -43,7 +43,11 @@ private slots:
 private:
     void RestartReceiver();
     void DropReceiveSocket();
-    quint16 Port() const;
+    // The settings' port, where the keypad listens and where cameras without a port of their
+    // own are sent to.
+    quint16 ListenPort() const;
+    // Where the current destination listens.
+    quint16 DestinationPort() const;
 
     const Settings& m_settings;
     const RoutingState& m_routing;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "codec/codec_table.h"
 #include "protocol/frame_format.h"
 #include "protocol/frame_search.h"
 #include "protocol/pelco_d.h"
@@ -164,9 +165,10 @@ QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
                QStringLiteral("  not a Pelco P frame: byte 7 is %1, not the end byte %2")
                    .arg(Hex(frame[6]), Hex(pelco_p::kEnd));
     }
+    const Codec& codec = CodecFor(frame.GetProtocol());
     QString line =
-        FrameToHex(frame) + QStringLiteral("  ") + DescribeFrame(frame, pelco_p_address_base);
-    const FrameCheck check = CheckFrame(frame);
+        FrameToHex(frame) + QStringLiteral("  ") + codec.Describe(frame, pelco_p_address_base);
+    const FrameCheck check = codec.Check(frame);
     switch (check.verdict) {
         case FrameCheck::Verdict::Right:
             break;
@@ -174,9 +176,20 @@ QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
             line += QStringLiteral("  [check byte by the older rule: XOR of bytes 2 to 6]");
             break;
         case FrameCheck::Verdict::Wrong:
-            line += frame.GetProtocol() == Protocol::PelcoP
-                        ? QStringLiteral("  [bad check byte, expected %1]").arg(Hex(check.expected))
-                        : QStringLiteral("  [bad checksum, expected %1]").arg(Hex(check.expected));
+            switch (frame.GetProtocol()) {
+                case Protocol::PelcoP:
+                    line +=
+                        QStringLiteral("  [bad check byte, expected %1]").arg(Hex(check.expected));
+                    break;
+                case Protocol::PelcoD:
+                    line +=
+                        QStringLiteral("  [bad checksum, expected %1]").arg(Hex(check.expected));
+                    break;
+                case Protocol::Visca:
+                case Protocol::ViscaOverIp:
+                    line += QStringLiteral("  [not a whole VISCA message]");
+                    break;
+            }
             break;
     }
     return line;

@@ -9,15 +9,6 @@ namespace {
 
 constexpr int kHighestWireAddress = 255;
 
-std::optional<Protocol> ProtocolNamed(const QString& key) {
-    for (const Codec* codec : AllCodecs()) {
-        if (key == QLatin1String(codec->Key())) {
-            return codec->Id();
-        }
-    }
-    return std::nullopt;
-}
-
 // "HOST:PORT" with a dotted IPv4 host and a port of 1..65535.
 bool ReadEndpoint(const QString& text, CameraRow& row) {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
@@ -44,7 +35,7 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
         return std::nullopt;
     }
     CameraRow row;
-    const std::optional<Protocol> protocol = ProtocolNamed(words[0]);
+    const std::optional<Protocol> protocol = ProtocolWithKey(words[0]);
     if (!protocol) {
         return std::nullopt;
     }

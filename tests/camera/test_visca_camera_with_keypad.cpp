@@ -1,0 +1,138 @@
+// VISCA cameras beside the keypad's Pelco ones, end to end: a camera row sends the offscreen
+// keypad's presses to a virtual VISCA camera over VISCA over IP (real UDP on loopback) or as
+// plain VISCA on the serial line (a real pseudo-terminal); what the operator does is what the
+// camera does, and the camera answers every message. The cameras run on a clock the test moves.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "keypad/keypad_ids.h"
+#include "keypad/keypad_window.h"
+#include "station.h"
+#include "support/loopback_station.h"
+#include "support/loopback_udp.h"
+#include "support/recording_links.h"
+#include "virtual_cameras.h"
+#include "widgets/icon_button.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr int kCamera = 3;
+
+CameraOptions CameraLineFor(Protocol protocol, quint16 port) {
+    CameraOptions options;
+    options.protocol.protocols = Protocols::Only(protocol);
+    if (protocol == Protocol::ViscaOverIp) {
+        options.line = CameraOptions::Line::Udp;
+        options.udp_address = QHostAddress::LocalHost;
+        options.udp_port = port;
+        options.addresses = QStringLiteral("1");  // over IP the camera is always 1
+    } else {
+        options.line = CameraOptions::Line::Pty;
+        options.addresses = QStringLiteral("1-7");
+    }
+    return options;
+}
+
+// Camera 3 of the keypad is a VISCA camera: over IP at the cameras' port, or the third of a
+// chain on the serial line. Every other camera goes to loopback as the links say.
+struct Desk {
+    explicit Desk(Protocol protocol)
+        : port(FreeUdpPort()), cameras(CameraLineFor(protocol, port), [this] { return seconds; }) {
+        Settings settings = DefaultSettings();
+        settings.ComDevice = cameras.Line().DevicePath();
+        settings.BaudRate = 9600;
+        settings.FlagCom = protocol == Protocol::Visca ? 1 : 0;
+        settings.FlagLan = protocol == Protocol::Visca ? 0 : 1;
+        settings.CameraRows[kCamera] =
+            protocol == Protocol::Visca
+                ? CameraRow{Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0}
+                : CameraRow{Protocol::ViscaOverIp, CameraRow::Way::Udp,
+                            QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port, 0};
+        station.UseSettings(settings);
+        if (protocol != Protocol::Visca) {
+            RouteToLoopback(station, FreeUdpPort());
+        }
+        station.SelectDevice(kCamera);
+        keypad = std::make_unique<KeypadWindow>(station, store);
+        QObject::connect(keypad.get(), &KeypadWindow::LinksOpened, [this] { links_open = true; });
+        keypad->show();
+    }
+    // The camera as it stands now: the cameras are moved on to the present first.
+    const CameraModel& Camera() {
+        cameras.Bus().Tick();
+        return *cameras.Bus().Camera(wire_address);
+    }
+    IconButton* Key(int id) { return FindControl<IconButton>(*keypad, id); }
+
+    double seconds = 0.0;
+    quint16 port;
+    int wire_address = 1;
+    VirtualCameras cameras;
+    QTemporaryDir dir;
+    SettingsStore store{dir.filePath("Talvero.conf")};
+    EventLog log;
+    RecordingMessages messages{log};
+    RecordingPause pause{log};
+    Station station{messages, pause};
+    std::unique_ptr<KeypadWindow> keypad;
+    bool links_open = false;
+};
+
+}  // namespace
+
+class TestViscaCameraWithKeypad : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Left held for a moment turns the camera left; the release stops it, and it stays where it
+    // stopped. Every message the camera acted on was answered.
+    void left_held_and_released_turns_the_camera_and_stops_it_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::newRow("VISCA over IP") << int(Protocol::ViscaOverIp);
+        QTest::newRow("VISCA on the serial line") << int(Protocol::Visca);
+    }
+    void left_held_and_released_turns_the_camera_and_stops_it() {
+        QFETCH(int, protocol);
+        Desk desk(static_cast<Protocol>(protocol));
+        if (protocol == int(Protocol::Visca)) {
+            desk.wire_address = kCamera;
+        }
+        QVERIFY(desk.cameras.Error().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
+        QSignalSpy answered(&desk.cameras.Bus(), &CameraBus::Answered);
+        QTest::mousePress(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("left"), kWaitMs);
+        desk.seconds += 0.3;
+        QTest::mouseRelease(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("none"), kWaitMs);
+        const double pan = desk.Camera().Pose().pan;
+        QVERIFY2(pan > 360.0 - 0.3 * 60.0 && pan < 360.0, qPrintable(QString::number(pan)));
+        desk.seconds += 0.2;
+        QCOMPARE(desk.Camera().Pose().pan, pan);
+
+        // Press and release are three messages each (pan-tilt, zoom, focus), each acknowledged
+        // and completed; over IP the sequence reset before them is acknowledged too.
+        const int messages = 6;
+        const int resets = protocol == int(Protocol::ViscaOverIp) ? 1 : 0;
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2 * messages + resets, kWaitMs);
+        QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
+    }
+
+    // AUX has no VISCA form: the keypad says so instead of sending anything.
+    void a_command_visca_lacks_is_refused_with_a_notice() {
+        Desk desk(Protocol::ViscaOverIp);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
+        QSignalSpy heard(&desk.cameras.Bus(), &CameraBus::Answered);
+        desk.station.keypad.aux_selection_index = 1;
+        desk.station.Commands().SendAuxOn();
+        QCOMPARE(desk.log.events.filter(QStringLiteral("no such command")).size(), 1);
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, desk.port));
+        QTest::qWait(0);
+        QCOMPARE(heard.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestViscaCameraWithKeypad)
+#include "test_visca_camera_with_keypad.moc"

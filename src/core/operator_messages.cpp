@@ -47,6 +47,9 @@ constexpr Entry kCatalogue[] = {
      MessageLook::Error, true, true},
     {Message::CommandNotOnCamera, "Camera %1 has no such command: nothing was sent",
      MessageLook::Warning, true, true},
+    {Message::CameraNotAnswering,
+     "Camera %1 does not answer: check its power, its network cable and its address",
+     MessageLook::Error, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

@@ -29,6 +29,7 @@ enum class Message {
     SerialLineStalled,    // the serial line stopped taking frames; the argument is the device
     CommandNotOnCamera,   // the camera's protocol lacks the command; "12 (VISCA, AUX on)"
     TrafficNotSaved,      // the traffic monitor could not save its rows; the argument is the file
+    CameraNotAnswering,   // a camera that answers every message went silent; its number
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QTimer>
+
 #include "codec/codec_table.h"
 #include "links/serial_write.h"
 #include "log_categories.h"
@@ -24,6 +26,10 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     m_wire.Watch(
         [this](const WireEvent& event) { LogWireEvent(event, settings.PelcoPAddressBase); });
     m_network.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
+    m_network.ReportAnswersTo(
+        [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
+            m_router.HeardOnNetwork(from, port, bytes);
+        });
     QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceLost, device);
         this->messages.Show(Message::SerialDeviceLost, device);
@@ -212,10 +218,35 @@ void Station::SendOwedStopsTo(int camera) {
 
 bool Station::SendStopOn(int camera, const Route& route) {
     const Codec& codec = CodecFor(route.format.protocol);
+    // Every frame of the stop: a protocol that stops each axis with its own message (VISCA) is
+    // still only when all of them went.
     const std::optional<EncodedCommand> stop = codec.Encode(Drive{}, route.wire_address);
-    const bool taken = stop && !stop->empty() && m_router.SendFrameOn(route, stop->front().frame);
+    bool taken = stop && !stop->empty();
+    for (std::size_t index = 0; taken && index < stop->size(); ++index) {
+        taken = m_router.SendFrameOn(route, (*stop)[index].frame,
+                                     index == 0 ? CommandMotion::Stops : CommandMotion::Neither);
+    }
     m_ledger.StopSent(camera, route, taken);
     return taken;
+}
+
+void Station::PaceCameraAnswers(
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> after) {
+    if (!after) {
+        after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
+            QTimer::singleShot(wait, &m_network, std::move(work));
+        };
+    }
+    m_router.PaceWith(std::move(after), [this](const Route& route, bool answering) {
+        const int camera = m_routing.cameras.CameraAt(route);
+        if (answering) {
+            NoteOnWire(m_network.Name(), QStringLiteral("camera %1 answers again").arg(camera));
+            messages.Withdraw(Message::CameraNotAnswering);
+            return;
+        }
+        NoteOnWire(m_network.Name(), QStringLiteral("camera %1 does not answer").arg(camera));
+        messages.Show(Message::CameraNotAnswering, QString::number(camera));
+    });
 }
 
 void Station::StopCamera(int camera) {
@@ -317,7 +348,7 @@ void Station::Deliver(int camera, const Route& route, const WireFrame& frame,
         }
         return;
     }
-    const bool taken = m_router.SendFrameOn(route, frame);
+    const bool taken = m_router.SendFrameOn(route, frame, motion);
     switch (motion) {
         case CommandMotion::Moves:
             m_ledger.MotionSent(camera, route);

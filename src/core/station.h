@@ -93,6 +93,11 @@ public:
     // to the camera's motion. A command the camera's protocol does not have is not sent as
     // anything else: the operator is told instead.
     void SendTo(int camera, const CameraCommand& command) override;
+    // Cameras that answer every message (VISCA) get one at a time, each after the answer to the
+    // one before (reply_pacing.h); after runs work later from the window's loop (a timer on it
+    // when not given). Tools that send and leave do without.
+    void PaceCameraAnswers(
+        std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {});
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

@@ -8,6 +8,7 @@
 
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "protocol/frame_description.h"
 #include "station.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
@@ -55,6 +56,12 @@ struct Desk {
             RouteToLoopback(station, FreeUdpPort());
         }
         station.SelectDevice(kCamera);
+        station.PaceCameraAnswers();
+        station.WatchWire([this](const WireEvent& event) {
+            if (event.direction == WireDirection::Received) {
+                heard << FrameToHex(event.frame);
+            }
+        });
         keypad = std::make_unique<KeypadWindow>(station, store);
         QObject::connect(keypad.get(), &KeypadWindow::LinksOpened, [this] { links_open = true; });
         keypad->show();
@@ -78,6 +85,8 @@ struct Desk {
     Station station{messages, pause};
     std::unique_ptr<KeypadWindow> keypad;
     bool links_open = false;
+    // What the keypad heard back, as the wire log shows it.
+    QStringList heard;
 };
 
 }  // namespace
@@ -118,6 +127,14 @@ private slots:
         const int resets = protocol == int(Protocol::ViscaOverIp) ? 1 : 0;
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2 * messages + resets, kWaitMs);
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
+        if (protocol == int(Protocol::ViscaOverIp)) {
+            // The keypad heard every answer, each behind the header with the number it answers
+            // (SRG-300H command list: reply type 01 11), and sent each message after the answer
+            // to the one before: all six went, numbered 1 to 6.
+            QTRY_COMPARE_WITH_TIMEOUT(desk.heard.size(), 2 * messages + resets, kWaitMs);
+            QCOMPARE(desk.heard.front(), QStringLiteral("02 01 00 01 00 00 00 00 01"));
+            QCOMPARE(desk.heard.last(), QStringLiteral("01 11 00 03 00 00 00 06 90 51 FF"));
+        }
     }
 
     // AUX has no VISCA form: the keypad says so instead of sending anything.

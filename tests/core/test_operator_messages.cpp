@@ -64,6 +64,9 @@ const Expected kExpected[] = {
     {"no such command", Message::CommandNotOnCamera,
      "Camera 12 (VISCA, AUX on) has no such command: nothing was sent", L::Warning, true,
      "12 (VISCA, AUX on)"},
+    {"camera not answering", Message::CameraNotAnswering,
+     "Camera 12 does not answer: check its power, its network cable and its address", L::Error,
+     true, "12"},
 };
 
 }  // namespace
@@ -113,8 +116,9 @@ private slots:
     // An outage outside the keypad, or a command a camera lacks, leaves the keypad usable: its
     // notice holds nothing. Everything else waits to be read.
     void outage_notices() {
-        for (const Message message : {Message::SerialDeviceLost, Message::SerialLineStalled,
-                                      Message::CameraHasNoEndpoint, Message::CommandNotOnCamera}) {
+        for (const Message message :
+             {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
+              Message::CommandNotOnCamera, Message::CameraNotAnswering}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

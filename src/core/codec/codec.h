@@ -25,6 +25,21 @@ struct DecodedFrame {
     CameraCommand command;
 };
 
+// What a camera said back, for protocols whose cameras answer every message.
+struct HeardReply {
+    enum class Kind {
+        Accepted,        // taken (an ACK): the next message may go
+        Done,            // carried out (a completion)
+        Refused,         // an error: the message was not carried out
+        NumberingReset,  // the camera took the reset of the numbering
+        NumberingWrong,  // the camera did not expect the number: the numbering starts again
+    };
+    Kind kind = Kind::Accepted;
+    int wire_address = 0;
+    // The number of the message answered, for protocols that number them.
+    std::optional<std::uint32_t> sequence;
+};
+
 // How one protocol carries camera commands. Every protocol the program speaks is one codec in the
 // codec table (codec_table.h); the links, the router, the relay, the monitor, the tool and the
 // virtual cameras ask it, never a protocol's bytes directly.
@@ -73,4 +88,10 @@ public:
     // What goes to a camera of this protocol before the first frame (the numbering's reset);
     // nothing when nothing does. Its number is 0; the frames after it count from 1.
     virtual std::optional<WireFrame> SessionStart() const { return std::nullopt; }
+
+    // Whether the protocol's cameras answer every message, so that the next waits for the
+    // answer to the one before.
+    virtual bool Answers() const { return false; }
+    // The answers in bytes a camera sent back, in order; none for bytes that are no answer.
+    virtual std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t>) const { return {}; }
 };

@@ -6,6 +6,7 @@
 #include "codec/visca_framing.h"
 #include "codec/visca_ip_header.h"
 #include "codec/visca_messages.h"
+#include "codec/visca_replies.h"
 
 namespace {
 
@@ -54,7 +55,75 @@ std::optional<DecodedFrame> DecodedOf(std::span<const std::uint8_t> message) {
     return DecodedFrame{decoded->address, decoded->command};
 }
 
+std::optional<HeardReply> HeardOf(std::span<const std::uint8_t> message) {
+    const std::optional<visca::Reply> reply = visca::ParseReply(message);
+    if (!reply) {
+        return std::nullopt;
+    }
+    HeardReply heard;
+    heard.wire_address = reply->address;
+    switch (reply->kind) {
+        case visca::ReplyKind::Ack:
+            heard.kind = HeardReply::Kind::Accepted;
+            break;
+        case visca::ReplyKind::Completion:
+            heard.kind = HeardReply::Kind::Done;
+            break;
+        case visca::ReplyKind::Error:
+            heard.kind = HeardReply::Kind::Refused;
+            break;
+    }
+    return heard;
+}
+
 }  // namespace
+
+std::vector<HeardReply> ViscaCodec::RepliesIn(std::span<const std::uint8_t> bytes) const {
+    std::vector<HeardReply> replies;
+    while (!bytes.empty()) {
+        const visca::MessageSearch search = visca::MessageAt(bytes);
+        if (search.found == visca::MessageSearch::Found::Partial || search.size == 0) {
+            break;
+        }
+        if (search.found == visca::MessageSearch::Found::Message) {
+            if (const std::optional<HeardReply> heard = HeardOf(bytes.first(search.size))) {
+                replies.push_back(*heard);
+            }
+        }
+        bytes = bytes.subspan(search.size);
+    }
+    return replies;
+}
+
+std::vector<HeardReply> ViscaOverIpCodec::RepliesIn(std::span<const std::uint8_t> bytes) const {
+    const std::optional<visca::Datagram> datagram = visca::Unwrap(bytes);
+    if (!datagram) {
+        return {};
+    }
+    HeardReply heard;
+    heard.wire_address = visca::kFirstAddress;
+    heard.sequence = datagram->sequence;
+    if (const std::optional<visca::Control> control = visca::ControlOf(*datagram)) {
+        if (*control == visca::Control::SequenceResetAck) {
+            heard.kind = HeardReply::Kind::NumberingReset;
+            return {heard};
+        }
+        if (*control == visca::Control::SequenceNumberError) {
+            heard.kind = HeardReply::Kind::NumberingWrong;
+            return {heard};
+        }
+        return {};
+    }
+    if (datagram->type != visca::PayloadType::Reply) {
+        return {};
+    }
+    std::optional<HeardReply> reply = HeardOf(datagram->payload);
+    if (!reply) {
+        return {};
+    }
+    reply->sequence = datagram->sequence;
+    return {*reply};
+}
 
 FrameExtent ViscaCodec::ExtentAt(std::span<const std::uint8_t> bytes) const {
     if (bytes.empty() || (bytes.front() & 0x80) == 0 || bytes.front() == visca::kTerminator) {

@@ -19,6 +19,8 @@ public:
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
+    bool Answers() const override { return true; }
+    std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
 };
 
 // VISCA over IP: each VISCA message behind an 8-byte header with its type and a sequence number,
@@ -41,4 +43,6 @@ public:
     std::optional<WireFrame> Numbered(const WireFrame& frame,
                                       std::uint32_t sequence) const override;
     std::optional<WireFrame> SessionStart() const override;
+    bool Answers() const override { return true; }
+    std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
 };

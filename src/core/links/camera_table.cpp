@@ -25,6 +25,16 @@ Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
     return route;
 }
 
+int CameraTable::CameraAt(const Route& route) const {
+    for (const auto& [camera, row] : m_rows) {
+        if (RouteOfRow(camera, row) == route) {
+            return camera;
+        }
+    }
+    return CodecFor(route.format.protocol)
+        .CameraNumber(route.wire_address, route.format.pelco_p_address_base);
+}
+
 Route CameraTable::RouteFor(int camera) const {
     if (const auto row = m_rows.find(camera); row != m_rows.end()) {
         return RouteOfRow(camera, row->second);

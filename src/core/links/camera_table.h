@@ -16,6 +16,9 @@ public:
     explicit CameraTable(const Settings& settings);
 
     Route RouteFor(int camera) const;
+    // The camera a route leads to: the camera of the row with that route, or else the camera
+    // whose wire address it names.
+    int CameraAt(const Route& route) const;
     // The endpoint of every device address, as the lists give them.
     const EndpointTable& Endpoints() const { return m_endpoints; }
 

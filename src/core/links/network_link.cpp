@@ -1,5 +1,6 @@
 #include "links/network_link.h"
 
+#include <array>
 #include <span>
 
 #include <QNetworkDatagram>
@@ -56,6 +57,7 @@ void NetworkLink::RestartSendSocket() {
         return;
     }
     m_send_socket = std::move(socket);
+    connect(m_send_socket.get(), &QUdpSocket::readyRead, this, &NetworkLink::ReadAnswers);
     qCInfo(LinkLogCategory, "UDP send socket ready");
 }
 
@@ -83,6 +85,26 @@ void NetworkLink::DropReceiveSocket() {
     if (m_receive_socket) {
         m_receive_socket->disconnect(this);
         m_receive_socket.reset();
+    }
+}
+
+void NetworkLink::ReadAnswers() {
+    // A few at a time, like the receiver: the window gets its turn between bursts.
+    for (int read = 0; read < kDatagramsPerTurn && m_send_socket->hasPendingDatagrams(); ++read) {
+        std::array<char, kReceiveLimit> bytes{};
+        QHostAddress from;
+        quint16 port = 0;
+        const qint64 size =
+            m_send_socket->readDatagram(bytes.data(), qint64(bytes.size()), &from, &port);
+        if (size <= 0 || !m_answer_sink) {
+            continue;
+        }
+        m_answer_sink(SwapAddressBytes(from.toIPv4Address()), port,
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                static_cast<std::size_t>(size)));
+    }
+    if (m_send_socket->hasPendingDatagrams()) {
+        QMetaObject::invokeMethod(this, &NetworkLink::ReadAnswers, Qt::QueuedConnection);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 
 #include <QObject>
 #include <QUdpSocket>
@@ -37,8 +39,15 @@ public:
     AssemblyBuffer& Buffer() override { return m_buffer; }
     bool IsReceiving() const { return m_receive_socket != nullptr; }
 
+    // Cameras that answer (VISCA) answer to the port a message came from: what comes back to the
+    // send socket goes to the sink, with where it came from.
+    using AnswerSink =
+        std::function<void(NetworkAddress from, quint16 port, std::span<const std::uint8_t>)>;
+    void ReportAnswersTo(AnswerSink sink) { m_answer_sink = std::move(sink); }
+
 private slots:
     void NetworkReceiver();
+    void ReadAnswers();
 
 private:
     void RestartReceiver();
@@ -52,6 +61,7 @@ private:
     const Settings& m_settings;
     const RoutingState& m_routing;
     std::unique_ptr<QUdpSocket> m_send_socket;
+    AnswerSink m_answer_sink;
     std::unique_ptr<QUdpSocket> m_receive_socket;
     AssemblyBuffer m_buffer;
     FrameHandOver* m_hand_over = nullptr;

@@ -1,11 +1,45 @@
 #include "links/router.h"
 
+#include <QHostAddress>
+
 #include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 
 Router::Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
                const WireTap& tap)
-    : m_settings(settings), m_routing(routing), m_serial(serial), m_network(network), m_tap(tap) {}
+    : m_settings(settings),
+      m_routing(routing),
+      m_serial(serial),
+      m_network(network),
+      m_tap(tap),
+      m_pacing(
+          {[this](const Route& route, const WireFrame& frame) -> std::optional<ReplyPacing::Sent> {
+               const ReplyPacing::Sent numbered = NumberedFor(route, frame);
+               if (!SendOne(route, numbered.frame)) {
+                   return std::nullopt;
+               }
+               return numbered;
+           },
+           [this](const Route& route, const WireFrame& frame) { return SendOne(route, frame); },
+           [this](std::chrono::milliseconds after, std::function<void()> work) {
+               if (m_after) {
+                   m_after(after, std::move(work));
+               }
+           },
+           [this](const Route& route) {
+               m_sequences.erase({route.endpoint, route.port});
+           },
+           [this](const Route& route, bool answering) {
+               if (m_answering) {
+                   m_answering(route, answering);
+               }
+           }}) {}
+
+void Router::PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
+                      std::function<void(const Route&, bool)> answering) {
+    m_after = std::move(after);
+    m_answering = std::move(answering);
+}
 
 Route Router::RouteFor(int camera) const {
     return m_routing.cameras.RouteFor(camera);
@@ -20,24 +54,51 @@ void Router::RelayFrame(const WireFrame& frame) {
     SendFrameOn(RouteFor(CameraOf(frame, m_settings.PelcoPAddressBase)), frame);
 }
 
-bool Router::SendFrameOn(const Route& route, const WireFrame& frame) {
+bool Router::SendFrameOn(const Route& route, const WireFrame& frame, CommandMotion motion) {
     if (!HasRoute(route)) {
         return SendOne(route, frame);  // which tells why it is not sent
     }
-    return SendOne(route, NumberedFor(route, frame));
+    if (m_after && route.link == LinkKind::Network && CodecFor(route.format.protocol).Answers()) {
+        const ReplyPacing::Kind kind = motion == CommandMotion::Stops   ? ReplyPacing::Kind::Stop
+                                       : motion == CommandMotion::Moves ? ReplyPacing::Kind::Motion
+                                                                        : ReplyPacing::Kind::Other;
+        return m_pacing.Offer(route, frame, kind);
+    }
+    return SendOne(route, NumberedFor(route, frame).frame);
 }
 
-WireFrame Router::NumberedFor(const Route& route, const WireFrame& frame) {
+ReplyPacing::Sent Router::NumberedFor(const Route& route, const WireFrame& frame) {
     const Codec& codec = CodecFor(route.format.protocol);
     const std::optional<WireFrame> start = codec.SessionStart();
     if (!start) {
-        return frame;
+        return {frame, std::nullopt};
     }
     const auto [sequence, first] = m_sequences.try_emplace({route.endpoint, route.port}, 0);
     if (first) {
         SendOne(route, *start);
     }
-    return codec.Numbered(frame, ++sequence->second).value_or(frame);
+    const std::uint32_t number = ++sequence->second;
+    return {codec.Numbered(frame, number).value_or(frame), number};
+}
+
+void Router::HeardOnNetwork(NetworkAddress from, std::uint16_t port,
+                            std::span<const std::uint8_t> bytes) {
+    const std::optional<Route> route = m_pacing.RouteAt(from, port);
+    if (!route) {
+        return;  // not a camera the keypad waits on
+    }
+    const Codec& codec = CodecFor(route->format.protocol);
+    if (const std::optional<WireFrame> frame = WireFrame::FromBytes(codec.Id(), bytes)) {
+        WireEvent heard;
+        heard.direction = WireDirection::Received;
+        heard.frame = *frame;
+        heard.time = std::chrono::system_clock::now();
+        heard.link = UdpLinkName(QHostAddress(ToHostOrder(from)).toString(), port);
+        m_tap.Report(heard);
+    }
+    for (const HeardReply& reply : codec.RepliesIn(bytes)) {
+        m_pacing.Heard(*route, reply);
+    }
 }
 
 bool Router::SendOne(const Route& route, const WireFrame& frame) {
@@ -68,6 +129,7 @@ bool Router::SendOne(const Route& route, const WireFrame& frame) {
 void Router::BuildAddressTable() {
     m_routing.cameras = CameraTable(m_settings);
     m_sequences.clear();
+    m_pacing.Forget();
 }
 
 void Router::PointAt(std::uint8_t device_address) {

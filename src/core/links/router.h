@@ -4,7 +4,9 @@
 #include <map>
 #include <utility>
 
+#include "command/camera_command.h"
 #include "links/link.h"
+#include "links/reply_pacing.h"
 #include "links/route.h"
 #include "links/routing_state.h"
 #include "protocol/frame_dispatcher.h"
@@ -40,11 +42,22 @@ public:
     // Points the network link at the endpoint of a device address (0..64).
     void PointAt(std::uint8_t device_address);
 
-    // Sends a frame already in the route's protocol; true when the link took it.
-    bool SendFrameOn(const Route& route, const WireFrame& frame);
+    // Sends a frame already in the route's protocol; true when the link took it. To a camera that
+    // answers every message on the network, the frame waits its turn (reply_pacing.h); what it
+    // does to the camera's motion decides how.
+    bool SendFrameOn(const Route& route, const WireFrame& frame,
+                     CommandMotion motion = CommandMotion::Neither);
+
+    // The pacing's timer (work to run later from the window's loop) and who is told of a camera
+    // that stops or starts answering. Until given, nothing is paced.
+    void PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
+                  std::function<void(const Route&, bool answering)> answering);
+    // A datagram a camera sent back to the keypad's send socket.
+    void HeardOnNetwork(NetworkAddress from, std::uint16_t port,
+                        std::span<const std::uint8_t> bytes);
 
 private:
-    WireFrame NumberedFor(const Route& route, const WireFrame& frame);
+    ReplyPacing::Sent NumberedFor(const Route& route, const WireFrame& frame);
     bool SendOne(const Route& route, const WireFrame& frame);
 
     const Settings& m_settings;
@@ -54,4 +67,7 @@ private:
     const WireTap& m_tap;
     // The last number sent to each destination (address, port) of a numbering protocol.
     std::map<std::pair<NetworkAddress, std::uint16_t>, std::uint32_t> m_sequences;
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    std::function<void(const Route&, bool)> m_answering;
+    ReplyPacing m_pacing;
 };

@@ -7,8 +7,9 @@
 #include "settings/settings_store.h"
 #include "virtual_cameras.h"
 
-// The demonstration the run command starts: the keypad driving virtual cameras 1 to 8 over a
-// pseudo-terminal of their own, with the cameras' window beside it. Its settings live in a
+// The demonstration the run command starts: the keypad driving virtual Pelco cameras 1 to 8 over
+// a pseudo-terminal of their own, and camera 9, a VISCA camera over IP on loopback, with the
+// cameras' windows beside it. Its settings live in a
 // folder of their own for the run: the operator's stored settings are neither read nor written.
 class Demo {
 public:
@@ -27,4 +28,6 @@ private:
     SettingsStore m_store;
     VirtualCameras m_cameras;
     CameraWindow m_window;
+    VirtualCameras m_visca;
+    CameraWindow m_visca_window;
 };

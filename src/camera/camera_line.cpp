@@ -94,9 +94,14 @@ std::unique_ptr<CameraLine> CameraLine::ListenUdp(const QHostAddress& address, q
                             .arg(line->m_udp->errorString());
         return line;
     }
-    line->m_description = QStringLiteral("UDP %1:%2").arg(address.toString()).arg(port);
+    line->m_description =
+        QStringLiteral("UDP %1:%2").arg(address.toString()).arg(line->m_udp->localPort());
     connect(line->m_udp.get(), &QUdpSocket::readyRead, line.get(), &CameraLine::ReadDatagrams);
     return line;
+}
+
+quint16 CameraLine::Port() const {
+    return m_udp ? m_udp->localPort() : quint16{0};
 }
 
 QString CameraLine::DevicePath() const {

@@ -33,6 +33,8 @@ public:
     const QString& Description() const { return m_description; }
     // The device a keypad opens to reach a pseudo-terminal line; empty for the others.
     QString DevicePath() const;
+    // The UDP port the line listens on; 0 for the others.
+    quint16 Port() const;
 
 private:
     explicit CameraLine(CameraBus& bus);

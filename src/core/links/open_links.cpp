@@ -1,5 +1,7 @@
 #include "links/open_links.h"
 
+#include <algorithm>
+
 namespace {
 
 // Lets a port that was just closed settle before it is opened again.
@@ -34,5 +36,14 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkContr
         } else {
             network.RestartSendSocket();
         }
+        return;
+    }
+    // Cameras with a network row of their own are reached with the network off: the send socket
+    // alone, which also hears their answers; nothing listens on the settings' port.
+    const bool row_on_network =
+        std::any_of(settings.CameraRows.begin(), settings.CameraRows.end(),
+                    [](const auto& row) { return row.second.way == CameraRow::Way::Udp; });
+    if (row_on_network) {
+        network.RestartSendSocket();
     }
 }

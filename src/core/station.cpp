@@ -242,10 +242,13 @@ void Station::PaceCameraAnswers(
         if (answering) {
             NoteOnWire(m_network.Name(), QStringLiteral("camera %1 answers again").arg(camera));
             messages.Withdraw(Message::CameraNotAnswering);
-            return;
+        } else {
+            NoteOnWire(m_network.Name(), QStringLiteral("camera %1 does not answer").arg(camera));
+            messages.Show(Message::CameraNotAnswering, QString::number(camera));
         }
-        NoteOnWire(m_network.Name(), QStringLiteral("camera %1 does not answer").arg(camera));
-        messages.Show(Message::CameraNotAnswering, QString::number(camera));
+        if (m_refresh_window) {
+            m_refresh_window();
+        }
     });
 }
 

@@ -98,6 +98,8 @@ public:
     // when not given). Tools that send and leave do without.
     void PaceCameraAnswers(
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {});
+    // Whether the camera answers every message but went silent, and has not answered since.
+    bool CameraIsSilent(int camera) const { return m_router.IsSilent(m_router.RouteFor(camera)); }
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

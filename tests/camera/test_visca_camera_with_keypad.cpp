@@ -2,6 +2,7 @@
 // keypad's presses to a virtual VISCA camera over VISCA over IP (real UDP on loopback) or as
 // plain VISCA on the serial line (a real pseudo-terminal); what the operator does is what the
 // camera does, and the camera answers every message. The cameras run on a clock the test moves.
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,54 @@ private slots:
             QCOMPARE(desk.heard.front(), QStringLiteral("02 01 00 01 00 00 00 00 01"));
             QCOMPARE(desk.heard.last(), QStringLiteral("01 11 00 03 00 00 00 06 90 51 FF"));
         }
+    }
+
+    // A camera that never answers: the message goes once more, then the keypad says once that
+    // the camera does not answer and marks its device field; the release's stop still goes out.
+    // The pacing's timers run when the test says.
+    void a_silent_camera_is_told_of_once_and_still_hears_the_stop() {
+        Desk desk(Protocol::ViscaOverIp);
+        UdpListener silent;
+        const quint16 silent_port = FreeUdpPort();
+        QVERIFY(silent.Bind(QStringLiteral("127.0.0.1"), silent_port));
+        Settings settings = desk.station.settings;
+        settings.CameraRows[kCamera].port = silent_port;
+        desk.station.UseSettings(settings);
+        std::vector<std::function<void()>> timers;
+        desk.station.PaceCameraAnswers(
+            [&timers](std::chrono::milliseconds, std::function<void()> work) {
+                timers.push_back(std::move(work));
+            });
+        const auto time_passes = [&timers] {
+            std::vector<std::function<void()>> due;
+            due.swap(timers);
+            for (const auto& work : due) {
+                work();
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
+        auto* field = FindControl<QLineEdit>(*desk.keypad, keypad_ids::kDeviceNumber);
+
+        QTest::mousePress(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
+        time_passes();  // sent again
+        time_passes();  // given up: said once
+        time_passes();
+        time_passes();
+        QCOMPARE(desk.log.events.filter(QStringLiteral("does not answer")).size(), 1);
+        QVERIFY(field->toolTip().contains(QStringLiteral("does not answer")));
+        QTest::mouseRelease(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, silent_port));
+        // Sony SRG-300H: the RESET first; EVI-D70: the pan-tilt stop 81 01 06 01 01 01 03 03 FF
+        // goes at once, whatever waits.
+        QStringList sent;
+        for (const QByteArray& datagram : silent.Received()) {
+            sent << QString::fromLatin1(datagram.toHex(' ').toUpper());
+        }
+        QCOMPARE(sent.front(), QStringLiteral("02 00 00 01 00 00 00 00 01"));
+        QVERIFY(std::any_of(sent.begin(), sent.end(), [](const QString& datagram) {
+            return datagram.endsWith(QStringLiteral("81 01 06 01 01 01 03 03 FF"));
+        }));
+        QCOMPARE(desk.log.events.filter(QStringLiteral("does not answer")).size(), 1);
     }
 
     // AUX has no VISCA form: the keypad says so instead of sending anything.

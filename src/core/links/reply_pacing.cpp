@@ -120,6 +120,11 @@ void ReplyPacing::Heard(const Route& route, const HeardReply& reply) {
     }
 }
 
+bool ReplyPacing::IsSilent(const Route& route) const {
+    const auto found = m_lines.find(CameraOf(route));
+    return found != m_lines.end() && found->second.silent;
+}
+
 std::optional<Route> ReplyPacing::RouteAt(NetworkAddress endpoint, std::uint16_t port) const {
     for (const auto& [camera, line] : m_lines) {
         if (line.route.endpoint == endpoint && line.route.port == port) {

@@ -51,6 +51,8 @@ public:
     bool Offer(const Route& route, const WireFrame& frame, Kind kind);
     // Answers a camera on the route's endpoint sent back.
     void Heard(const Route& route, const HeardReply& reply);
+    // Whether the route's camera went silent and has not answered since.
+    bool IsSilent(const Route& route) const;
     // The route of a camera waited on at the endpoint, for reading what came back from there.
     std::optional<Route> RouteAt(NetworkAddress endpoint, std::uint16_t port) const;
     // Everything waiting is dropped and every camera starts afresh (new settings).

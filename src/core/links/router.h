@@ -52,6 +52,8 @@ public:
     // that stops or starts answering. Until given, nothing is paced.
     void PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
                   std::function<void(const Route&, bool answering)> answering);
+    // Whether the route's camera stopped answering and has not answered since.
+    bool IsSilent(const Route& route) const { return m_pacing.IsSilent(route); }
     // A datagram a camera sent back to the keypad's send socket.
     void HeardOnNetwork(NetworkAddress from, std::uint16_t port,
                         std::span<const std::uint8_t> bytes);

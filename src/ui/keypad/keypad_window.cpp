@@ -103,6 +103,7 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
         // The device can change from elsewhere (a hotkey, a gamepad button).
         m_device_number = m_station.keypad.current_address;
         m_exchange.Load();
+        ShowWhetherCameraAnswers();
     });
 }
 
@@ -255,6 +256,18 @@ void KeypadWindow::OnDeviceNumberEdited() {
     }
     m_station.SelectDevice(static_cast<std::uint8_t>(m_device_number));
     m_exchange.Load();
+    ShowWhetherCameraAnswers();
+}
+
+void KeypadWindow::ShowWhetherCameraAnswers() {
+    // Marked on the device field itself, where the operator looks to pick a camera: a box per
+    // press would stand in the way of the stop.
+    auto* field = FindControl<QLineEdit>(*this, kDeviceNumber);
+    const int camera = m_station.keypad.current_address;
+    const bool silent = m_station.CameraIsSilent(camera);
+    field->setStyleSheet(silent ? QStringLiteral("QLineEdit { background: #f4b6b6; }") : QString());
+    field->setToolTip(silent ? MessageText(Message::CameraNotAnswering, QString::number(camera))
+                             : QString());
 }
 
 void KeypadWindow::OnAuxListChanged() {

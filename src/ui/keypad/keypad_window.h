@@ -48,6 +48,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The device field turns red, with the reason as its tooltip, while the camera picked does
+    // not answer.
+    void ShowWhetherCameraAnswers();
     void BuildControls();
     void BindControls();
     void GiveIcons();

@@ -93,6 +93,9 @@ public:
     // to the camera's motion. A command the camera's protocol does not have is not sent as
     // anything else: the operator is told instead.
     void SendTo(int camera, const CameraCommand& command) override;
+    // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
+    // ask first, so that a refusal is their answer rather than a notice on the keypad.
+    bool CameraHasCommand(int camera, const CameraCommand& command) const;
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

@@ -19,9 +19,9 @@ RemoteTokenFile::RemoteTokenFile(const QString& folder)
 QString RemoteTokenFile::ReadOrCreate() {
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QString token = QString::fromLatin1(file.read(64)).trimmed();
-        static const QRegularExpression kHex(QStringLiteral("^[0-9a-f]{32}$"));
-        if (kHex.match(token).hasMatch()) {
+        QString token = QString::fromLatin1(file.read(64)).trimmed();
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+        if (hex.match(token).hasMatch()) {
             // A file left readable by others (copied, restored) is closed to them again.
             file.setPermissions(kOwnerOnly);
             return token;

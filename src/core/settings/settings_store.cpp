@@ -380,7 +380,11 @@ std::vector<ResetValue> SettingsStore::LoadRemoteSettings(RemoteSettings& remote
         remote.port = static_cast<std::uint16_t>(port);
         return true;
     });
-    SaveRemoteSettings(remote);
+    // Unlike the gamepad's, the group is not written while it is missing: the store changes only
+    // once the operator has touched the remote control, or a value had to be replaced.
+    if (!reset.empty()) {
+        SaveRemoteSettings(remote);
+    }
     return reset;
 }
 

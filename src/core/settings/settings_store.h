@@ -80,9 +80,9 @@ public:
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
 
-    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces. A value missing
-    // or unreadable takes its default quietly and the default is written; an unreadable one is
-    // returned, named "RemoteControl/<name>".
+    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces. A missing value
+    // takes its default quietly and nothing is written; an unreadable one takes its default, is
+    // returned, named "RemoteControl/<name>", and the group is written.
     std::vector<ResetValue> LoadRemoteSettings(RemoteSettings& remote);
     StoreFailure SaveRemoteSettings(const RemoteSettings& remote);
     // The folder the store's file is in, for files kept beside it; the user's configuration

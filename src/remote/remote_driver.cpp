@@ -22,10 +22,7 @@ RemoteReply RemoteDriver::Run(const RemoteRequest& request, RemoteClientId clien
         case RemoteAction::State:
             return {200, StationState(m_station, *this)};
         case RemoteAction::Select:
-            m_dead_man.Forget(m_station.keypad.current_address);
-            m_station.SelectDevice(static_cast<std::uint8_t>(camera));
-            emit CameraSelected(camera);
-            TellDriving();
+            Select(camera);
             return CameraReply(camera);
         case RemoteAction::Move:
         case RemoteAction::Press:
@@ -54,6 +51,21 @@ RemoteReply RemoteDriver::Run(const RemoteRequest& request, RemoteClientId clien
             return Send(camera, MenuCommand{});
     }
     return {500, {}};
+}
+
+void RemoteDriver::Select(int camera) {
+    const int before = m_station.keypad.current_address;
+    const bool before_moved = m_station.Ledger().IsMoving(before);
+    m_station.SelectDevice(static_cast<std::uint8_t>(camera));
+    // The station stopped the camera left behind; its hold, if any, ends with it.
+    if (camera != before) {
+        m_dead_man.Forget(before);
+        if (before_moved && !m_station.Ledger().IsMoving(before)) {
+            emit MotionStopped(before);
+        }
+    }
+    emit CameraSelected(camera);
+    TellDriving();
 }
 
 RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId client) {

@@ -37,6 +37,7 @@ signals:
     void DrivingChanged(bool driving);
 
 private:
+    void Select(int camera);
     RemoteReply Hold(const RemoteRequest& request, RemoteClientId client);
     RemoteReply Send(int camera, const CameraCommand& command);
     void StopCamera(int camera);

@@ -164,6 +164,37 @@ private slots:
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop2});
     }
 
+    // Selecting the camera already selected leaves its hold running out as before; selecting
+    // another stops the one left behind, and the WebSocket hears both.
+    void select_keeps_or_ends_the_hold() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SocketClient client;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(client.Open(url));
+        QCOMPARE(
+            client
+                .Ask({{"command", "press"}, {"motion", "right"}, {"hold_ms", 400}, {"speed", 100}},
+                     1)
+                .value("status")
+                .toInt(),
+            200);
+        QCOMPARE(client.Ask({{"command", "select"}, {"camera", 1}}, 2).value("status").toInt(),
+                 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kRight1});
+        QVERIFY(f.clock.WakeUpPending());
+
+        QCOMPARE(client.Ask({{"command", "select"}, {"camera", 3}}, 3).value("status").toInt(),
+                 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+        QCOMPARE(f.station.keypad.current_address, std::uint8_t{3});
+        QVERIFY(!f.clock.WakeUpPending());
+        QTRY_COMPARE(client.Events(), (QStringList{"motion-started 1 right", "camera-selected 1",
+                                                   "motion-stopped 1", "camera-selected 3"}));
+    }
+
     // Two clients, two cameras: one leaving stops its own camera alone; the server turned off
     // stops the other.
     void two_clients_drive_two_cameras() {

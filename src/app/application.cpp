@@ -10,6 +10,7 @@
 #include "input/keyboard_control.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
+#include "remote/remote_window.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -32,11 +33,14 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_refused = std::move(load.refused);
     const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
+    const std::vector<ResetValue> remote_reset = m_remote.Load();
+    m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
     Settings loaded = m_station.settings;
     if (adjust) {
         adjust(loaded);
     }
     m_station.UseSettings(loaded);
+    m_station.PaceCameraAnswers();
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
@@ -66,13 +70,15 @@ int Application::Run() {
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
+        ConnectRemote(keypad, m_remote);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
         monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
-    // Whatever moves when the keypad closes (a stop refused and still owed, a remote move) is
-    // stopped before the program ends.
+    // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
+    // (a stop refused and still owed, a remote move) is stopped before the program ends.
+    m_remote.Stop();
     m_station.StopEveryCamera();
     // The keypad is gone, so a box owned by no window says it; told once, as the position that
     // the exit could not write is tried again here. A store refused at the start was told then.
@@ -113,4 +119,15 @@ ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsS
     QObject::connect(&keypad, &KeypadWindow::ExtendedRequested, extended,
                      [&keypad, extended] { extended->OpenBeside(keypad); });
     return *extended;
+}
+
+RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
+    QObject::connect(&remote, &RemoteControl::CameraSelected, &keypad,
+                     &KeypadWindow::ShowCurrentDevice);
+    QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
+                     &KeypadWindow::ShowRemoteDriving);
+    // The keypad's child, like the monitor, so that the keypad's modality leaves it usable.
+    auto* window = new RemoteWindow(remote, &keypad);
+    QObject::connect(&keypad, &KeypadWindow::RemoteRequested, window, &RemoteWindow::ShowRaised);
+    return *window;
 }

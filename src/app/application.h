@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "protocol/pause.h"
+#include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "station.h"
@@ -16,6 +17,7 @@
 class KeypadWindow;
 class ExtendedWindow;
 class TrafficMonitorWindow;
+class RemoteWindow;
 
 // Start-up and shutdown: the settings loaded (a value that cannot be read takes its default, and
 // the operator is told), the endpoint table built, the keypad run with the keyboard and the
@@ -38,6 +40,8 @@ public:
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
     const GamepadSettings& Gamepad() const { return m_gamepad; }
     TrafficLog& Traffic() { return m_traffic; }
+    // The remote control API: on when its settings say so, or when the demo turns it on.
+    RemoteControl& Remote() { return m_remote; }
 
 signals:
     // The keypad has opened its links (after its first paint, once the gamepads have started):
@@ -51,6 +55,8 @@ private:
     Station m_station{m_messages, m_pause};
     // Every frame from the start, for the traffic monitor whenever it is opened.
     TrafficLog m_traffic;
+    // After the station, so that it goes first: its last remote motions are stopped through it.
+    RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
@@ -69,3 +75,8 @@ TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
 // Runs the configuration dialog from the keypad's Configure button and opens the extended
 // window from its ">" button. The one extended window is the keypad's child from here on.
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store);
+
+// The keypad follows the remote control (a camera selected remotely shows in its number field, a
+// mark shows while a remote client drives) and opens its window from the context menu. The one
+// remote control window is the keypad's child from here on.
+RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);

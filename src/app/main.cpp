@@ -86,6 +86,15 @@ int main(int argc, char* argv[]) {
         Application talvero(cameras.Store(),
                             [&cameras](Settings& settings) { cameras.Configure(settings); });
         cameras.ShowCameras();
+        if (!talvero.Remote().StartOnLoopback()) {
+            std::fprintf(stderr, "talvero: the remote control: %s\n",
+                         qPrintable(talvero.Remote().Error()));
+        } else {
+            // The one line a script reads to drive the demo's cameras.
+            std::printf("Remote control: %s token %s\n", qPrintable(talvero.Remote().BaseUrl()),
+                        qPrintable(talvero.Remote().Token()));
+            std::fflush(stdout);
+        }
         return talvero.Run();
     }
     SettingsStore store;

@@ -338,6 +338,13 @@ void Station::SendTo(int camera, const CameraCommand& command) {
     }
 }
 
+bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+    const Route route = m_router.RouteFor(camera);
+    const std::optional<EncodedCommand> encoded =
+        CodecFor(route.format.protocol).Encode(command, route.wire_address);
+    return encoded && !encoded->empty();
+}
+
 void Station::Deliver(int camera, const Route& route, const WireFrame& frame,
                       CommandMotion motion) {
     SendOwedStopsTo(camera);

@@ -100,6 +100,9 @@ public:
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {});
     // Whether the camera answers every message but went silent, and has not answered since.
     bool CameraIsSilent(int camera) const { return m_router.IsSilent(m_router.RouteFor(camera)); }
+    // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
+    // ask first, so that a refusal is their answer rather than a notice on the keypad.
+    bool CameraHasCommand(int camera, const CameraCommand& command) const;
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

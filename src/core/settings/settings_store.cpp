@@ -1,9 +1,11 @@
 #include "settings/settings_store.h"
 
+#include <functional>
 #include <limits>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -341,6 +343,65 @@ std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& game
     }
     Commit(changes);
     return reset;
+}
+
+std::vector<ResetValue> SettingsStore::LoadRemoteSettings(RemoteSettings& remote) {
+    remote = RemoteSettings();
+    if (!m_refused.isEmpty()) {
+        return {};
+    }
+    const RemoteSettings defaults;
+    std::vector<ResetValue> reset;
+    const auto read = [&](const char* name, const QString& default_text,
+                          const std::function<bool(const QString&)>& take) {
+        const QString key = QStringLiteral("RemoteControl/") + QLatin1String(name);
+        const std::optional<QString> stored = StoredText(m_view->value(key));
+        if (!stored || !take(stored->trimmed().toLower())) {
+            if (m_view->contains(key)) {
+                reset.push_back({key, default_text});
+            }
+        }
+    };
+    const auto flag = [](bool& into) {
+        return [&into](const QString& text) {
+            const bool yes = text == QLatin1String("true");
+            into = yes;
+            return yes || text == QLatin1String("false");
+        };
+    };
+    read("Enabled", QStringLiteral("false"), flag(remote.enabled));
+    read("AllInterfaces", QStringLiteral("false"), flag(remote.all_interfaces));
+    read("Port", QString::number(defaults.port), [&remote](const QString& text) {
+        bool ok = false;
+        const uint port = text.toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            return false;
+        }
+        remote.port = static_cast<std::uint16_t>(port);
+        return true;
+    });
+    // Unlike the gamepad's, the group is not written while it is missing: the store changes only
+    // once the operator has touched the remote control, or a value had to be replaced.
+    if (!reset.empty()) {
+        SaveRemoteSettings(remote);
+    }
+    return reset;
+}
+
+StoreFailure SettingsStore::SaveRemoteSettings(const RemoteSettings& remote) {
+    const auto text = [](bool flag) {
+        return flag ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    return Commit({{QStringLiteral("RemoteControl/Enabled"), text(remote.enabled)},
+                   {QStringLiteral("RemoteControl/Port"), QString::number(remote.port)},
+                   {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)}});
+}
+
+QString SettingsStore::Folder() const {
+    if (m_file) {
+        return QFileInfo(m_file->Path()).absolutePath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 QByteArray SettingsStore::ReadMonitorGeometry() const {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "settings/gamepad_settings.h"
+#include "settings/remote_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "settings/window_position_source.h"
@@ -78,6 +79,15 @@ public:
     // the gamepad has none); one that cannot be read takes its default and is returned, named
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
+
+    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces. A missing value
+    // takes its default quietly and nothing is written; an unreadable one takes its default, is
+    // returned, named "RemoteControl/<name>", and the group is written.
+    std::vector<ResetValue> LoadRemoteSettings(RemoteSettings& remote);
+    StoreFailure SaveRemoteSettings(const RemoteSettings& remote);
+    // The folder the store's file is in, for files kept beside it; the user's configuration
+    // folder for a store that is no file.
+    QString Folder() const;
 
     // The traffic monitor's window geometry (Qt's own encoding), in the "Monitor" group; empty
     // when none was kept.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
@@ -99,12 +100,14 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
     PlaceAtSavedPosition();
     m_station.PointAtCurrentAddress();
     GiveIcons();
-    m_station.AttachWindow([this] {
-        // The device can change from elsewhere (a hotkey, a gamepad button).
-        m_device_number = m_station.keypad.current_address;
-        m_exchange.Load();
-        ShowWhetherCameraAnswers();
-    });
+    // The device can change from elsewhere (a hotkey, a gamepad button).
+    m_station.AttachWindow([this] { ShowCurrentDevice(); });
+}
+
+void KeypadWindow::ShowCurrentDevice() {
+    m_device_number = m_station.keypad.current_address;
+    m_exchange.Load();
+    ShowWhetherCameraAnswers();
 }
 
 KeypadWindow::~KeypadWindow() {
@@ -199,8 +202,22 @@ void KeypadWindow::showEvent(QShowEvent* event) {
     }
 }
 
+void KeypadWindow::ShowRemoteDriving(bool driving) {
+    m_remote_driving = driving;
+    setToolTip(driving ? QStringLiteral("A remote client is driving a camera") : QString());
+    update();
+}
+
 void KeypadWindow::paintEvent(QPaintEvent* event) {
     TranslucentDialog::paintEvent(event);
+    if (m_remote_driving) {
+        // A small amber dot at the top right corner, clear of every control.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF0, 0xA0, 0x00));
+        painter.drawEllipse(QRect(width() - 9, 3, 6, 6));
+    }
     // Opening the links takes a moment (a port reopened after a pause, sockets replaced after
     // two): the keypad is painted first, and its message boxes, if any, have an owner on screen.
     if (!m_links_opened) {
@@ -212,6 +229,7 @@ void KeypadWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Traffic monitor…"), this, &KeypadWindow::MonitorRequested);
     menu.addAction(QStringLiteral("Keyboard and gamepad…"), this, &KeypadWindow::HelpRequested);
+    menu.addAction(QStringLiteral("Remote control…"), this, &KeypadWindow::RemoteRequested);
     menu.exec(event->globalPos());
 }
 

@@ -31,6 +31,11 @@ public:
 
     // Escape or the window manager: the operator's opacity is kept for the next start.
     void reject() override;
+    // The device number as the station has it now, after another input changed it.
+    void ShowCurrentDevice();
+    // A remote client holds a motion: a mark at the keypad's corner and its tooltip say so.
+    void ShowRemoteDriving(bool driving);
+    bool ShowsRemoteDriving() const { return m_remote_driving; }
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
@@ -41,6 +46,7 @@ signals:
     // From the keypad's context menu: the keyboard and gamepad help, the traffic monitor.
     void HelpRequested();
     void MonitorRequested();
+    void RemoteRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,4 +77,5 @@ private:
     std::int32_t m_trackbar_position = 100 - kStartKeypadSpeed;
     std::int32_t m_device_number = 1;
     bool m_links_opened = false;
+    bool m_remote_driving = false;
 };

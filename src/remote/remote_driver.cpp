@@ -1,0 +1,155 @@
+#include "remote_driver.h"
+
+#include "codec/codec_table.h"
+#include "remote_state.h"
+#include "station.h"
+
+RemoteDriver::RemoteDriver(Station& station, RemoteClock& clock, QObject* parent)
+    : QObject(parent), m_station(station), m_dead_man(clock, [this](int camera) {
+          StopCamera(camera);
+          TellDriving();
+      }) {}
+
+RemoteDriver::~RemoteDriver() {
+    // Signals are not sent from here: whoever listened may be gone.
+    blockSignals(true);
+    m_dead_man.ReleaseAll();
+}
+
+RemoteReply RemoteDriver::Run(const RemoteRequest& request, RemoteClientId client) {
+    const int camera = request.camera.value_or(m_station.keypad.current_address);
+    switch (request.action) {
+        case RemoteAction::State:
+            return {200, StationState(m_station, *this)};
+        case RemoteAction::Select:
+            Select(camera);
+            return CameraReply(camera);
+        case RemoteAction::Move:
+        case RemoteAction::Press:
+            return Hold(request, client);
+        case RemoteAction::Release:
+            m_dead_man.Forget(camera);
+            StopCamera(camera);
+            TellDriving();
+            return CameraReply(camera);
+        case RemoteAction::Stop:
+            if (request.camera) {
+                m_dead_man.Forget(camera);
+                StopCamera(camera);
+                TellDriving();
+                return CameraReply(camera);
+            }
+            m_dead_man.ForgetAll();
+            StopAll();
+            TellDriving();
+            return {200, StationState(m_station, *this)};
+        case RemoteAction::Preset:
+            return Send(camera, PresetCommand{request.preset_action, request.number});
+        case RemoteAction::Aux:
+            return Send(camera, AuxCommand{request.on, request.number});
+        case RemoteAction::Menu:
+            return Send(camera, MenuCommand{});
+    }
+    return {500, {}};
+}
+
+void RemoteDriver::Select(int camera) {
+    const int before = m_station.keypad.current_address;
+    const bool before_moved = m_station.Ledger().IsMoving(before);
+    m_station.SelectDevice(static_cast<std::uint8_t>(camera));
+    // The station stopped the camera left behind; its hold, if any, ends with it.
+    if (camera != before) {
+        m_dead_man.Forget(before);
+        if (before_moved && !m_station.Ledger().IsMoving(before)) {
+            emit MotionStopped(before);
+        }
+    }
+    emit CameraSelected(camera);
+    TellDriving();
+}
+
+RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId client) {
+    const int camera = request.camera.value_or(m_station.keypad.current_address);
+    const Drive drive = DriveFor(
+        request.motion, KeypadSpeed(request.speed.value_or(m_station.keypad.keypad_speed)));
+    if (!m_station.CameraHasCommand(camera, drive)) {
+        return Send(camera, drive);
+    }
+    // A renewal sends nothing unless the camera stopped meanwhile (another input's stop), as a
+    // key held down sends its motion once.
+    const bool renewal =
+        m_dead_man.HeldMotion(camera) == request.motion && m_station.Ledger().IsMoving(camera);
+    m_dead_man.Hold(camera, request.motion, request.hold, client);
+    if (!renewal) {
+        if (camera == m_station.keypad.current_address) {
+            // The keypad's record of its motion is overridden, so its next press is sent again.
+            m_station.keypad.last_motion.reset();
+        }
+        m_station.SendTo(camera, drive);
+        emit MotionStarted(camera, QLatin1String(MotionName(request.motion)));
+    }
+    TellDriving();
+    return CameraReply(camera);
+}
+
+RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command) {
+    if (!m_station.CameraHasCommand(camera, command)) {
+        // Refused here rather than by the station, whose refusal is a notice on the keypad.
+        return {422,
+                {{QStringLiteral("error"),
+                  QStringLiteral("camera %1 (%2) has no %3")
+                      .arg(camera)
+                      .arg(QLatin1String(ProtocolNameOf(m_station.settings, camera)),
+                           QLatin1String(CommandName(command)))}}};
+    }
+    m_station.SendTo(camera, command);
+    return CameraReply(camera);
+}
+
+void RemoteDriver::StopCamera(int camera) {
+    // The keypad's camera is stopped the keypad's way, so that its record of the motion ends.
+    if (camera == m_station.keypad.current_address) {
+        m_station.Stop();
+    } else {
+        m_station.SendTo(camera, Drive{});
+    }
+    emit MotionStopped(camera);
+}
+
+void RemoteDriver::StopAll() {
+    std::vector<int> cameras;
+    for (const MotionLedger::Entry& entry : m_station.Ledger().Moving()) {
+        cameras.push_back(entry.camera);
+    }
+    m_station.StopEveryCamera();
+    m_station.keypad.last_motion.reset();
+    for (const int camera : cameras) {
+        emit MotionStopped(camera);
+    }
+}
+
+QString RemoteDriver::MovingOf(int camera) const {
+    if (!m_station.Ledger().IsMoving(camera)) {
+        return QStringLiteral("none");
+    }
+    if (const std::optional<Motion> held = m_dead_man.HeldMotion(camera)) {
+        return QLatin1String(MotionName(*held));
+    }
+    if (camera == m_station.keypad.current_address && m_station.keypad.last_motion) {
+        return QLatin1String(MotionName(*m_station.keypad.last_motion));
+    }
+    // Moved by another input (a stick's drive) in no one of the twelve motions.
+    return QStringLiteral("drive");
+}
+
+RemoteReply RemoteDriver::CameraReply(int camera) const {
+    return {200,
+            {{QStringLiteral("camera"), camera}, {QStringLiteral("moving"), MovingOf(camera)}}};
+}
+
+void RemoteDriver::TellDriving() {
+    if (Driving() != m_driving) {
+        m_driving = Driving();
+        emit DrivingChanged(m_driving);
+    }
+}

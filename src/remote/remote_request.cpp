@@ -1,0 +1,274 @@
+#include "remote_request.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "links/address_list.h"
+
+namespace {
+
+constexpr std::array<std::pair<RemoteAction, const char*>, 9> kActionNames{{
+    {RemoteAction::State, "state"},
+    {RemoteAction::Select, "select"},
+    {RemoteAction::Move, "move"},
+    {RemoteAction::Press, "press"},
+    {RemoteAction::Release, "release"},
+    {RemoteAction::Stop, "stop"},
+    {RemoteAction::Preset, "preset"},
+    {RemoteAction::Aux, "aux"},
+    {RemoteAction::Menu, "menu"},
+}};
+
+constexpr std::array<Motion, 12> kMotions{
+    Motion::Left,     Motion::Right,    Motion::Up,       Motion::Down,
+    Motion::LeftUp,   Motion::RightUp,  Motion::LeftDown, Motion::RightDown,
+    Motion::ZoomTele, Motion::ZoomWide, Motion::FocusFar, Motion::FocusNear,
+};
+
+RequestError Bad(const QString& field, const QString& message) {
+    return {400, field, message};
+}
+
+// The fields each action takes; any other is an error, so that a misspelt "hold_ms" is not
+// quietly the default.
+QStringList FieldsOf(RemoteAction action) {
+    switch (action) {
+        case RemoteAction::State:
+            return {};
+        case RemoteAction::Select:
+        case RemoteAction::Release:
+        case RemoteAction::Stop:
+        case RemoteAction::Menu:
+            return {QStringLiteral("camera")};
+        case RemoteAction::Move:
+            return {QStringLiteral("camera"), QStringLiteral("motion"),
+                    QStringLiteral("duration_ms"), QStringLiteral("speed")};
+        case RemoteAction::Press:
+            return {QStringLiteral("camera"), QStringLiteral("motion"), QStringLiteral("hold_ms"),
+                    QStringLiteral("speed")};
+        case RemoteAction::Preset:
+            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("action")};
+        case RemoteAction::Aux:
+            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("on")};
+    }
+    return {};
+}
+
+// A whole number within low..high; JSON has only doubles, so 2.5 and 1e300 are refused here.
+std::variant<int, RequestError> WholeNumber(const QJsonObject& body, const QString& field, int low,
+                                            int high) {
+    const QJsonValue value = body.value(field);
+    const double number = value.toDouble();
+    if (!value.isDouble() || std::floor(number) != number) {
+        return Bad(field, QStringLiteral("%1 must be a whole number").arg(field));
+    }
+    if (number < low || number > high) {
+        return Bad(field, QStringLiteral("%1 must be %2 to %3").arg(field).arg(low).arg(high));
+    }
+    return static_cast<int>(number);
+}
+
+class Reader {
+public:
+    Reader(RemoteAction action, QJsonObject body) : m_body(std::move(body)) {
+        m_request.action = action;
+    }
+
+    std::optional<RequestError> Read() {
+        const QStringList fields = FieldsOf(m_request.action);
+        for (auto it = m_body.begin(); it != m_body.end(); ++it) {
+            if (!fields.contains(it.key())) {
+                return Bad(it.key(),
+                           QStringLiteral("%1 takes no field %2")
+                               .arg(QLatin1String(RemoteActionName(m_request.action)), it.key()));
+            }
+        }
+        for (const QString& field : fields) {
+            if (m_body.contains(field)) {
+                if (std::optional<RequestError> error = ReadField(field)) {
+                    return error;
+                }
+            } else if (Required(field)) {
+                return Bad(field, QStringLiteral("%1 is required").arg(field));
+            }
+        }
+        return std::nullopt;
+    }
+
+    RemoteRequest Request() const { return m_request; }
+
+private:
+    bool Required(const QString& field) const {
+        return field == QLatin1String("motion") || field == QLatin1String("number") ||
+               field == QLatin1String("on") ||
+               (field == QLatin1String("camera") && m_request.action == RemoteAction::Select);
+    }
+
+    std::optional<RequestError> ReadField(const QString& field) {
+        if (field == QLatin1String("camera")) {
+            return ReadCamera();
+        }
+        if (field == QLatin1String("motion")) {
+            return ReadMotion();
+        }
+        if (field == QLatin1String("hold_ms") || field == QLatin1String("duration_ms")) {
+            return ReadNumber(field, 1, static_cast<int>(kLongestHold.count()),
+                              [this](int ms) { m_request.hold = std::chrono::milliseconds(ms); });
+        }
+        if (field == QLatin1String("speed")) {
+            return ReadNumber(field, 1, 100, [this](int speed) { m_request.speed = speed; });
+        }
+        if (field == QLatin1String("number")) {
+            const int high = m_request.action == RemoteAction::Aux ? kHighestAuxNumber : 255;
+            return ReadNumber(field, 1, high, [this](int number) { m_request.number = number; });
+        }
+        if (field == QLatin1String("on")) {
+            if (!m_body.value(field).isBool()) {
+                return Bad(field, QStringLiteral("on must be true or false"));
+            }
+            m_request.on = m_body.value(field).toBool();
+            return std::nullopt;
+        }
+        return ReadPresetAction();
+    }
+
+    template <typename Take>
+    std::optional<RequestError> ReadNumber(const QString& field, int low, int high, Take take) {
+        std::variant<int, RequestError> number = WholeNumber(m_body, field, low, high);
+        if (auto* error = std::get_if<RequestError>(&number)) {
+            return std::move(*error);
+        }
+        take(std::get<int>(number));
+        return std::nullopt;
+    }
+
+    std::optional<RequestError> ReadCamera() {
+        const QJsonValue value = m_body.value(QStringLiteral("camera"));
+        const double number = value.toDouble();
+        if (!value.isDouble() || std::floor(number) != number) {
+            return Bad(QStringLiteral("camera"), QStringLiteral("camera must be a whole number"));
+        }
+        if (number < 1 || number > kHighestDeviceAddress) {
+            return RequestError{404, QStringLiteral("camera"),
+                                QStringLiteral("no camera %1: cameras are 1 to %2")
+                                    .arg(number, 0, 'g', 12)
+                                    .arg(kHighestDeviceAddress)};
+        }
+        m_request.camera = static_cast<int>(number);
+        return std::nullopt;
+    }
+
+    std::optional<RequestError> ReadMotion() {
+        const QJsonValue value = m_body.value(QStringLiteral("motion"));
+        for (const Motion motion : kMotions) {
+            if (value.isString() && value.toString() == QLatin1String(MotionName(motion))) {
+                m_request.motion = motion;
+                return std::nullopt;
+            }
+        }
+        return Bad(QStringLiteral("motion"),
+                   QStringLiteral("motion must be one of left, right, up, down, left-up, "
+                                  "right-up, left-down, right-down, zoom-tele, zoom-wide, "
+                                  "focus-far, focus-near"));
+    }
+
+    std::optional<RequestError> ReadPresetAction() {
+        const QString action = m_body.value(QStringLiteral("action")).toString();
+        if (action == QLatin1String("recall")) {
+            m_request.preset_action = PresetCommand::Action::Recall;
+        } else if (action == QLatin1String("store")) {
+            m_request.preset_action = PresetCommand::Action::Store;
+        } else if (action == QLatin1String("clear")) {
+            m_request.preset_action = PresetCommand::Action::Clear;
+        } else {
+            return Bad(QStringLiteral("action"),
+                       QStringLiteral("action must be recall, store or clear"));
+        }
+        return std::nullopt;
+    }
+
+    QJsonObject m_body;
+    RemoteRequest m_request;
+};
+
+std::variant<QJsonObject, RequestError> ObjectOf(const QByteArray& text) {
+    if (text.size() > kMaxRequestBody) {
+        return RequestError{413, QString(),
+                            QStringLiteral("the body is over %1 bytes").arg(kMaxRequestBody)};
+    }
+    if (text.trimmed().isEmpty()) {
+        return QJsonObject();
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return Bad(QString(), QStringLiteral("the body is not JSON: %1 at byte %2")
+                                  .arg(error.errorString())
+                                  .arg(error.offset));
+    }
+    if (!document.isObject()) {
+        return Bad(QString(), QStringLiteral("the body must be a JSON object"));
+    }
+    return document.object();
+}
+
+ParsedRequest ParseObject(RemoteAction action, QJsonObject body) {
+    Reader reader(action, std::move(body));
+    if (std::optional<RequestError> error = reader.Read()) {
+        return std::move(*error);
+    }
+    RemoteRequest request = reader.Request();
+    if (request.hold.count() == 0) {
+        request.hold = action == RemoteAction::Move ? kDefaultMoveDuration : kDefaultPressHold;
+    }
+    return request;
+}
+
+}  // namespace
+
+const char* RemoteActionName(RemoteAction action) {
+    for (const auto& [named, name] : kActionNames) {
+        if (named == action) {
+            return name;
+        }
+    }
+    return "";
+}
+
+std::optional<RemoteAction> RemoteActionNamed(const QString& name) {
+    for (const auto& [action, action_name] : kActionNames) {
+        if (name == QLatin1String(action_name)) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
+ParsedRequest ParseRequest(RemoteAction action, const QByteArray& body) {
+    std::variant<QJsonObject, RequestError> object = ObjectOf(body);
+    if (auto* error = std::get_if<RequestError>(&object)) {
+        return std::move(*error);
+    }
+    return ParseObject(action, std::get<QJsonObject>(std::move(object)));
+}
+
+ParsedMessage ParseMessage(const QByteArray& text) {
+    std::variant<QJsonObject, RequestError> object = ObjectOf(text);
+    if (auto* error = std::get_if<RequestError>(&object)) {
+        return {QJsonValue(), std::move(*error)};
+    }
+    QJsonObject body = std::get<QJsonObject>(std::move(object));
+    const QJsonValue id = body.take(QStringLiteral("id"));
+    const QJsonValue command = body.take(QStringLiteral("command"));
+    const std::optional<RemoteAction> action = RemoteActionNamed(command.toString());
+    if (!command.isString() || !action) {
+        return {id, Bad(QStringLiteral("command"),
+                        QStringLiteral("command must be one of state, select, move, press, "
+                                       "release, stop, preset, aux, menu"))};
+    }
+    return {id, ParseObject(*action, std::move(body))};
+}

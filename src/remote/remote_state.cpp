@@ -1,0 +1,69 @@
+#include "remote_state.h"
+
+#include <QJsonArray>
+
+#include "codec/codec_table.h"
+#include "links/camera_table.h"
+#include "remote_driver.h"
+#include "station.h"
+
+namespace {
+
+QJsonObject Links(const Station& station) {
+    const Settings& settings = station.settings;
+    const SerialLink& serial = station.SerialState();
+    return {
+        {QStringLiteral("serial"),
+         QJsonObject{{QStringLiteral("enabled"), settings.FlagCom != 0},
+                     {QStringLiteral("device"), SerialLink::PortNameFor(settings)},
+                     {QStringLiteral("open"), serial.IsOpen()}}},
+        {QStringLiteral("network"),
+         QJsonObject{{QStringLiteral("enabled"), settings.FlagLan != 0},
+                     {QStringLiteral("port"), static_cast<int>(settings.IPPort)},
+                     {QStringLiteral("receiving"), station.NetworkIsReceiving()}}},
+    };
+}
+
+// Every camera that the table gives a route, with its protocol and whether it moves.
+QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
+    const CameraTable table(station.settings);
+    QJsonArray cameras;
+    for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
+        const Route route = table.RouteFor(camera);
+        if (!Router::HasRoute(route)) {
+            continue;
+        }
+        cameras.append(QJsonObject{
+            {QStringLiteral("camera"), camera},
+            {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
+            {QStringLiteral("link"),
+             route.link == LinkKind::Serial ? QStringLiteral("serial") : QStringLiteral("udp")},
+            {QStringLiteral("moving"), driver.MovingOf(camera)}});
+    }
+    return cameras;
+}
+
+}  // namespace
+
+QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
+    const int camera = station.keypad.current_address;
+    QJsonArray moving;
+    for (const MotionLedger::Entry& entry : station.Ledger().Moving()) {
+        moving.append(QJsonObject{{QStringLiteral("camera"), entry.camera},
+                                  {QStringLiteral("moving"), driver.MovingOf(entry.camera)},
+                                  {QStringLiteral("stop_owed"), entry.stop_owed}});
+    }
+    return {
+        {QStringLiteral("camera"), camera},
+        {QStringLiteral("moving"), driver.MovingOf(camera)},
+        {QStringLiteral("speed"), station.keypad.keypad_speed},
+        {QStringLiteral("moving_cameras"), moving},
+        {QStringLiteral("remote_driving"), driver.Driving()},
+        {QStringLiteral("links"), Links(station)},
+        {QStringLiteral("cameras"), Cameras(station, driver)},
+    };
+}
+
+const char* ProtocolNameOf(const Settings& settings, int camera) {
+    return CodecFor(CameraTable(settings).RouteFor(camera).format.protocol).Name();
+}

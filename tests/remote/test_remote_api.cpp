@@ -1,0 +1,362 @@
+// The remote control end to end: real HTTP and WebSocket clients on loopback, the real server
+// and a real station whose frames reach a UDP listener. Frames as the Pelco D Protocol Manual
+// lays them out: FF, address, command 1, command 2, data 1 (pan speed), data 2 (tilt speed),
+// the sum of the five bytes before it.
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include "remote/remote_fixture.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const QByteArray kRight1 = QByteArray::fromHex("ff0100023f0042");  // camera 1 pan right, top speed
+const QByteArray kStop1 = QByteArray::fromHex("ff010000000001");
+const QByteArray kLeftUp2 = QByteArray::fromHex("ff02000c3f3f8c");  // camera 2 left and up
+const QByteArray kStop2 = QByteArray::fromHex("ff020000000002");
+const QByteArray kPreset5 = QByteArray::fromHex("ff01000700050d");  // camera 1 go to preset 5
+
+// A WebSocket client that answers to ids and keeps the events it hears.
+class SocketClient {
+public:
+    bool Open(const QUrl& url) {
+        QSignalSpy connected(&m_socket, &QWebSocket::connected);
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, &m_socket,
+                         [this](const QString& text) {
+                             m_heard << QJsonDocument::fromJson(text.toUtf8()).object();
+                         });
+        m_socket.open(url);
+        return connected.wait(5000);
+    }
+    // The reply to the message with this id.
+    QJsonObject Ask(QJsonObject message, int id) {
+        message.insert(QStringLiteral("id"), id);
+        m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson()));
+        QJsonObject reply;
+        const auto find = [&] {
+            for (const QJsonObject& heard : std::as_const(m_heard)) {
+                if (heard.value(QStringLiteral("id")).toInt() == id) {
+                    reply = heard;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(find, 5000)) {
+            return {};
+        }
+        return reply;
+    }
+    QStringList Events() const {
+        QStringList events;
+        for (const QJsonObject& heard : m_heard) {
+            if (heard.contains(QStringLiteral("event"))) {
+                events << QStringLiteral("%1 %2 %3")
+                              .arg(heard.value(QStringLiteral("event")).toString())
+                              .arg(heard.value(QStringLiteral("camera")).toInt())
+                              .arg(heard.value(QStringLiteral("motion")).toString())
+                              .trimmed();
+            }
+        }
+        return events;
+    }
+    QWebSocket& Socket() { return m_socket; }
+
+private:
+    QWebSocket m_socket;
+    QList<QJsonObject> m_heard;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(milliseconds)
+
+class TestRemoteApi : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A button's "up" that never comes: the press runs out and the camera gets its stop; a
+    // renewal in time sends nothing and moves the end.
+    void press_without_release_stops_after_the_hold_time() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        HttpClient http;
+        const QByteArray press =
+            R"({"camera": 1, "motion": "right", "hold_ms": 400, "speed": 100})";
+        const HttpAnswer pressed = http.Post(f.Url("press"), press, f.token);
+        QCOMPARE(pressed.status, 200);
+        QCOMPARE(pressed.body.value("moving").toString(), QStringLiteral("right"));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kRight1});
+
+        f.clock.Advance(milliseconds(300));
+        QCOMPARE(http.Post(f.Url("press"), press, f.token).status, 200);
+        f.clock.Advance(milliseconds(399));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{});
+        QVERIFY(f.station.Ledger().IsMoving(1));
+
+        f.clock.Advance(milliseconds(1));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+        QVERIFY(!f.station.Ledger().IsMoving(1));
+        QVERIFY(!f.clock.WakeUpPending());
+    }
+
+    // Release, stop and a move that runs its time; the state tells what moves.
+    void release_stop_and_move() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        HttpClient http;
+        QCOMPARE(http.Post(f.Url("press"), R"({"motion": "right", "speed": 100})", f.token).status,
+                 200);
+        HttpAnswer state = http.Send("GET", f.Url("state"), {}, f.token);
+        QCOMPARE(state.status, 200);
+        QCOMPARE(state.body.value("camera").toInt(), 1);
+        QCOMPARE(state.body.value("moving").toString(), QStringLiteral("right"));
+        QCOMPARE(http.Post(f.Url("release"), R"({"camera": 1})", f.token).status, 200);
+        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kRight1, kStop1}));
+        state = http.Send("GET", f.Url("state"), {}, f.token);
+        QCOMPARE(state.body.value("moving").toString(), QStringLiteral("none"));
+
+        // A move lasts 500 ms unless it says otherwise.
+        QCOMPARE(
+            http.Post(f.Url("move"), R"({"camera": 1, "motion": "right", "speed": 100})", f.token)
+                .status,
+            200);
+        f.clock.Advance(milliseconds(499));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kRight1});
+        f.clock.Advance(milliseconds(1));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+
+        // Stop without a camera stops every camera that moves, remote or not.
+        f.station.SendTo(2, DriveFor(Motion::LeftUp, Speed::Full()));
+        QCOMPARE(http.Post(f.Url("stop"), {}, f.token).status, 200);
+        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kLeftUp2, kStop2}));
+        QVERIFY(f.station.Ledger().Moving().empty());
+
+        QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 1, "number": 5})", f.token).status, 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kPreset5});
+    }
+
+    // A WebSocket client that goes away with a motion held: its camera stops at once, and its
+    // events said what moved.
+    void websocket_dropped_mid_move_stops() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SocketClient client;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(client.Open(url));
+        const QJsonObject reply = client.Ask({{"command", "press"},
+                                              {"camera", 2},
+                                              {"motion", "left-up"},
+                                              {"hold_ms", 10000},
+                                              {"speed", 100}},
+                                             7);
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(reply.value("reply").toObject().value("moving").toString(),
+                 QStringLiteral("left-up"));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kLeftUp2});
+        QTRY_COMPARE(client.Events(), QStringList{"motion-started 2 left-up"});
+
+        client.Socket().abort();
+        QTRY_VERIFY(!f.station.Ledger().IsMoving(2));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop2});
+    }
+
+    // Selecting the camera already selected leaves its hold running out as before; selecting
+    // another stops the one left behind, and the WebSocket hears both.
+    void select_keeps_or_ends_the_hold() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SocketClient client;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(client.Open(url));
+        QCOMPARE(
+            client
+                .Ask({{"command", "press"}, {"motion", "right"}, {"hold_ms", 400}, {"speed", 100}},
+                     1)
+                .value("status")
+                .toInt(),
+            200);
+        QCOMPARE(client.Ask({{"command", "select"}, {"camera", 1}}, 2).value("status").toInt(),
+                 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kRight1});
+        QVERIFY(f.clock.WakeUpPending());
+
+        QCOMPARE(client.Ask({{"command", "select"}, {"camera", 3}}, 3).value("status").toInt(),
+                 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+        QCOMPARE(f.station.keypad.current_address, std::uint8_t{3});
+        QVERIFY(!f.clock.WakeUpPending());
+        QTRY_COMPARE(client.Events(), (QStringList{"motion-started 1 right", "camera-selected 1",
+                                                   "motion-stopped 1", "camera-selected 3"}));
+    }
+
+    // Two clients, two cameras: one leaving stops its own camera alone; the server turned off
+    // stops the other.
+    void two_clients_drive_two_cameras() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        HttpClient http;
+        SocketClient socket;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(socket.Open(url));
+        QCOMPARE(http.Post(f.Url("press"),
+                           R"({"camera": 1, "motion": "right", "hold_ms": 10000, "speed": 100})",
+                           f.token)
+                     .status,
+                 200);
+        QCOMPARE(socket
+                     .Ask({{"command", "press"},
+                           {"camera", 2},
+                           {"motion", "left-up"},
+                           {"hold_ms", 10000},
+                           {"speed", 100}},
+                          1)
+                     .value("status")
+                     .toInt(),
+                 200);
+        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kRight1, kLeftUp2}));
+        QTRY_COMPARE(f.server.Clients().size(), 2);
+
+        socket.Socket().close();
+        QTRY_VERIFY(!f.station.Ledger().IsMoving(2));
+        QVERIFY(f.station.Ledger().IsMoving(1));
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop2});
+
+        f.server.Stop();
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+        QVERIFY(f.station.Ledger().Moving().empty());
+    }
+
+    // Every route's errors: the status, the field named, and nothing on the wire.
+    void errors_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("field");
+        const auto row = [](const char* name, const char* method, const char* route,
+                            const QByteArray& body, int status, const char* field) {
+            QTest::newRow(name) << QByteArray(method) << QString::fromLatin1(route) << body
+                                << status << QString::fromLatin1(field);
+        };
+        row("state by post", "POST", "state", "", 405, "");
+        row("press by get", "GET", "press", "", 405, "");
+        row("not json", "POST", "press", "{camera: 1", 400, "");
+        row("not an object", "POST", "press", "[1, 2]", 400, "");
+        row("body over 4 KiB", "POST", "press", QByteArray(4097, ' '), 413, "");
+        row("unknown field", "POST", "press", R"({"motion": "right", "hold": 400})", 400, "hold");
+        row("press without motion", "POST", "press", R"({"camera": 1})", 400, "motion");
+        row("no such motion", "POST", "press", R"({"motion": "sideways"})", 400, "motion");
+        row("hold as text", "POST", "press", R"({"motion": "up", "hold_ms": "400"})", 400,
+            "hold_ms");
+        row("hold over 10 s", "POST", "press", R"({"motion": "up", "hold_ms": 10001})", 400,
+            "hold_ms");
+        row("speed 0", "POST", "press", R"({"motion": "up", "speed": 0})", 400, "speed");
+        row("camera 65", "POST", "press", R"({"camera": 65, "motion": "up"})", 404, "camera");
+        row("camera 1.5", "POST", "release", R"({"camera": 1.5})", 400, "camera");
+        row("move of 0 ms", "POST", "move", R"({"motion": "up", "duration_ms": 0})", 400,
+            "duration_ms");
+        row("select without camera", "POST", "select", "{}", 400, "camera");
+        row("select camera 0", "POST", "select", R"({"camera": 0})", 404, "camera");
+        row("stop camera as text", "POST", "stop", R"({"camera": "all"})", 400, "camera");
+        row("preset 0", "POST", "preset", R"({"number": 0})", 400, "number");
+        row("preset 256", "POST", "preset", R"({"number": 256})", 400, "number");
+        row("preset save", "POST", "preset", R"({"number": 2, "action": "save"})", 400, "action");
+        row("aux without on", "POST", "aux", R"({"number": 1})", 400, "on");
+        row("aux on as text", "POST", "aux", R"({"number": 1, "on": "yes"})", 400, "on");
+        row("aux 9", "POST", "aux", R"({"number": 9, "on": true})", 400, "number");
+        row("aux on a VISCA camera", "POST", "aux", R"({"camera": 7, "number": 1, "on": true})",
+            422, "");
+        row("menu camera 99", "POST", "menu", R"({"camera": 99})", 404, "camera");
+    }
+    void errors() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, route);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, field);
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        HttpClient http;
+        const HttpAnswer answer = http.Send(method, f.Url(route), body, f.token);
+        QCOMPARE(answer.status, status);
+        QVERIFY(!answer.body.value("error").toString().isEmpty());
+        QCOMPARE(answer.body.value("field").toString(), field);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{});
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, f.visca_port));
+        QCOMPARE(f.visca.Received(), QList<QByteArray>{kEndMarker});
+        QCOMPARE(f.recorded.messages_log.events, QStringList{});
+    }
+
+    // A wrong or missing token is 401 on every way in, and changes nothing; after a few, the
+    // address waits before it is heard again, even with the right token.
+    void wrong_or_missing_token() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        HttpClient http;
+        const QByteArray press = R"({"motion": "right"})";
+        QCOMPARE(http.Post(f.Url("press"), press, QString()).status, 401);
+        QCOMPARE(http.Post(f.Url("press"), press, f.token.left(31) + "0").status, 401);
+        QUrl with_query = f.Url("state");
+        with_query.setQuery(QStringLiteral("token=nothex"));
+        QCOMPARE(http.Send("GET", with_query, {}, QString()).status, 401);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{});
+
+        QCOMPARE(http.Post(f.Url("press"), press, QStringLiteral("x")).status, 401);
+        QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).status, 429);
+        f.clock.Advance(milliseconds(1000));
+        with_query.setQuery(QStringLiteral("token=") + f.token);
+        QCOMPARE(http.Send("GET", with_query, {}, QString()).status, 200);
+
+        // A WebSocket without the token is closed before it can say anything.
+        QWebSocket socket;
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        socket.open(url);
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+
+    // Over 100 commands in a second from one client: the rest are refused until the second is
+    // over.
+    void command_rate_and_client_limits() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SocketClient client;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(client.Open(url));
+        for (int id = 1; id <= kCommandsPerSecond; ++id) {
+            client.Socket().sendTextMessage(
+                QStringLiteral(R"({"id": %1, "command": "state"})").arg(id));
+        }
+        QCOMPARE(client.Ask({{"command", "state"}}, 1000).value("status").toInt(), 429);
+        f.clock.Advance(milliseconds(1000));
+        QCOMPARE(client.Ask({{"command", "state"}}, 1001).value("status").toInt(), 200);
+
+        // 32 connections at once; the next one is turned away.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 1; i < kMostClients; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, f.server.Port());
+        }
+        QTRY_COMPARE(f.server.Clients().size(), kMostClients);
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, f.server.Port());
+        QByteArray refusal;
+        QTRY_VERIFY((refusal += extra.readAll()).startsWith("HTTP/1.1 503"));
+        QCOMPARE(f.server.Clients().size(), kMostClients);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRemoteApi)
+#include "test_remote_api.moc"

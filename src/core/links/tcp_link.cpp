@@ -45,6 +45,13 @@ TcpLink::Destination& TcpLink::DestinationFor(const Key& key) {
     connect(socket, &QTcpSocket::connected, this, [this, key] { Connected(key); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, key] { Failed(key); });
     connect(socket, &QTcpSocket::readyRead, this, [this, key] { ReadAnswers(key); });
+    // Frames offered while a dropped connection was still closing wait for a new one.
+    connect(socket, &QTcpSocket::disconnected, this, [this, key] {
+        Destination& closed = m_destinations.at(key);
+        if (!closed.down && !closed.waiting.empty()) {
+            Connect(key, closed);
+        }
+    });
     return destination;
 }
 

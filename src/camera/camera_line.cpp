@@ -5,6 +5,8 @@
 
 #include <QSerialPort>
 #include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 
 #include "camera_bus.h"
@@ -30,6 +32,10 @@ CameraLine::CameraLine(CameraBus& bus) : m_bus(bus) {
 void CameraLine::Answer(const QByteArray& bytes) {
     if (m_udp) {
         m_udp->writeDatagram(bytes, m_last_sender, m_last_sender_port);
+    } else if (m_tcp) {
+        if (m_last_connection) {
+            m_last_connection->write(bytes);
+        }
     } else if (m_serial) {
         m_serial->write(bytes);
     } else if (m_pty) {
@@ -102,6 +108,37 @@ std::unique_ptr<CameraLine> CameraLine::ListenUdp(const QHostAddress& address, q
 
 quint16 CameraLine::Port() const {
     return m_udp ? m_udp->localPort() : quint16{0};
+}
+
+std::unique_ptr<CameraLine> CameraLine::ListenTcp(const QHostAddress& address, quint16 port,
+                                                  CameraBus& bus) {
+    std::unique_ptr<CameraLine> line(new CameraLine(bus));
+    line->m_tcp = std::make_unique<QTcpServer>();
+    if (!line->m_tcp->listen(address, port)) {
+        line->m_error = QStringLiteral("cannot listen on TCP %1:%2: %3")
+                            .arg(address.toString())
+                            .arg(port)
+                            .arg(line->m_tcp->errorString());
+        return line;
+    }
+    line->m_description = QStringLiteral("TCP %1:%2").arg(address.toString()).arg(port);
+    connect(line->m_tcp.get(), &QTcpServer::newConnection, line.get(),
+            &CameraLine::AcceptConnections);
+    return line;
+}
+
+void CameraLine::AcceptConnections() {
+    while (QTcpSocket* const connection = m_tcp->nextPendingConnection()) {
+        // The server owns it until it closes; then it goes with the loop's next turn.
+        connect(connection, &QTcpSocket::readyRead, this,
+                [this, connection] { ReadConnection(connection); });
+        connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
+    }
+}
+
+void CameraLine::ReadConnection(QTcpSocket* connection) {
+    m_last_connection = connection;
+    m_bus.Receive(Bytes(connection->readAll()));
 }
 
 QString CameraLine::DevicePath() const {

@@ -4,17 +4,20 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class CameraBus;
 class PseudoTerminal;
 class QSerialPort;
 class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
 class QUdpSocket;
 
 // Where the cameras hear their commands: a pseudo-terminal of their own (for a keypad on this
-// machine), a real serial port, or UDP datagrams (for a controller on another host). Everything
-// heard goes to the bus.
+// machine), a real serial port, UDP datagrams or TCP connections (for a controller on another
+// host). Everything heard goes to the bus.
 class CameraLine final : public QObject {
     Q_OBJECT
 
@@ -25,11 +28,15 @@ public:
                                                   CameraBus& bus);
     static std::unique_ptr<CameraLine> ListenUdp(const QHostAddress& address, quint16 port,
                                                  CameraBus& bus);
+    // Every connection's bytes are one stream to the bus; answers go back on the connection that
+    // sent the bytes answered.
+    static std::unique_ptr<CameraLine> ListenTcp(const QHostAddress& address, quint16 port,
+                                                 CameraBus& bus);
     ~CameraLine() override;
 
     // Empty when the line is open, else why not.
     const QString& Error() const { return m_error; }
-    // What the line is, for the operator: "/dev/pts/4", "UDP 127.0.0.1:6000".
+    // What the line is, for the operator: "/dev/pts/4", "UDP 127.0.0.1:6000", "TCP 0.0.0.0:5678".
     const QString& Description() const { return m_description; }
     // The device a keypad opens to reach a pseudo-terminal line; empty for the others.
     QString DevicePath() const;
@@ -41,6 +48,8 @@ private:
     void ReadPty();
     void ReadSerial();
     void ReadDatagrams();
+    void AcceptConnections();
+    void ReadConnection(QTcpSocket* connection);
     // Sends what the cameras say back to whoever spoke to them last.
     void Answer(const QByteArray& bytes);
     void WriteToPty(const QByteArray& bytes);
@@ -54,4 +63,7 @@ private:
     std::unique_ptr<QUdpSocket> m_udp;
     QHostAddress m_last_sender;
     quint16 m_last_sender_port = 0;
+    std::unique_ptr<QTcpServer> m_tcp;
+    // The connection that spoke last; gone when it closed.
+    QPointer<QTcpSocket> m_last_connection;
 };

@@ -18,7 +18,7 @@ const QString kHeadless = QStringLiteral("--headless");
 QString CameraUsage() {
     return QStringLiteral(
         "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
-        "                       --udp-listen [ADDR:]PORT)\n"
+        "                       --udp-listen [ADDR:]PORT | --tcp-listen [ADDR:]PORT)\n"
         "                      [--addresses LIST] [--protocol d|p|auto|visca|visca-ip]\n"
         "                      [--pelco-p-base B]\n"
         "                      [--headless [--report MS]]\n"
@@ -30,9 +30,13 @@ QString CameraUsage() {
         "  --serial DEVICE   listen on a real serial port (default 2400 bit/s)\n"
         "  --udp-listen      take UDP datagrams, one frame each, on PORT (of ADDR, or of every\n"
         "                    local address)\n"
+        "  --tcp-listen      take TCP connections on PORT (of ADDR, or of every local address);\n"
+        "                    what each sends is one byte stream, answered on the connection\n"
+        "                    that spoke last (plain VISCA, as --protocol visca reads it)\n"
         "  --protocol        the protocol heard: d, p, or auto (the default: both, as domes\n"
         "                    that detect the protocol do); visca (messages as they are, on a\n"
-        "                    line or in datagrams) or visca-ip (behind the VISCA over IP\n"
+        "                    line, a connection or in datagrams) or visca-ip (behind the VISCA\n"
+        "                    over IP\n"
         "                    header, in datagrams; the camera is address 1)\n"
         "  --pelco-p-base    the Pelco-P wire address of camera 1 (default 0)\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
@@ -42,11 +46,12 @@ QString CameraUsage() {
 
 CameraOptions ParseCameraOptions(const QStringList& arguments) {
     CameraOptions options;
-    const SplitArguments split = SplitCommandLine(
-        arguments,
-        QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption, kAddresses, kReport} +
-            kFormatOptionNames,
-        {kHeadless});
+    const SplitArguments split =
+        SplitCommandLine(arguments,
+                         QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption,
+                                     kTcpListenOption, kAddresses, kReport} +
+                             kFormatOptionNames,
+                         {kHeadless});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
@@ -68,6 +73,12 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
             options.udp_address = listen.address;
             options.udp_port = listen.port;
             options.line = CameraOptions::Line::Udp;
+            ++lines;
+        } else if (name == kTcpListenOption) {
+            const ListenAddress listen = ParseListenAddress(name, value);
+            options.tcp_address = listen.address;
+            options.tcp_port = listen.port;
+            options.line = CameraOptions::Line::Tcp;
             ++lines;
         } else if (name == kBaudOption) {
             options.baud_rate = ParseBaudRate(name, value);
@@ -93,8 +104,10 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
         }
     }
     if (lines != 1) {
-        throw UsageError(lines == 0 ? QStringLiteral("give a line: --pty, --serial or --udp-listen")
-                                    : QStringLiteral("give one line only"));
+        throw UsageError(
+            lines == 0
+                ? QStringLiteral("give a line: --pty, --serial, --udp-listen or --tcp-listen")
+                : QStringLiteral("give one line only"));
     }
     if (baud_given && options.line != CameraOptions::Line::Serial) {
         throw UsageError(BaudWithoutSerial());

@@ -10,6 +10,8 @@ std::unique_ptr<CameraLine> OpenLine(const CameraOptions& options, CameraBus& bu
             return CameraLine::OpenPty(options.path, bus);
         case CameraOptions::Line::Serial:
             return CameraLine::OpenSerial(options.path, options.baud_rate, bus);
+        case CameraOptions::Line::Tcp:
+            return CameraLine::ListenTcp(options.tcp_address, options.tcp_port, bus);
         case CameraOptions::Line::Udp:
             break;
     }

@@ -50,6 +50,9 @@ constexpr Entry kCatalogue[] = {
     {Message::CameraNotAnswering,
      "Camera %1 does not answer: check its power, its network cable and its address",
      MessageLook::Error, true, true},
+    {Message::CameraConnectFailed,
+     "Cannot connect to a camera: check its power, its network cable and its port",
+     MessageLook::Error, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

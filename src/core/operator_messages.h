@@ -30,6 +30,7 @@ enum class Message {
     CommandNotOnCamera,   // the camera's protocol lacks the command; "12 (VISCA, AUX on)"
     TrafficNotSaved,      // the traffic monitor could not save its rows; the argument is the file
     CameraNotAnswering,   // a camera that answers every message went silent; its number
+    CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

@@ -30,6 +30,20 @@ Station::Station(OperatorMessages& messages, Pause& pause)
         [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
             m_router.HeardOnNetwork(from, port, bytes);
         });
+    m_tcp.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
+    m_tcp.ReportAnswersTo(
+        [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
+            m_router.HeardOnStream(from, port, bytes);
+        });
+    m_tcp.ReportUnsentTo(
+        [this](NetworkAddress to, quint16 port, const std::vector<WireFrame>& frames) {
+            NoteUnsentStreamFrames(to, port, frames);
+        });
+    // As when the serial device comes back: the stops it could not carry go now.
+    m_tcp.ReportConnectedTo([this] {
+        this->messages.Withdraw(Message::CameraConnectFailed);
+        SendOwedStops();
+    });
     QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceLost, device);
         this->messages.Show(Message::SerialDeviceLost, device);
@@ -75,6 +89,35 @@ void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {
     }
 }
 
+void Station::NoteUnsentStreamFrames(NetworkAddress to, quint16 port,
+                                     const std::vector<WireFrame>& frames) {
+    for (const WireFrame& frame : frames) {
+        Route route;
+        route.link = LinkKind::Tcp;
+        route.endpoint = to;
+        route.port = port;
+        route.format = {frame.GetProtocol(), FormatOf(settings).pelco_p_address_base};
+        NoteOnWire(LinkNameFor(route), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
+        const std::optional<DecodedFrame> decoded = CodecFor(frame.GetProtocol()).Decode(frame);
+        if (decoded && MotionOf(decoded->command) == CommandMotion::Stops) {
+            route.wire_address = decoded->wire_address;
+            m_ledger.StopLost(m_routing.cameras.CameraAt(route), route);
+        }
+    }
+}
+
+QString Station::LinkNameFor(const Route& route) const {
+    switch (route.link) {
+        case LinkKind::Serial:
+            return m_serial.Name();
+        case LinkKind::Network:
+            break;
+        case LinkKind::Tcp:
+            return TcpLinkName(InetNtoa(route.endpoint), route.port);
+    }
+    return m_network.Name();
+}
+
 void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     WireEvent received;
     received.time = std::chrono::system_clock::now();
@@ -94,6 +137,8 @@ Message Station::MessageFor(const LinkError& error) {
             return Message::ReceiveSocketFailed;
         case LinkError::Kind::ReceivePortTaken:
             return Message::ReceivePortTaken;
+        case LinkError::Kind::ConnectFailed:
+            return Message::CameraConnectFailed;
         case LinkError::Kind::SendFailed:
             break;
     }
@@ -209,7 +254,7 @@ void Station::SendOwedStopsTo(int camera) {
             continue;
         }
         if (SendStopOn(camera, entry.route)) {
-            NoteOnWire(entry.route.link == LinkKind::Serial ? m_serial.Name() : m_network.Name(),
+            NoteOnWire(LinkNameFor(entry.route),
                        QStringLiteral("owed stop sent to camera %1").arg(camera));
             ForgetMotionIfStill();
         }
@@ -240,10 +285,10 @@ void Station::PaceCameraAnswers(
     m_router.PaceWith(std::move(after), [this](const Route& route, bool answering) {
         const int camera = m_routing.cameras.CameraAt(route);
         if (answering) {
-            NoteOnWire(m_network.Name(), QStringLiteral("camera %1 answers again").arg(camera));
+            NoteOnWire(LinkNameFor(route), QStringLiteral("camera %1 answers again").arg(camera));
             messages.Withdraw(Message::CameraNotAnswering);
         } else {
-            NoteOnWire(m_network.Name(), QStringLiteral("camera %1 does not answer").arg(camera));
+            NoteOnWire(LinkNameFor(route), QStringLiteral("camera %1 does not answer").arg(camera));
             messages.Show(Message::CameraNotAnswering, QString::number(camera));
         }
         if (m_refresh_window) {

@@ -14,6 +14,7 @@
 #include "links/router.h"
 #include "links/routing_state.h"
 #include "links/serial_link.h"
+#include "links/tcp_link.h"
 #include "motion_control.h"
 #include "motion_ledger.h"
 #include "operator_messages.h"
@@ -24,8 +25,8 @@
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
 // input sources say what the operator wants (pick a device, move, stop, send a command, configure,
-// reset the camera) and the station does it over the settings, the endpoint table, both links and
-// the routing between them.
+// reset the camera) and the station does it over the settings, the endpoint table, the links
+// (serial, UDP and TCP) and the routing between them.
 class Station final : public FrameDispatcher, public CommandSink {
 public:
     Station(OperatorMessages& messages, Pause& pause);
@@ -163,6 +164,12 @@ private:
     // Frames the serial link took but could not write: noted on the wire, and a stop among them
     // is owed again.
     void NoteUnsentFrames(const std::vector<WireFrame>& frames);
+    // Frames that waited for a TCP connection that failed: noted on the wire, and a stop among
+    // them is owed again, to go once the connection is back.
+    void NoteUnsentStreamFrames(NetworkAddress to, quint16 port,
+                                const std::vector<WireFrame>& frames);
+    // The link a route takes, as the wire log names it.
+    QString LinkNameFor(const Route& route) const;
     // Sends the stop on the route and tells the ledger; true when the link took it.
     bool SendStopOn(int camera, const Route& route);
     void StopCamera(int camera);
@@ -180,7 +187,8 @@ private:
     WireTap m_wire;
     SerialLink m_serial{settings, m_pause};
     NetworkLink m_network{settings, m_routing};
-    Router m_router{settings, m_routing, m_serial, m_network, m_wire};
+    TcpLink m_tcp{m_routing};
+    Router m_router{settings, m_routing, m_serial, m_network, m_tcp, m_wire};
     MotionLedger m_ledger;
     // Cameras already told to have no route on the network.
     std::bitset<256> m_told_no_route;

@@ -177,6 +177,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no line") << QStringList{"--headless"};
         QTest::newRow("two lines") << QStringList{"--pty", "a", "--udp-listen", "6000"};
+        QTest::newRow("udp and tcp") << QStringList{"--udp-listen", "6000", "--tcp-listen", "5678"};
+        QTest::newRow("tcp port 0") << QStringList{"--tcp-listen", "127.0.0.1:0"};
         QTest::newRow("baud without serial") << QStringList{"--pty", "a", "--baud", "9600"};
         QTest::newRow("no camera") << QStringList{"--pty", "a", "--addresses", "0"};
         QTest::newRow("a list that does not read as written")

@@ -1,9 +1,12 @@
 // VISCA cameras beside the keypad's Pelco ones, end to end: a camera row sends the offscreen
-// keypad's presses to a virtual VISCA camera over VISCA over IP (real UDP on loopback) or as
-// plain VISCA on the serial line (a real pseudo-terminal); what the operator does is what the
+// keypad's presses to a virtual VISCA camera over VISCA over IP (real UDP on loopback), as
+// plain VISCA on the serial line (a real pseudo-terminal) or as plain VISCA on a TCP connection
+// (real TCP on loopback); what the operator does is what the
 // camera does, and the camera answers every message. The cameras run on a clock the test moves.
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,10 +25,27 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr int kCamera = 3;
 
-CameraOptions CameraLineFor(Protocol protocol, quint16 port) {
+// How camera 3 is reached.
+enum class Way { OverIp, Serial, Tcp };
+
+Protocol ProtocolOf(Way way) {
+    return way == Way::OverIp ? Protocol::ViscaOverIp : Protocol::Visca;
+}
+
+quint16 FreeTcpPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+CameraOptions CameraLineFor(Way way, quint16 port) {
     CameraOptions options;
-    options.protocol.protocols = Protocols::Only(protocol);
-    if (protocol == Protocol::ViscaOverIp) {
+    options.protocol.protocols = Protocols::Only(ProtocolOf(way));
+    if (way == Way::Tcp) {
+        options.line = CameraOptions::Line::Tcp;
+        options.tcp_address = QHostAddress::LocalHost;
+        options.tcp_port = port;
+        options.addresses = QStringLiteral("1-7");
+    } else if (way == Way::OverIp) {
         options.line = CameraOptions::Line::Udp;
         options.udp_address = QHostAddress::LocalHost;
         options.udp_port = port;
@@ -37,23 +57,34 @@ CameraOptions CameraLineFor(Protocol protocol, quint16 port) {
     return options;
 }
 
-// Camera 3 of the keypad is a VISCA camera: over IP at the cameras' port, or the third of a
-// chain on the serial line. Every other camera goes to loopback as the links say.
+// Camera 3 of the keypad is a VISCA camera: over IP at the cameras' port, the third of a chain
+// on the serial line, or the third camera at a TCP port. Every other camera goes to loopback as
+// the links say.
 struct Desk {
-    explicit Desk(Protocol protocol)
-        : port(FreeUdpPort()), cameras(CameraLineFor(protocol, port), [this] { return seconds; }) {
+    explicit Desk(Way way)
+        : port(way == Way::Tcp ? FreeTcpPort() : FreeUdpPort()),
+          cameras(CameraLineFor(way, port), [this] { return seconds; }) {
         Settings settings = DefaultSettings();
         settings.ComDevice = cameras.Line().DevicePath();
         settings.BaudRate = 9600;
-        settings.FlagCom = protocol == Protocol::Visca ? 1 : 0;
-        settings.FlagLan = protocol == Protocol::Visca ? 0 : 1;
-        settings.CameraRows[kCamera] =
-            protocol == Protocol::Visca
-                ? CameraRow{Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0}
-                : CameraRow{Protocol::ViscaOverIp, CameraRow::Way::Udp,
-                            QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port, 0};
+        settings.FlagCom = way == Way::Serial ? 1 : 0;
+        settings.FlagLan = way == Way::Serial ? 0 : 1;
+        const HostAddress loopback = QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+        switch (way) {
+            case Way::Serial:
+                settings.CameraRows[kCamera] = {Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0};
+                break;
+            case Way::OverIp:
+                settings.CameraRows[kCamera] = {Protocol::ViscaOverIp, CameraRow::Way::Udp,
+                                                loopback, port, 0};
+                break;
+            case Way::Tcp:
+                settings.CameraRows[kCamera] = {Protocol::Visca, CameraRow::Way::Tcp, loopback,
+                                                port, 0};
+                break;
+        }
         station.UseSettings(settings);
-        if (protocol != Protocol::Visca) {
+        if (way != Way::Serial) {
             RouteToLoopback(station, FreeUdpPort());
         }
         station.SelectDevice(kCamera);
@@ -99,14 +130,15 @@ private slots:
     // Left held for a moment turns the camera left; the release stops it, and it stays where it
     // stopped. Every message the camera acted on was answered.
     void left_held_and_released_turns_the_camera_and_stops_it_data() {
-        QTest::addColumn<int>("protocol");
-        QTest::newRow("VISCA over IP") << int(Protocol::ViscaOverIp);
-        QTest::newRow("VISCA on the serial line") << int(Protocol::Visca);
+        QTest::addColumn<int>("way");
+        QTest::newRow("VISCA over IP") << int(Way::OverIp);
+        QTest::newRow("VISCA on the serial line") << int(Way::Serial);
+        QTest::newRow("VISCA over TCP") << int(Way::Tcp);
     }
     void left_held_and_released_turns_the_camera_and_stops_it() {
-        QFETCH(int, protocol);
-        Desk desk(static_cast<Protocol>(protocol));
-        if (protocol == int(Protocol::Visca)) {
+        QFETCH(int, way);
+        Desk desk(static_cast<Way>(way));
+        if (way != int(Way::OverIp)) {
             desk.wire_address = kCamera;
         }
         QVERIFY(desk.cameras.Error().isEmpty());
@@ -125,10 +157,10 @@ private slots:
         // Press and release are three messages each (pan-tilt, zoom, focus), each acknowledged
         // and completed; over IP the sequence reset before them is acknowledged too.
         const int messages = 6;
-        const int resets = protocol == int(Protocol::ViscaOverIp) ? 1 : 0;
+        const int resets = way == int(Way::OverIp) ? 1 : 0;
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2 * messages + resets, kWaitMs);
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
-        if (protocol == int(Protocol::ViscaOverIp)) {
+        if (way == int(Way::OverIp)) {
             // The keypad heard every answer, each behind the header with the number it answers
             // (SRG-300H command list: reply type 01 11), and sent each message after the answer
             // to the one before: all six went, numbered 1 to 6.
@@ -136,13 +168,23 @@ private slots:
             QCOMPARE(desk.heard.front(), QStringLiteral("02 01 00 01 00 00 00 00 01"));
             QCOMPARE(desk.heard.last(), QStringLiteral("01 11 00 03 00 00 00 06 90 51 FF"));
         }
+        if (way == int(Way::Tcp)) {
+            // Every answer came back on the connection and was read as a message of camera 3,
+            // whose replies come from (3 + 8)0 = B0 (EVI-D70 command list: ACK z0 4y FF,
+            // completion z0 5y FF).
+            const qsizetype answers = qsizetype{2} * messages;
+            QTRY_COMPARE_WITH_TIMEOUT(desk.heard.size(), answers, kWaitMs);
+            QCOMPARE(desk.heard.filter(QRegularExpression(QStringLiteral("^B0 [45]. FF$"))).size(),
+                     answers);
+            QCOMPARE(desk.heard.last().left(4), QStringLiteral("B0 5"));
+        }
     }
 
     // A camera that never answers: the message goes once more, then the keypad says once that
     // the camera does not answer and marks its device field; the release's stop still goes out.
     // The pacing's timers run when the test says.
     void a_silent_camera_is_told_of_once_and_still_hears_the_stop() {
-        Desk desk(Protocol::ViscaOverIp);
+        Desk desk(Way::OverIp);
         UdpListener silent;
         const quint16 silent_port = FreeUdpPort();
         QVERIFY(silent.Bind(QStringLiteral("127.0.0.1"), silent_port));
@@ -188,7 +230,7 @@ private slots:
 
     // AUX has no VISCA form: the keypad says so instead of sending anything.
     void a_command_visca_lacks_is_refused_with_a_notice() {
-        Desk desk(Protocol::ViscaOverIp);
+        Desk desk(Way::OverIp);
         QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
         QSignalSpy heard(&desk.cameras.Bus(), &CameraBus::Answered);
         desk.station.keypad.aux_selection_index = 1;

@@ -67,6 +67,9 @@ const Expected kExpected[] = {
     {"camera not answering", Message::CameraNotAnswering,
      "Camera 12 does not answer: check its power, its network cable and its address", L::Error,
      true, "12"},
+    {"camera connection failed", Message::CameraConnectFailed,
+     "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
+     ""},
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
         route.link = LinkKind::Serial;
         return route;
     }
-    route.link = LinkKind::Network;
+    route.link = row.way == CameraRow::Way::Tcp ? LinkKind::Tcp : LinkKind::Network;
     route.endpoint = SwapAddressBytes(row.host);
     route.port = row.port;
     return route;

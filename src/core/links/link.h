@@ -17,12 +17,13 @@ struct LinkError {
         ReceiveSocket,      // the receive socket could not be made
         ReceivePortTaken,   // the receive port is held by another program
         SendFailed,         // a frame could not be sent
+        ConnectFailed,      // a stream connection to a camera failed or was refused
     };
     Kind kind = Kind::SendFailed;
     QString reason;
 };
 
-// One transport to the cameras: the serial line and UDP datagrams now, a TCP stream next. The
+// One transport to the cameras: the serial line, UDP datagrams and TCP streams. The
 // router sends every frame through this interface; received bytes wait in the link's buffer for
 // the window to take them off as frames; errors go to the owner, which alone tells the operator.
 class Link {

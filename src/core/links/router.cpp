@@ -6,11 +6,12 @@
 #include "protocol/frame_description.h"
 
 Router::Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
-               const WireTap& tap)
+               Link& stream, const WireTap& tap)
     : m_settings(settings),
       m_routing(routing),
       m_serial(serial),
       m_network(network),
+      m_stream(stream),
       m_tap(tap),
       m_pacing(
           {[this](const Route& route, const WireFrame& frame) -> std::optional<ReplyPacing::Sent> {
@@ -58,7 +59,7 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame, CommandMoti
     if (!HasRoute(route)) {
         return SendOne(route, frame);  // which tells why it is not sent
     }
-    if (m_after && route.link == LinkKind::Network && CodecFor(route.format.protocol).Answers()) {
+    if (m_after && route.link != LinkKind::Serial && CodecFor(route.format.protocol).Answers()) {
         const ReplyPacing::Kind kind = motion == CommandMotion::Stops   ? ReplyPacing::Kind::Stop
                                        : motion == CommandMotion::Moves ? ReplyPacing::Kind::Motion
                                                                         : ReplyPacing::Kind::Other;
@@ -83,6 +84,16 @@ ReplyPacing::Sent Router::NumberedFor(const Route& route, const WireFrame& frame
 
 void Router::HeardOnNetwork(NetworkAddress from, std::uint16_t port,
                             std::span<const std::uint8_t> bytes) {
+    Heard(UdpLinkName(QHostAddress(ToHostOrder(from)).toString(), port), from, port, bytes);
+}
+
+void Router::HeardOnStream(NetworkAddress from, std::uint16_t port,
+                           std::span<const std::uint8_t> bytes) {
+    Heard(TcpLinkName(QHostAddress(ToHostOrder(from)).toString(), port), from, port, bytes);
+}
+
+void Router::Heard(const QString& link, NetworkAddress from, std::uint16_t port,
+                   std::span<const std::uint8_t> bytes) {
     const std::optional<Route> route = m_pacing.RouteAt(from, port);
     if (!route) {
         return;  // not a camera the keypad waits on
@@ -93,7 +104,7 @@ void Router::HeardOnNetwork(NetworkAddress from, std::uint16_t port,
         heard.direction = WireDirection::Received;
         heard.frame = *frame;
         heard.time = std::chrono::system_clock::now();
-        heard.link = UdpLinkName(QHostAddress(ToHostOrder(from)).toString(), port);
+        heard.link = link;
         m_tap.Report(heard);
     }
     for (const HeardReply& reply : codec.RepliesIn(bytes)) {
@@ -115,15 +126,27 @@ bool Router::SendOne(const Route& route, const WireFrame& frame) {
         m_tap.Report(sent);
         return false;
     }
-    if (route.link == LinkKind::Network) {
+    if (route.link != LinkKind::Serial) {
         m_routing.current_destination = route.endpoint;
         m_routing.current_port = route.port;
     }
-    Link& link = route.link == LinkKind::Serial ? m_serial : m_network;
+    Link& link = LinkOf(route);
     sent.delivered = link.Send(frame);
     sent.link = link.Name();
     m_tap.Report(sent);
     return sent.delivered;
+}
+
+Link& Router::LinkOf(const Route& route) {
+    switch (route.link) {
+        case LinkKind::Serial:
+            return m_serial;
+        case LinkKind::Network:
+            break;
+        case LinkKind::Tcp:
+            return m_stream;
+    }
+    return m_network;
 }
 
 void Router::BuildAddressTable() {

@@ -15,16 +15,16 @@
 
 // Picks the route for every frame. The serial link alone is used only when it is enabled and the
 // network is not; otherwise the network link carries the frame to the endpoint of the frame's
-// camera (the send socket is only pointed elsewhere: it needs no restart to reach another
-// address). Commands go out in the protocol the settings name; relayed frames go as they came.
-// Every frame is reported to the wire tap with the link that carried it and whether the link
-// took it. Frames of a protocol that numbers them (VISCA over IP) are numbered per destination as
-// they go out, the first after the numbering's reset; settings put to use start every destination
-// afresh.
+// camera, or the stream link (TCP) for a camera whose row says so (the send socket is only pointed
+// elsewhere: it needs no restart to reach another address). Commands go out in the protocol the
+// settings name; relayed frames go as they came. Every frame is reported to the wire tap with the
+// link that carried it and whether the link took it. Frames of a protocol that numbers them (VISCA
+// over IP) are numbered per destination as they go out, the first after the numbering's reset;
+// settings put to use start every destination afresh.
 class Router final : public FrameDispatcher, public FrameRelay {
 public:
     Router(const Settings& settings, RoutingState& routing, Link& serial, Link& network,
-           const WireTap& tap);
+           Link& stream, const WireTap& tap);
 
     void DispatchFrame(const CommandFrame& frame) override;
     void RelayFrame(const WireFrame& frame) override;
@@ -43,8 +43,8 @@ public:
     void PointAt(std::uint8_t device_address);
 
     // Sends a frame already in the route's protocol; true when the link took it. To a camera that
-    // answers every message on the network, the frame waits its turn (reply_pacing.h); what it
-    // does to the camera's motion decides how.
+    // answers every message on the network or a stream, the frame waits its turn (reply_pacing.h);
+    // what it does to the camera's motion decides how.
     bool SendFrameOn(const Route& route, const WireFrame& frame,
                      CommandMotion motion = CommandMotion::Neither);
 
@@ -57,8 +57,14 @@ public:
     // A datagram a camera sent back to the keypad's send socket.
     void HeardOnNetwork(NetworkAddress from, std::uint16_t port,
                         std::span<const std::uint8_t> bytes);
+    // One message a camera sent back on its TCP connection.
+    void HeardOnStream(NetworkAddress from, std::uint16_t port,
+                       std::span<const std::uint8_t> bytes);
 
 private:
+    void Heard(const QString& link, NetworkAddress from, std::uint16_t port,
+               std::span<const std::uint8_t> bytes);
+    Link& LinkOf(const Route& route);
     ReplyPacing::Sent NumberedFor(const Route& route, const WireFrame& frame);
     bool SendOne(const Route& route, const WireFrame& frame);
 
@@ -66,6 +72,7 @@ private:
     RoutingState& m_routing;
     Link& m_serial;
     Link& m_network;
+    Link& m_stream;
     const WireTap& m_tap;
     // The last number sent to each destination (address, port) of a numbering protocol.
     std::map<std::pair<NetworkAddress, std::uint16_t>, std::uint32_t> m_sequences;

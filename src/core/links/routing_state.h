@@ -3,7 +3,8 @@
 #include "links/camera_table.h"
 #include "settings/inet_address.h"
 
-// Where frames go: every camera's route, and the endpoint the network link sends to now. Every
+// Where frames go: every camera's route, and the endpoint the network or the TCP link sends to
+// now. Every
 // destination value comes from the table.
 struct RoutingState {
     CameraTable cameras;

@@ -43,15 +43,20 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
     qsizetype next = 2;
     if (words[1] == QLatin1String("serial")) {
         row.way = CameraRow::Way::Serial;
-    } else if (words[1] == QLatin1String("udp") && words.size() > 2 &&
-               ReadEndpoint(words[2], row)) {
-        row.way = CameraRow::Way::Udp;
+    } else if ((words[1] == QLatin1String("udp") || words[1] == QLatin1String("tcp")) &&
+               words.size() > 2 && ReadEndpoint(words[2], row)) {
+        row.way = words[1] == QLatin1String("udp") ? CameraRow::Way::Udp : CameraRow::Way::Tcp;
         next = 3;
     } else {
         return std::nullopt;
     }
-    // VISCA over IP is a datagram protocol: its header has no place on a serial line.
+    // VISCA over IP is a datagram protocol: its header has no place on a serial line or a
+    // stream.
     if (row.protocol == Protocol::ViscaOverIp && row.way != CameraRow::Way::Udp) {
+        return std::nullopt;
+    }
+    // On a stream only plain VISCA is read: its terminator marks where each message ends.
+    if (row.way == CameraRow::Way::Tcp && row.protocol != Protocol::Visca) {
         return std::nullopt;
     }
     if (words.size() == next + 2 && words[next] == QLatin1String("address")) {
@@ -73,7 +78,11 @@ QString CameraRowText(const CameraRow& row) {
     if (row.way == CameraRow::Way::Serial) {
         text += QStringLiteral(" serial");
     } else {
-        text += QStringLiteral(" udp %1:%2").arg(QHostAddress(row.host).toString()).arg(row.port);
+        text +=
+            QStringLiteral(" %1 %2:%3")
+                .arg(row.way == CameraRow::Way::Tcp ? QStringLiteral("tcp") : QStringLiteral("udp"),
+                     QHostAddress(row.host).toString())
+                .arg(row.port);
     }
     if (row.wire_address != 0) {
         text += QStringLiteral(" address %1").arg(row.wire_address);

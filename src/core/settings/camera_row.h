@@ -15,14 +15,15 @@
 //   visca-ip udp 10.0.0.12:52381     VISCA over IP (its camera is always address 1)
 //   visca udp 10.0.0.13:1259         VISCA without the IP header, in datagrams
 //   visca serial address 3           the third camera of a VISCA chain on the serial line
+//   visca tcp 10.0.0.14:5678         VISCA without the IP header, on a TCP connection
 //   pelco-d udp 10.0.0.5:6000 address 9
 struct CameraRow {
-    enum class Way : std::uint8_t { Serial, Udp };
+    enum class Way : std::uint8_t { Serial, Udp, Tcp };
 
     Protocol protocol = Protocol::PelcoD;
     Way way = Way::Udp;
-    HostAddress host = 0;    // Udp
-    std::uint16_t port = 0;  // Udp
+    HostAddress host = 0;    // Udp and Tcp
+    std::uint16_t port = 0;  // Udp and Tcp
     // The camera's address on its wire; 0 leaves it to the protocol (the camera number, or 1
     // for VISCA over IP).
     int wire_address = 0;

@@ -45,3 +45,7 @@ QString SerialLinkName(const QString& device) {
 QString UdpLinkName(const QString& host, quint16 port) {
     return QStringLiteral("udp %1:%2").arg(host).arg(port);
 }
+
+QString TcpLinkName(const QString& host, quint16 port) {
+    return QStringLiteral("tcp %1:%2").arg(host).arg(port);
+}

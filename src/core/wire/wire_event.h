@@ -71,3 +71,4 @@ private:
 // How a link is named in the monitor and the wire log.
 QString SerialLinkName(const QString& device);
 QString UdpLinkName(const QString& host, quint16 port);
+QString TcpLinkName(const QString& host, quint16 port);

@@ -162,8 +162,9 @@ private slots:
         f.settings.StringNum[0] = QStringLiteral("1-10");
         f.settings.StringNum[1] = QStringLiteral("11-64");
         SerialLog serial;
+        SerialLog stream;
         WireTap tap;
-        Router router(f.settings, f.routing, serial, f.link, tap);
+        Router router(f.settings, f.routing, serial, f.link, stream, tap);
         router.BuildAddressTable();
         router.PointAt(1);
         f.link.RestartNetwork();

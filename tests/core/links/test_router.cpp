@@ -58,8 +58,9 @@ struct Fixture {
     LinkLog links{routing};
     SerialStandIn serial{links};
     NetworkStandIn network{links};
+    NetworkStandIn stream{links};  // no route here takes the stream link
     WireTap tap;
-    Router router{settings, routing, serial, network, tap};
+    Router router{settings, routing, serial, network, stream, tap};
 };
 
 }  // namespace

@@ -22,6 +22,11 @@ CameraRow Udp(Protocol protocol, const char* host, std::uint16_t port, int addre
             address};
 }
 
+CameraRow Tcp(const char* host, std::uint16_t port, int address = 0) {
+    return {Protocol::Visca, CameraRow::Way::Tcp, QHostAddress(QLatin1String(host)).toIPv4Address(),
+            port, address};
+}
+
 CameraRow Serial(Protocol protocol, int address = 0) {
     return {protocol, CameraRow::Way::Serial, 0, 0, address};
 }
@@ -58,7 +63,15 @@ private slots:
         QTest::newRow("address too big") << "visca serial address 256" << none;
         QTest::newRow("address not a number") << "visca serial address x" << none;
         QTest::newRow("words after") << "visca serial address 2 fast" << none;
-        QTest::newRow("tcp, no such link yet") << "visca tcp 10.0.0.5:5678" << none;
+        QTest::newRow("raw visca on tcp")
+            << "visca tcp 10.0.0.5:5678" << std::optional(Tcp("10.0.0.5", 5678));
+        QTest::newRow("raw visca on tcp with address")
+            << "visca tcp 10.0.0.5:5678 address 2" << std::optional(Tcp("10.0.0.5", 5678, 2));
+        QTest::newRow("visca over ip on tcp") << "visca-ip tcp 10.0.0.5:5678" << none;
+        QTest::newRow("pelco-d on tcp") << "pelco-d tcp 10.0.0.5:5678" << none;
+        QTest::newRow("pelco-p on tcp") << "pelco-p tcp 10.0.0.5:5678" << none;
+        QTest::newRow("tcp without endpoint") << "visca tcp" << none;
+        QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
         QTest::newRow("empty") << "" << none;
     }
     void rows_as_typed() {
@@ -105,6 +118,7 @@ private slots:
         settings.CameraRows[13] = Udp(Protocol::Visca, "127.0.0.2", 1259);
         settings.CameraRows[3] = Serial(Protocol::Visca, 5);
         settings.CameraRows[4] = Serial(Protocol::PelcoP);
+        settings.CameraRows[5] = Tcp("127.0.0.3", 5678);
         const CameraTable table(settings);
 
         const Route visca_ip = table.RouteFor(12);
@@ -117,6 +131,12 @@ private slots:
         QCOMPARE(table.RouteFor(3).link, LinkKind::Serial);
         QCOMPARE(table.RouteFor(3).wire_address, 5);
         QCOMPARE(table.RouteFor(4).wire_address, 4);  // Pelco-P counts from the base, 1 here
+        const Route tcp = table.RouteFor(5);
+        QCOMPARE(tcp.link, LinkKind::Tcp);
+        QCOMPARE(InetNtoa(tcp.endpoint), QStringLiteral("127.0.0.3"));
+        QCOMPARE(tcp.port, std::uint16_t{5678});
+        QCOMPARE(tcp.wire_address, 5);
+        QCOMPARE(table.CameraAt(tcp), 5);
         // A camera without a row keeps the links' route.
         Settings without_rows = settings;
         without_rows.CameraRows.clear();

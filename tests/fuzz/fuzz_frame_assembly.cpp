@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "codec/codec_table.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_search.h"
 #include "protocol/incoming_frames.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool window_present = (data[0] & 2) != 0;
     settings.Protocol = (data[0] >> 2) & 1;
     const Protocol protocol = settings.Protocol == 1 ? Protocol::PelcoP : Protocol::PelcoD;
-    const std::size_t frame_size = ShapeOf(protocol).size;
+    const std::size_t frame_size = CodecFor(protocol).TypicalSize();
     AssemblyBuffer serial;
     AssemblyBuffer network;
     CountingRelay relay(frame_size);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include <QObject>
 #include <QString>
 
 #include "protocol/frame_assembly.h"
@@ -48,6 +49,14 @@ protected:
         if (m_error_sink) {
             m_error_sink(error);
         }
+    }
+
+    // Tells of the error once the present frame's handling is over: a box opened at once would
+    // let frames sent while it is open reach the wire log and the monitor before the one it is
+    // about. context is the link's own object, whose loop runs the report.
+    void ReportErrorLater(QObject* context, const LinkError& error) const {
+        QMetaObject::invokeMethod(
+            context, [this, error] { ReportError(error); }, Qt::QueuedConnection);
     }
 
 private:

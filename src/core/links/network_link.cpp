@@ -124,15 +124,8 @@ bool NetworkLink::Send(const WireFrame& frame) {
                                             qint64(frame.size()), destination, DestinationPort())
                                       : -1;
     if (sent != qint64(frame.size())) {
-        // Told once this frame's handling is over: a box opened here would let frames sent
-        // while it is open reach the wire log and the monitor before the one it is about.
-        const QString reason = m_send_socket ? m_send_socket->errorString() : QString();
-        QMetaObject::invokeMethod(
-            this,
-            [this, reason] {
-                ReportError({LinkError::Kind::SendFailed, reason});
-            },
-            Qt::QueuedConnection);
+        ReportErrorLater(this, {LinkError::Kind::SendFailed,
+                                m_send_socket ? m_send_socket->errorString() : QString()});
         return false;
     }
     return true;

@@ -85,14 +85,7 @@ bool TcpLink::Write(Destination& destination, const WireFrame& frame) {
     if (written == qint64(frame.size())) {
         return true;
     }
-    // Told once this frame's handling is over, as the network link does.
-    const QString reason = destination.socket->errorString();
-    QMetaObject::invokeMethod(
-        this,
-        [this, reason] {
-            ReportError({LinkError::Kind::SendFailed, reason});
-        },
-        Qt::QueuedConnection);
+    ReportErrorLater(this, {LinkError::Kind::SendFailed, destination.socket->errorString()});
     return false;
 }
 

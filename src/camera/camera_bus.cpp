@@ -4,6 +4,7 @@
 
 #include "codec/codec_table.h"
 #include "links/address_list.h"
+#include "position_answers.h"
 #include "protocol/frame_description.h"
 #include "visca_answers.h"
 #include "visca_drive_axes.h"
@@ -64,7 +65,15 @@ void CameraBus::Take(const WireFrame& frame) {
             emit FrameApplied(address, frame);
         }
     }
+    if (m_mute) {
+        return;
+    }
     for (const QByteArray& answer : AnswersTo(frame, Addresses())) {
+        emit Answered(answer);
+    }
+    for (const QByteArray& answer :
+         PositionAnswersTo(frame, m_protocol.pelco_p_address_base,
+                           [this](int camera) { return Camera(camera); })) {
         emit Answered(answer);
     }
 }

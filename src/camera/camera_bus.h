@@ -45,14 +45,16 @@ public:
     int BadChecksums() const { return m_bad_checksums; }
     double Now() const { return m_now(); }
     const CameraProtocol& ProtocolHeard() const { return m_protocol; }
+    // A mute line says nothing back, as a one-way RS-485 line: no answers, no positions.
+    void SetMute(bool mute) { m_mute = mute; }
 
 signals:
     // A frame a camera acted on.
     void FrameApplied(int address, const WireFrame& frame);
     // The frame's worth after a start byte that did not hold, counted in BadChecksums().
     void FrameRejected(const WireFrame& frame);
-    // What the cameras say back, to go out on the line to whoever sent the frame (VISCA cameras
-    // answer every message; Pelco cameras never do).
+    // What the cameras say back, to go out on the line to whoever sent the frame: VISCA cameras
+    // answer every message, and every camera answers where it points when asked.
     void Answered(const QByteArray& bytes);
 
 private:
@@ -65,6 +67,7 @@ private:
     double m_last_tick = 0.0;
     AssemblyBuffer m_buffer;
     int m_bad_checksums = 0;
+    bool m_mute = false;
 };
 
 // The addresses a list in the keypad's syntax ("1-8", "3,5,7-10") names, in order.

@@ -12,6 +12,7 @@ const QString kPty = QStringLiteral("--pty");
 const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
+const QString kMute = QStringLiteral("--mute");
 
 }  // namespace
 
@@ -20,11 +21,12 @@ QString CameraUsage() {
         "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
         "                       --udp-listen [ADDR:]PORT | --tcp-listen [ADDR:]PORT)\n"
         "                      [--addresses LIST] [--protocol d|p|auto|visca|visca-ip]\n"
-        "                      [--pelco-p-base B]\n"
+        "                      [--pelco-p-base B] [--mute]\n"
         "                      [--headless [--report MS]]\n"
         "Virtual Pelco-D, Pelco-P and VISCA cameras, one for each address in LIST (the\n"
         "keypad's syntax, default 1-8), that move as the frames they hear say; VISCA cameras\n"
-        "answer each message to whoever sent it.\n"
+        "answer each message to whoever sent it, and every camera answers where it points when\n"
+        "asked.\n"
         "  --pty PATH        make a pseudo-terminal pair and a link PATH to the device a keypad\n"
         "                    opens (removed at exit)\n"
         "  --serial DEVICE   listen on a real serial port (default 2400 bit/s)\n"
@@ -39,6 +41,7 @@ QString CameraUsage() {
         "                    over IP\n"
         "                    header, in datagrams; the camera is address 1)\n"
         "  --pelco-p-base    the Pelco-P wire address of camera 1 (default 0)\n"
+        "  --mute            answer nothing, as cameras on a one-way line\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
         "                    frame applied and, every MS milliseconds (default 500), for each\n"
         "                    camera whose state changed\n");
@@ -51,7 +54,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
                          QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption,
                                      kTcpListenOption, kAddresses, kReport} +
                              kFormatOptionNames,
-                         {kHeadless});
+                         {kHeadless, kMute});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }
@@ -61,6 +64,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     for (const auto& [name, value] : split.options) {
         if (name == kHeadless) {
             options.headless = true;
+        } else if (name == kMute) {
+            options.mute = true;
         } else if (name == kPty || name == kSerialOption) {
             if (value.isEmpty()) {
                 throw UsageError(QStringLiteral("%1 takes a path").arg(name));

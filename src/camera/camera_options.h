@@ -19,6 +19,7 @@ struct CameraOptions {
     QString addresses = QStringLiteral("1-8");
     CameraProtocol protocol;
     bool headless = false;
+    bool mute = false;
     int report_ms = 500;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
 #include "codec/visca_messages.h"
 #include "codec/visca_replies.h"
@@ -21,6 +22,9 @@ std::vector<visca::Message> RepliesTo(std::span<const std::uint8_t> message,
     if ((message.front() & 0xF0) != 0x80 ||
         std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
         return {};
+    }
+    if (visca::InquiryOf(message)) {
+        return {};  // answered with the position (position_answers.h)
     }
     if (!visca::Decode(message)) {
         return {visca::ErrorReply(address, kSocket, visca::ErrorCode::Syntax)};

@@ -26,6 +26,8 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     m_wire.Watch(
         [this](const WireEvent& event) { LogWireEvent(event, settings.PelcoPAddressBase); });
     m_network.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
+    m_router.ReportPositionsTo(
+        [this](const Route& from, const HeardPosition& heard) { m_positions.Heard(from, heard); });
     m_network.ReportAnswersTo(
         [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
             m_router.HeardOnNetwork(from, port, bytes);
@@ -125,6 +127,16 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     received.link = link == ReceivedOn::Serial ? m_serial.Name() : m_network.SenderName();
     received.frame = frame;
     m_wire.Report(received);
+    // A camera that answers a query on the serial line, or to the keypad's listening port rather
+    // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
+    Route from = m_positions.WatchedRoute();
+    if (link == ReceivedOn::Serial ? from.link != LinkKind::Serial
+                                   : from.link != LinkKind::Network) {
+        return;
+    }
+    for (const HeardPosition& heard : CodecFor(frame.GetProtocol()).PositionsIn(frame.Bytes())) {
+        m_positions.Heard(from, heard);
+    }
 }
 
 Message Station::MessageFor(const LinkError& error) {
@@ -183,6 +195,7 @@ void Station::SelectDevice(std::uint8_t address) {
     }
     keypad.current_address = address;
     PointAtCurrentAddress();
+    WatchCurrentCamera();
 }
 
 void Station::SelectNextDevice(int step) {
@@ -199,6 +212,7 @@ void Station::UseSettings(const Settings& next) {
     DeriveWorkingCopies(settings);
     ApplySavedSettings();
     PointAtCurrentAddress();
+    WatchCurrentCamera();
 }
 
 void Station::ApplySavedSettings() {
@@ -282,6 +296,7 @@ void Station::PaceCameraAnswers(
             QTimer::singleShot(wait, &m_network, std::move(work));
         };
     }
+    m_after = after;
     m_router.PaceWith(std::move(after), [this](const Route& route, bool answering) {
         const int camera = m_routing.cameras.CameraAt(route);
         if (answering) {
@@ -295,6 +310,30 @@ void Station::PaceCameraAnswers(
             m_refresh_window();
         }
     });
+    WatchCurrentCamera();
+}
+
+void Station::WatchCurrentCamera() {
+    const int camera = keypad.current_address;
+    const Route route = m_router.RouteFor(camera);
+    std::vector<WireFrame> queries;
+    if (m_after && Router::HasRoute(route)) {
+        queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
+    }
+    m_positions.Watch(camera, route, std::move(queries), true);
+}
+
+bool Station::OperatorFrameWaits(const Route& route) const {
+    if (route.link == LinkKind::Serial) {
+        return !m_serial.LineIdle();
+    }
+    return m_router.Waits(route);
+}
+
+int Station::TellPosition(std::function<void()> listener) {
+    const int id = ++m_next_position_listener;
+    m_position_listeners.emplace(id, std::move(listener));
+    return id;
 }
 
 void Station::StopCamera(int camera) {
@@ -367,6 +406,10 @@ void Station::SendTo(int camera, const CameraCommand& command) {
         return;
     }
     Deliver(camera, route, encoded->front().frame, MotionOf(command));
+    if (const auto* preset = std::get_if<PresetCommand>(&command);
+        preset != nullptr && preset->action == PresetCommand::Action::Recall) {
+        m_positions.WentToPreset(camera, preset->number);
+    }
     // The frames after the first wait for the camera to act on the one before; the keypad does
     // not wait meanwhile.
     std::chrono::milliseconds after{0};
@@ -404,9 +447,11 @@ void Station::Deliver(int camera, const Route& route, const WireFrame& frame,
         return;
     }
     const bool taken = m_router.SendFrameOn(route, frame, motion);
+    m_positions.Commanded(camera);
     switch (motion) {
         case CommandMotion::Moves:
             m_ledger.MotionSent(camera, route);
+            m_positions.Moved(camera);
             break;
         case CommandMotion::Stops:
             m_ledger.StopSent(camera, route, taken);

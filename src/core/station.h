@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "command/command_senders.h"
@@ -18,6 +19,7 @@
 #include "motion_control.h"
 #include "motion_ledger.h"
 #include "operator_messages.h"
+#include "position/position_watch.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
@@ -99,6 +101,12 @@ public:
     // when not given). Tools that send and leave do without.
     void PaceCameraAnswers(
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {});
+    // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
+    // (position_watch.h); asked only once the station paces answers.
+    const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
+    // Called whenever that changes, until StopTellingPosition.
+    int TellPosition(std::function<void()> listener);
+    void StopTellingPosition(int id) { m_position_listeners.erase(id); }
     // Whether the camera answers every message but went silent, and has not answered since.
     bool CameraIsSilent(int camera) const { return m_router.IsSilent(m_router.RouteFor(camera)); }
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
@@ -179,6 +187,10 @@ private:
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
+    // The keypad's camera is asked where it points, from now on, when it can tell.
+    void WatchCurrentCamera();
+    // Whether a frame of the operator's waits on the route, so that a query would be in its way.
+    bool OperatorFrameWaits(const Route& route) const;
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.
     void ForgetMotionIfStill();
@@ -196,4 +208,26 @@ private:
     MotionControl m_motion{keypad, *this};
     std::function<void()> m_refresh_window;
     IncomingFrames m_incoming;
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    std::map<int, std::function<void()>> m_position_listeners;
+    int m_next_position_listener = 0;
+    PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
+                                   return m_router.SendQueryOn(route, frame);
+                               },
+                               [this](const Route& route) { return OperatorFrameWaits(route); },
+                               [this](std::chrono::milliseconds wait, std::function<void()> work) {
+                                   if (m_after) {
+                                       m_after(wait, std::move(work));
+                                   }
+                               },
+                               [this] {
+                                   // Copied: a listener may stop listening from inside.
+                                   const auto listeners = m_position_listeners;
+                                   for (const auto& [id, listener] : listeners) {
+                                       listener();
+                                   }
+                                   if (m_refresh_window) {
+                                       m_refresh_window();
+                                   }
+                               }}};
 };

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "codec/camera_position.h"
 #include "command/camera_command.h"
 #include "protocol/wire_frame.h"
 
@@ -94,4 +95,12 @@ public:
     virtual bool Answers() const { return false; }
     // The answers in bytes a camera sent back, in order; none for bytes that are no answer.
     virtual std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t>) const { return {}; }
+
+    // The frames that ask the camera at the wire address where it points, one per answer it
+    // gives; none for protocols whose cameras cannot tell.
+    virtual std::vector<WireFrame> PositionQueries(int) const { return {}; }
+    // What the answers to those queries in bytes a camera sent back tell, in order.
+    virtual std::vector<HeardPosition> PositionsIn(std::span<const std::uint8_t>) const {
+        return {};
+    }
 };

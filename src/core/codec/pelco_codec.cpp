@@ -1,5 +1,6 @@
 #include "codec/pelco_codec.h"
 
+#include "codec/pelco_position.h"
 #include "protocol/drive_frames.h"
 #include "protocol/frame_description.h"
 #include "protocol/pelco_d.h"
@@ -200,4 +201,28 @@ std::optional<DecodedFrame> PelcoCodec::Decode(const WireFrame& frame) const {
 
 QString PelcoCodec::Describe(const WireFrame& frame, int address_base) const {
     return DescribeFrame(frame, address_base);
+}
+
+std::vector<WireFrame> PelcoCodec::PositionQueries(int wire_address) const {
+    std::vector<WireFrame> queries;
+    for (const pelco_position::Axis axis :
+         {pelco_position::Axis::Pan, pelco_position::Axis::Tilt, pelco_position::Axis::Zoom}) {
+        queries.push_back(m_row.to_wire(pelco_position::QueryFrame(Byte(wire_address), axis)));
+    }
+    return queries;
+}
+
+std::vector<HeardPosition> PelcoCodec::PositionsIn(std::span<const std::uint8_t> bytes) const {
+    std::vector<HeardPosition> heard;
+    for (; bytes.size() >= m_row.size; bytes = bytes.subspan(m_row.size)) {
+        const std::optional<WireFrame> frame =
+            WireFrame::FromBytes(m_row.id, bytes.first(m_row.size));
+        const std::optional<CommandFrame> layout =
+            frame && Holds(*frame) ? m_row.from_wire(*frame) : std::nullopt;
+        if (const std::optional<HeardPosition> answer =
+                layout ? pelco_position::AnswerIn(*layout) : std::nullopt) {
+            heard.push_back(*answer);
+        }
+    }
+    return heard;
 }

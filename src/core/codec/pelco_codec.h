@@ -42,6 +42,8 @@ public:
     FrameCheck Check(const WireFrame& frame) const override { return m_row.check(frame); }
     bool Holds(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
+    std::vector<WireFrame> PositionQueries(int wire_address) const override;
+    std::vector<HeardPosition> PositionsIn(std::span<const std::uint8_t> bytes) const override;
 
 private:
     const PelcoRow& m_row;

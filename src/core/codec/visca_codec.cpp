@@ -4,6 +4,7 @@
 
 #include "codec/visca_description.h"
 #include "codec/visca_framing.h"
+#include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
 #include "codec/visca_messages.h"
 #include "codec/visca_replies.h"
@@ -251,4 +252,58 @@ std::optional<WireFrame> ViscaOverIpCodec::Numbered(const WireFrame& frame,
 
 std::optional<WireFrame> ViscaOverIpCodec::SessionStart() const {
     return WireFrame::FromBytes(Id(), visca::ControlDatagram(visca::Control::SequenceReset));
+}
+
+namespace {
+
+std::vector<WireFrame> InquiriesTo(Protocol protocol, int address, bool in_header) {
+    std::vector<WireFrame> queries;
+    for (const visca::Inquiry inquiry :
+         {visca::Inquiry::PanTiltPosition, visca::Inquiry::ZoomPosition}) {
+        const visca::Message message = visca::InquiryMessage(inquiry, address);
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            in_header ? visca::Wrap(visca::PayloadType::Inquiry, 0, message) : message;
+        if (const std::optional<WireFrame> frame =
+                bytes ? WireFrame::FromBytes(protocol, *bytes) : std::nullopt) {
+            queries.push_back(*frame);
+        }
+    }
+    return queries;
+}
+
+}  // namespace
+
+std::vector<WireFrame> ViscaCodec::PositionQueries(int wire_address) const {
+    return InquiriesTo(Id(), wire_address, false);
+}
+
+std::vector<HeardPosition> ViscaCodec::PositionsIn(std::span<const std::uint8_t> bytes) const {
+    std::vector<HeardPosition> heard;
+    while (!bytes.empty()) {
+        const visca::MessageSearch search = visca::MessageAt(bytes);
+        if (search.found == visca::MessageSearch::Found::Partial || search.size == 0) {
+            break;
+        }
+        if (search.found == visca::MessageSearch::Found::Message) {
+            if (const auto position = visca::PositionIn(bytes.first(search.size))) {
+                heard.push_back(*position);
+            }
+        }
+        bytes = bytes.subspan(search.size);
+    }
+    return heard;
+}
+
+std::vector<WireFrame> ViscaOverIpCodec::PositionQueries(int wire_address) const {
+    return InquiriesTo(Id(), wire_address, true);
+}
+
+std::vector<HeardPosition> ViscaOverIpCodec::PositionsIn(
+    std::span<const std::uint8_t> bytes) const {
+    const std::optional<visca::Datagram> datagram = visca::Unwrap(bytes);
+    if (!datagram || datagram->type != visca::PayloadType::Reply) {
+        return {};
+    }
+    const std::optional<HeardPosition> position = visca::PositionIn(datagram->payload);
+    return position ? std::vector<HeardPosition>{*position} : std::vector<HeardPosition>{};
 }

@@ -21,6 +21,8 @@ public:
     QString Describe(const WireFrame& frame, int address_base) const override;
     bool Answers() const override { return true; }
     std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
+    std::vector<WireFrame> PositionQueries(int wire_address) const override;
+    std::vector<HeardPosition> PositionsIn(std::span<const std::uint8_t> bytes) const override;
 };
 
 // VISCA over IP: each VISCA message behind an 8-byte header with its type and a sequence number,
@@ -45,4 +47,6 @@ public:
     std::optional<WireFrame> SessionStart() const override;
     bool Answers() const override { return true; }
     std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
+    std::vector<WireFrame> PositionQueries(int wire_address) const override;
+    std::vector<HeardPosition> PositionsIn(std::span<const std::uint8_t> bytes) const override;
 };

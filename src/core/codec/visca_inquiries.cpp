@@ -1,5 +1,8 @@
 #include "codec/visca_inquiries.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "codec/visca_layout.h"
 #include "codec/visca_replies.h"
 
@@ -101,6 +104,41 @@ std::optional<ZoomPosition> ParseZoomPosition(std::span<const std::uint8_t> mess
         return std::nullopt;
     }
     return ZoomPosition{answer->address, *zoom};
+}
+
+CameraPosition PositionOf(const PanTiltPosition& position) {
+    CameraPosition told;
+    told.pan = position.pan * kDegreesPerStep;
+    told.tilt = position.tilt * kDegreesPerStep;
+    return told;
+}
+
+CameraPosition PositionOf(const ZoomPosition& position) {
+    CameraPosition told;
+    told.zoom = std::min(1.0, static_cast<double>(position.zoom) / kZoomTele);
+    return told;
+}
+
+PanTiltPosition PanTiltStepsOf(int address, double pan_degrees, double tilt_degrees_up) {
+    // Pan turns either way from the centre: a bearing past half a turn is to the left.
+    const double pan = std::remainder(pan_degrees, 360.0);
+    return {address, static_cast<std::int16_t>(std::lround(pan / kDegreesPerStep)),
+            static_cast<std::int16_t>(std::lround(tilt_degrees_up / kDegreesPerStep))};
+}
+
+ZoomPosition ZoomStepsOf(int address, double zoom_share) {
+    return {address,
+            static_cast<std::uint16_t>(std::lround(std::clamp(zoom_share, 0.0, 1.0) * kZoomTele))};
+}
+
+std::optional<HeardPosition> PositionIn(std::span<const std::uint8_t> message) {
+    if (const std::optional<PanTiltPosition> pan_tilt = ParsePanTiltPosition(message)) {
+        return HeardPosition{pan_tilt->address, PositionOf(*pan_tilt)};
+    }
+    if (const std::optional<ZoomPosition> zoom = ParseZoomPosition(message)) {
+        return HeardPosition{zoom->address, PositionOf(*zoom)};
+    }
+    return std::nullopt;
 }
 
 }  // namespace visca

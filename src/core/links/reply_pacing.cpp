@@ -137,3 +137,8 @@ std::optional<Route> ReplyPacing::RouteAt(NetworkAddress endpoint, std::uint16_t
 void ReplyPacing::Forget() {
     m_lines.clear();
 }
+
+bool ReplyPacing::Waits(const Route& route) const {
+    const auto line = m_lines.find(CameraOf(route));
+    return line != m_lines.end() && (line->second.in_flight || !line->second.queue.empty());
+}

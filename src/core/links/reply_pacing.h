@@ -51,6 +51,8 @@ public:
     bool Offer(const Route& route, const WireFrame& frame, Kind kind);
     // Answers a camera on the route's endpoint sent back.
     void Heard(const Route& route, const HeardReply& reply);
+    // Whether a frame waits its turn to the route's camera, or one is in flight to it.
+    bool Waits(const Route& route) const;
     // Whether the route's camera went silent and has not answered since.
     bool IsSilent(const Route& route) const;
     // The route of a camera waited on at the endpoint, for reading what came back from there.

@@ -94,9 +94,13 @@ void Router::HeardOnStream(NetworkAddress from, std::uint16_t port,
 
 void Router::Heard(const QString& link, NetworkAddress from, std::uint16_t port,
                    std::span<const std::uint8_t> bytes) {
-    const std::optional<Route> route = m_pacing.RouteAt(from, port);
+    std::optional<Route> route = m_pacing.RouteAt(from, port);
+    if (!route && m_asked && m_asked->link != LinkKind::Serial && m_asked->endpoint == from &&
+        m_asked->port == port) {
+        route = m_asked;
+    }
     if (!route) {
-        return;  // not a camera the keypad waits on
+        return;  // not a camera the keypad waits on or asked
     }
     const Codec& codec = CodecFor(route->format.protocol);
     if (const std::optional<WireFrame> frame = WireFrame::FromBytes(codec.Id(), bytes)) {
@@ -110,6 +114,16 @@ void Router::Heard(const QString& link, NetworkAddress from, std::uint16_t port,
     for (const HeardReply& reply : codec.RepliesIn(bytes)) {
         m_pacing.Heard(*route, reply);
     }
+    if (m_positions) {
+        for (const HeardPosition& heard : codec.PositionsIn(bytes)) {
+            m_positions(*route, heard);
+        }
+    }
+}
+
+bool Router::SendQueryOn(const Route& route, const WireFrame& query) {
+    m_asked = route;
+    return SendOne(route, NumberedFor(route, query).frame);
 }
 
 bool Router::SendOne(const Route& route, const WireFrame& frame) {

@@ -52,6 +52,16 @@ public:
     // that stops or starts answering. Until given, nothing is paced.
     void PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
                   std::function<void(const Route&, bool answering)> answering);
+    // Sends a query that asks where the route's camera points: numbered where the protocol
+    // numbers frames, past the pacing (a camera answers a query at once, whatever it does), and
+    // answers from its endpoint are read from now on though its camera is not paced.
+    bool SendQueryOn(const Route& route, const WireFrame& query);
+    // Who is told what answers to such queries say, with the route they came back on.
+    void ReportPositionsTo(std::function<void(const Route&, const HeardPosition&)> sink) {
+        m_positions = std::move(sink);
+    }
+    // Whether a frame waits its turn on the route, or one is in flight to it (reply_pacing.h).
+    bool Waits(const Route& route) const { return m_pacing.Waits(route); }
     // Whether the route's camera stopped answering and has not answered since.
     bool IsSilent(const Route& route) const { return m_pacing.IsSilent(route); }
     // A datagram a camera sent back to the keypad's send socket.
@@ -79,4 +89,7 @@ private:
     std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
     std::function<void(const Route&, bool)> m_answering;
     ReplyPacing m_pacing;
+    std::function<void(const Route&, const HeardPosition&)> m_positions;
+    // The route the last query went on.
+    std::optional<Route> m_asked;
 };

@@ -86,6 +86,11 @@ public:
     bool IsAway() const { return m_away; }
     // Attempts to reopen since the device went away, to show that waiting does not spin.
     int ReopenAttempts() const { return m_reopen_attempts; }
+    // Whether no frame is being written or waits to be: the line is the next speaker's.
+    bool LineIdle() const {
+        return m_writer.QueuedFrames() == 0 &&
+               m_writer.CurrentWriteTime() == std::chrono::steady_clock::duration::zero();
+    }
     // Bytes the port has read from the line and the link has not taken yet.
     qint64 BytesWaiting() const { return m_port.bytesAvailable(); }
     // How often a device that went away is looked for; kReopenInterval unless changed here.

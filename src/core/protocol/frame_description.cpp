@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "codec/pelco_position.h"
+
 #include "codec/codec_table.h"
 #include "protocol/frame_format.h"
 #include "protocol/frame_search.h"
@@ -24,6 +26,9 @@ QString RawCommand(const CommandFrame& frame) {
 
 // Extended commands: command 1 zero, an odd command 2, the argument in data 2.
 QString DescribeExtended(const CommandFrame& frame) {
+    if (const std::optional<QString> position = pelco_position::Describe(frame)) {
+        return *position;
+    }
     if (frame[2] != 0 || frame[4] != 0) {
         return RawCommand(frame);
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "codec/codec_table.h"
 #include "protocol/frame_format.h"
 
 IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_buffer,
@@ -22,7 +23,9 @@ void IncomingFrames::SerialFramesArrived() {
         if (m_frame_taken) {
             m_frame_taken(*frame, ReceivedOn::Serial);
         }
-        if (!SerialIsTheOnlyLink(m_settings)) {
+        // A camera's answer to the keypad's query is for the keypad, not for the cameras beyond.
+        if (!SerialIsTheOnlyLink(m_settings) &&
+            CodecFor(frame->GetProtocol()).PositionsIn(frame->Bytes()).empty()) {
             m_relay.RelayFrame(*frame);
         }
     }

@@ -14,7 +14,8 @@ enum class ReceivedOn { Serial, Network };
 // off the front of the buffers by the framing rule (frame_search.h): only frames whose end and
 // check bytes hold are taken, and a start byte whose frame does not hold costs that one byte, so
 // the good frame after a stray or cut-off one is still taken. Frames heard on the serial line are
-// relayed unchanged to the network when the network is the active link; all others are consumed.
+// relayed unchanged to the network when the network is the active link, except a camera's answer
+// to where it points; all others are consumed.
 class IncomingFrames final : public FrameHandOver {
 public:
     // refresh_window runs after every hand-over; frame_taken with every frame taken off either

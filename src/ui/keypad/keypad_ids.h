@@ -30,6 +30,8 @@ inline constexpr int kMenuOff = 1085;
 inline constexpr int kConfigure = 1103;
 inline constexpr int kExtended = 1120;
 inline constexpr int kMinimize = 1153;
+// Where the camera points, under the keys.
+inline constexpr int kPosition = 1160;
 
 // The twelve keys that move the camera, and the motion each holds.
 struct MotionKey {

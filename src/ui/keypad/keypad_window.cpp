@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include "keypad/keypad_ids.h"
+#include "position/position_text.h"
 #include "station.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
@@ -58,12 +60,13 @@ constexpr TemplateControl kTemplate[] = {
     {kConfigure, K::IconButton, "Настроить", 90, 9, 22, 12},
     {-1, K::GroupBox, "Conf", 88, 0, 27, 35},
     {kAbout, K::IconButton, "About", 59, 108, 28, 22},
-    {kExtended, K::Button, ">", 116, 0, 7, 155},
+    {kExtended, K::Button, ">", 116, 0, 7, 164},
     {kMinimize, K::Button, "<", 0, 4, 10, 30},
+    {kPosition, K::Label, "", 3, 155, 111, 8},
 };
 
 constexpr int kWidthUnits = 123;
-constexpr int kHeightUnits = 155;
+constexpr int kHeightUnits = 164;
 constexpr int kAuxItems = 7;
 constexpr std::chrono::milliseconds kLatestLinkOpening{300};
 
@@ -108,6 +111,7 @@ void KeypadWindow::ShowCurrentDevice() {
     m_device_number = m_station.keypad.current_address;
     m_exchange.Load();
     ShowWhetherCameraAnswers();
+    FindControl<QLabel>(*this, kPosition)->setText(PositionLine(m_station.CurrentPosition()));
 }
 
 KeypadWindow::~KeypadWindow() {

@@ -1,0 +1,109 @@
+#include "position/position_watch.h"
+
+#include <utility>
+
+PositionWatch::PositionWatch(Hooks hooks) : m_hooks(std::move(hooks)) {}
+
+void PositionWatch::Watch(int camera, const Route& route, std::vector<WireFrame> queries,
+                          bool allowed) {
+    const bool same = camera == m_camera && route == m_route;
+    m_camera = camera;
+    m_route = route;
+    m_queries = std::move(queries);
+    m_allowed = allowed;
+    if (same && m_polling && m_allowed && !m_queries.empty()) {
+        return;  // settings put to use again: the camera goes on as it was
+    }
+    ++m_watch_turn;
+    m_answered = false;
+    m_given_up = false;
+    m_in_flight = false;
+    m_next = 0;
+    m_polling = false;
+    m_known = {};
+    Tell();
+}
+
+void PositionWatch::Commanded(int camera) {
+    if (camera != m_camera || m_polling || !m_allowed || m_queries.empty()) {
+        return;
+    }
+    m_polling = true;
+    Poll();
+}
+
+void PositionWatch::Poll() {
+    const std::uint64_t turn = m_watch_turn;
+    m_hooks.after(kPeriod, [this, turn] {
+        if (turn == m_watch_turn) {
+            Poll();
+        }
+    });
+    if (!m_in_flight && !m_given_up) {
+        m_next = 0;
+        Ask();
+    }
+}
+
+void PositionWatch::Ask() {
+    if (m_next >= m_queries.size() || m_hooks.busy(m_route)) {
+        return;  // the round is over, or it yields to the operator until the next
+    }
+    if (!m_hooks.send(m_route, m_queries[m_next])) {
+        return;
+    }
+    m_in_flight = true;
+    const std::uint64_t turn = ++m_query_turn;
+    m_hooks.after(kAnswerTime, [this, turn] { AnswerLate(turn); });
+}
+
+void PositionWatch::AnswerLate(std::uint64_t turn) {
+    if (turn != m_query_turn || !m_in_flight) {
+        return;
+    }
+    m_in_flight = false;
+    if (!m_answered) {
+        m_given_up = true;
+    }
+}
+
+void PositionWatch::Heard(const Route& from, const HeardPosition& heard) {
+    if (m_camera == 0 || from.link != m_route.link || heard.wire_address != m_route.wire_address ||
+        (from.link != LinkKind::Serial &&
+         (from.endpoint != m_route.endpoint || from.port != m_route.port))) {
+        return;
+    }
+    m_answered = true;
+    m_given_up = false;
+    const CameraPosition before = m_known.position;
+    m_known.position.Take(heard.position);
+    if (m_in_flight) {
+        // The queries of a round go one after the other, each once the one before is answered.
+        m_in_flight = false;
+        ++m_next;
+        Ask();
+    }
+    if (!(before == m_known.position)) {
+        Tell();
+    }
+}
+
+void PositionWatch::WentToPreset(int camera, int preset) {
+    if (camera == m_camera && m_known.preset != preset) {
+        m_known.preset = preset;
+        Tell();
+    }
+}
+
+void PositionWatch::Moved(int camera) {
+    if (camera == m_camera && m_known.preset) {
+        m_known.preset.reset();
+        Tell();
+    }
+}
+
+void PositionWatch::Tell() {
+    if (m_hooks.changed) {
+        m_hooks.changed();
+    }
+}

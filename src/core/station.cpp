@@ -195,7 +195,7 @@ void Station::SelectDevice(std::uint8_t address) {
     }
     keypad.current_address = address;
     PointAtCurrentAddress();
-    WatchCurrentCamera();
+    WatchCurrentCamera(true);
 }
 
 void Station::SelectNextDevice(int step) {
@@ -313,14 +313,14 @@ void Station::PaceCameraAnswers(
     WatchCurrentCamera();
 }
 
-void Station::WatchCurrentCamera() {
+void Station::WatchCurrentCamera(bool anew) {
     const int camera = keypad.current_address;
     const Route route = m_router.RouteFor(camera);
     std::vector<WireFrame> queries;
     if (m_after && Router::HasRoute(route)) {
         queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
     }
-    m_positions.Watch(camera, route, std::move(queries), true);
+    m_positions.Watch(camera, route, std::move(queries), true, anew);
 }
 
 bool Station::OperatorFrameWaits(const Route& route) const {

@@ -187,8 +187,9 @@ private:
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
-    // The keypad's camera is asked where it points, from now on, when it can tell.
-    void WatchCurrentCamera();
+    // The keypad's camera is asked where it points, from now on, when it can tell; anew when the
+    // operator picked it (see PositionWatch::Watch).
+    void WatchCurrentCamera(bool anew = false);
     // Whether a frame of the operator's waits on the route, so that a query would be in its way.
     bool OperatorFrameWaits(const Route& route) const;
     // The keypad's record of its motion follows the ledger: a stop that reached the current

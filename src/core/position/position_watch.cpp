@@ -5,31 +5,40 @@
 PositionWatch::PositionWatch(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
 void PositionWatch::Watch(int camera, const Route& route, std::vector<WireFrame> queries,
-                          bool allowed) {
-    const bool same = camera == m_camera && route == m_route;
+                          bool allowed, bool anew) {
+    const bool same = !anew && camera == m_camera && route == m_route;
     m_camera = camera;
     m_route = route;
     m_queries = std::move(queries);
     m_allowed = allowed;
-    if (same && m_polling && m_allowed && !m_queries.empty()) {
-        return;  // settings put to use again: the camera goes on as it was
-    }
     ++m_watch_turn;
+    m_polling = false;
+    m_in_flight = false;
+    if (same) {
+        // Settings put to use again: what is known stands, and the asking goes on if it may.
+        StartPolling();
+        return;
+    }
+    m_commanded = false;
     m_answered = false;
     m_given_up = false;
-    m_in_flight = false;
     m_next = 0;
-    m_polling = false;
     m_known = {};
     Tell();
 }
 
 void PositionWatch::Commanded(int camera) {
-    if (camera != m_camera || m_polling || !m_allowed || m_queries.empty()) {
-        return;
+    if (camera == m_camera) {
+        m_commanded = true;
+        StartPolling();
     }
-    m_polling = true;
-    Poll();
+}
+
+void PositionWatch::StartPolling() {
+    if (m_commanded && !m_polling && m_allowed && !m_queries.empty()) {
+        m_polling = true;
+        Poll();
+    }
 }
 
 void PositionWatch::Poll() {

@@ -44,9 +44,11 @@ public:
     explicit PositionWatch(Hooks hooks);
 
     // The camera the keypad drives from now on, on its route, with the queries its protocol asks
-    // (none: nothing is asked) and whether the site lets it be asked. What was known of the camera
-    // before is forgotten.
-    void Watch(int camera, const Route& route, std::vector<WireFrame> queries, bool allowed);
+    // (none: nothing is asked) and whether the site lets it be asked. A camera picked anew starts
+    // afresh: nothing known, and asked again even if it never answered; the same camera on the
+    // same route, not picked anew (new settings), keeps what is known.
+    void Watch(int camera, const Route& route, std::vector<WireFrame> queries, bool allowed,
+               bool anew = true);
     // A command went to a camera: the watched one is asked from now on.
     void Commanded(int camera);
     // An answer came in on the route's link and endpoint; it counts when it is from the watched
@@ -63,6 +65,7 @@ public:
     bool Answered() const { return m_answered; }
 
 private:
+    void StartPolling();
     void Poll();
     void Ask();
     void AnswerLate(std::uint64_t turn);
@@ -73,6 +76,7 @@ private:
     Route m_route;
     std::vector<WireFrame> m_queries;
     bool m_allowed = false;
+    bool m_commanded = false;
     bool m_answered = false;
     // Asked once and never answered: silent until picked anew.
     bool m_given_up = false;

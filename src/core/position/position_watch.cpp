@@ -55,8 +55,18 @@ void PositionWatch::Poll() {
 }
 
 void PositionWatch::Ask() {
-    if (m_next >= m_queries.size() || m_hooks.busy(m_route)) {
-        return;  // the round is over, or it yields to the operator until the next
+    if (m_next >= m_queries.size()) {
+        return;  // the round is over
+    }
+    if (m_hooks.busy(m_route)) {
+        // The operator's frame goes first; the query a moment after the line is free.
+        const std::uint64_t turn = m_watch_turn;
+        m_hooks.after(kYieldTime, [this, turn] {
+            if (turn == m_watch_turn && !m_in_flight) {
+                Ask();
+            }
+        });
+        return;
     }
     if (!m_hooks.send(m_route, m_queries[m_next])) {
         return;

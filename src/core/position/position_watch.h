@@ -20,6 +20,8 @@ class PositionWatch {
 public:
     static constexpr std::chrono::milliseconds kPeriod{1000};
     static constexpr std::chrono::milliseconds kAnswerTime{500};
+    // How long a query waits for the line when a frame of the operator's holds it.
+    static constexpr std::chrono::milliseconds kYieldTime{50};
 
     struct Hooks {
         // Sends one query frame on the route; false when the link did not take it.

@@ -34,12 +34,12 @@ class TestPositionFrames : public QObject {
 
 private slots:
     void each_protocol_asks_with_its_own_queries() {
-        QCOMPARE(Hex(CodecFor(Protocol::PelcoD).PositionQueries(1)),
-                 (QStringList{"FF 01 00 51 00 00 52", "FF 01 00 53 00 00 54",
-                              "FF 01 00 55 00 00 56"}));
-        QCOMPARE(Hex(CodecFor(Protocol::PelcoD).PositionQueries(0x20)),
-                 (QStringList{"FF 20 00 51 00 00 71", "FF 20 00 53 00 00 73",
-                              "FF 20 00 55 00 00 75"}));
+        QCOMPARE(
+            Hex(CodecFor(Protocol::PelcoD).PositionQueries(1)),
+            (QStringList{"FF 01 00 51 00 00 52", "FF 01 00 53 00 00 54", "FF 01 00 55 00 00 56"}));
+        QCOMPARE(
+            Hex(CodecFor(Protocol::PelcoD).PositionQueries(0x20)),
+            (QStringList{"FF 20 00 51 00 00 71", "FF 20 00 53 00 00 73", "FF 20 00 55 00 00 75"}));
         QCOMPARE(Hex(CodecFor(Protocol::Visca).PositionQueries(2)),
                  (QStringList{"82 09 06 12 FF", "82 09 04 47 FF"}));
         QCOMPARE(Hex(CodecFor(Protocol::ViscaOverIp).PositionQueries(1)),

@@ -112,7 +112,7 @@ private slots:
         line.Pass(kPeriod);
         QCOMPARE(line.sent, std::vector<int>{});
         line.busy = false;
-        line.Pass(kPeriod);
+        line.Pass(PositionWatch::kYieldTime);  // a moment after the line is free
         QCOMPARE(line.sent, std::vector<int>{0x51});
         line.Answer({5.0, {}, {}}, 2);
         QCOMPARE(line.watch.Current().position.pan, std::optional<double>());

@@ -61,18 +61,50 @@ CamerasWindow::CamerasWindow(Station& station, SettingsStore& store, QWidget* pa
 }
 
 void CamerasWindow::BuildControls() {
+    BuildTable();
+    QGroupBox* editor = BuildEditor();
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // Return in a field adds nothing and saves nothing: a Save on Return would drop the row
+    // being typed. Only the buttons act.
+    for (QPushButton* button : {m_add, m_change, m_remove, m_save, m_cancel}) {
+        button->setAutoDefault(false);
+    }
+    auto* dialog_buttons = new QHBoxLayout;
+    dialog_buttons->addStretch(1);
+    dialog_buttons->addWidget(m_save);
+    dialog_buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(editor);
+    layout->addLayout(dialog_buttons);
+
+    connect(m_protocol, &QComboBox::currentIndexChanged, this, &CamerasWindow::OnProtocolPicked);
+    connect(m_link, &QComboBox::currentIndexChanged, this, &CamerasWindow::OnProtocolPicked);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &CamerasWindow::OnSelectionChanged);
+    connect(m_add, &QPushButton::clicked, this, [this] { TakeForm(std::nullopt); });
+    connect(m_change, &QPushButton::clicked, this, [this] { TakeForm(SelectedCamera()); });
+    connect(m_remove, &QPushButton::clicked, this, &CamerasWindow::OnRemove);
+    connect(m_save, &QPushButton::clicked, this, &CamerasWindow::OnSave);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CamerasWindow::BuildTable() {
     m_table = new QTableWidget(0, kColumnCount, this);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Camera"), QStringLiteral("Name"),
                                         QStringLiteral("Protocol"), QStringLiteral("Link"),
                                         QStringLiteral("Address"), QStringLiteral("Polling")});
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
     m_table->setMinimumSize(520, 160);
+}
 
+QGroupBox* CamerasWindow::BuildEditor() {
     m_camera = new QLineEdit(this);
     m_camera->setMaxLength(3);
     m_name = new QLineEdit(this);
@@ -98,18 +130,15 @@ void CamerasWindow::BuildControls() {
     m_add = new QPushButton(QStringLiteral("Add"), this);
     m_change = new QPushButton(QStringLiteral("Change"), this);
     m_remove = new QPushButton(QStringLiteral("Remove"), this);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    // Return in a field adds nothing and saves nothing: only the buttons do.
-    m_add->setAutoDefault(false);
-    m_change->setAutoDefault(false);
-    m_remove->setAutoDefault(false);
+    // The short fields are as wide as what they take.
+    const int digits_width = fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
+    m_camera->setMaximumWidth(digits_width);
+    m_address->setMaximumWidth(digits_width);
 
     auto* editor = new QGroupBox(QStringLiteral("Camera row"), this);
     auto* grid = new QGridLayout(editor);
     grid->addWidget(new QLabel(QStringLiteral("Camera"), editor), 0, 0);
-    grid->addWidget(m_camera, 0, 1);
+    grid->addWidget(m_camera, 0, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Name"), editor), 0, 2);
     grid->addWidget(m_name, 0, 3, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Protocol"), editor), 1, 0);
@@ -117,7 +146,7 @@ void CamerasWindow::BuildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Link"), editor), 1, 2);
     grid->addWidget(m_link, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Address"), editor), 1, 4);
-    grid->addWidget(m_address, 1, 5);
+    grid->addWidget(m_address, 1, 5, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Host"), editor), 2, 0);
     grid->addWidget(m_host, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Port"), editor), 2, 2);
@@ -130,24 +159,7 @@ void CamerasWindow::BuildControls() {
     row_buttons->addWidget(m_change);
     row_buttons->addWidget(m_remove);
     grid->addLayout(row_buttons, 4, 0, 1, 6);
-
-    auto* dialog_buttons = new QHBoxLayout;
-    dialog_buttons->addStretch(1);
-    dialog_buttons->addWidget(m_save);
-    dialog_buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_table, 1);
-    layout->addWidget(editor);
-    layout->addLayout(dialog_buttons);
-
-    connect(m_protocol, &QComboBox::currentIndexChanged, this, &CamerasWindow::OnProtocolPicked);
-    connect(m_link, &QComboBox::currentIndexChanged, this, &CamerasWindow::OnProtocolPicked);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &CamerasWindow::OnSelectionChanged);
-    connect(m_add, &QPushButton::clicked, this, [this] { TakeForm(std::nullopt); });
-    connect(m_change, &QPushButton::clicked, this, [this] { TakeForm(SelectedCamera()); });
-    connect(m_remove, &QPushButton::clicked, this, &CamerasWindow::OnRemove);
-    connect(m_save, &QPushButton::clicked, this, &CamerasWindow::OnSave);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return editor;
 }
 
 void CamerasWindow::FillTable(std::optional<int> selected) {

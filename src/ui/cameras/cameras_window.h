@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,9 @@ public:
 
 private:
     void BuildControls();
+    void BuildTable();
+    // The editor's fields and its Add, Change and Remove buttons, in their frame.
+    QGroupBox* BuildEditor();
     void FillTable(std::optional<int> selected);
     // The camera of the row picked in the table.
     std::optional<int> SelectedCamera() const;

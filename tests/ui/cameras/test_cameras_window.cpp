@@ -1,11 +1,14 @@
 // The Cameras window over a real settings file in a temporary folder: rows added, changed and
 // removed, the reasons a row is refused, Save reaching the store and the routes (a datagram on
 // loopback), Cancel reaching neither, and the configuration dialog's button.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -276,6 +279,48 @@ private slots:
         QCOMPARE(StoreFile(desk), stored);
         QCOMPARE(desk.station.settings, before);
         QVERIFY(desk.station.Routing().cameras == routing.cameras);
+    }
+
+    // The keypad's context menu opens the window; a camera added there on its own port is
+    // reached at once, though the network link is off and no send socket was open before.
+    void the_keypad_menu_opens_the_window_and_the_new_row_is_reached() {
+        KeypadDesk desk([](Settings& settings) { settings.FlagLan = 0; });
+        UdpListener camera;
+        const quint16 camera_port = FreeUdpPort();
+        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), camera_port));
+        desk.OpenKeypad(true);
+        QVERIFY(QTest::qWaitForWindowExposed(desk.keypad.get()));
+
+        bool saved = false;
+        QTimer::singleShot(0, desk.keypad.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QCOMPARE(menu->actions().last()->text(), QStringLiteral("Cameras…"));
+            QTimer::singleShot(0, desk.keypad.get(), [&] {
+                auto* window = desk.keypad->findChild<CamerasWindow*>();
+                QVERIFY(window != nullptr);
+                Fill(*window, {"9", "Pelco-D", "127.0.0.1", QString::number(camera_port), "", ""});
+                QTest::mouseClick(&window->AddButton(), Qt::LeftButton);
+                QTest::mouseClick(&window->SaveButton(), Qt::LeftButton);
+                saved = window->result() == QDialog::Accepted;
+                if (window->isVisible()) {
+                    window->reject();
+                }
+            });
+            // The last entry, as the keyboard picks it: the menu closes before the window opens.
+            QTest::keyClick(menu, Qt::Key_Up);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, desk.keypad->mapToGlobal(at));
+        QApplication::sendEvent(desk.keypad.get(), &event);
+        QVERIFY(saved);
+
+        desk.station.SendTo(9, Drive{});
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, camera_port));
+        QCOMPARE(camera.Received(),
+                 (QList<QByteArray>{QByteArray::fromHex("ff090000000009"), kEndMarker}));
+        QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
     }
 
     // Rows saved from the configuration dialog's Cameras button stay when that dialog is saved

@@ -258,6 +258,29 @@ private slots:
         QCOMPARE(reloaded.CameraRows, rows);
     }
 
+    // A store that cannot be written: the operator is told, the window stays open with its rows,
+    // and the station keeps its routes.
+    void a_save_that_is_not_written_changes_nothing() {
+        QTemporaryDir dir;
+        SettingsStore store(dir.path());  // a folder: no file can be written there
+        EventLog log;
+        RecordingMessages messages{log};
+        RecordingPause pause{log};
+        Station station{messages, pause};
+        station.UseSettings(DefaultSettings());
+        CamerasWindow window(station, store);
+        window.show();
+        Fill(window, {"9", "VISCA over IP", "127.0.0.9", "", "", ""});
+        QTest::mouseClick(&window.AddButton(), Qt::LeftButton);
+        QTest::mouseClick(&window.SaveButton(), Qt::LeftButton);
+
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.Rows().size(), std::size_t{1});
+        QVERIFY(station.settings.CameraRows.empty());
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY(log.events.front().startsWith(QStringLiteral("window error")));
+    }
+
     // Cancel after adding and removing rows leaves the store, the settings and the routes as
     // they were.
     void cancel_changes_nothing() {

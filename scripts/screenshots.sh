@@ -26,5 +26,24 @@ XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/extended.png" 
     sh -c "$(click 119 77); sleep 1.5"
 XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/configuration.png" \
     sh -c "$(click 101 15); sleep 1"
+# The Cameras window, from the last entry of the keypad's context menu, over rows on loopback.
+cat >>"$config/Ostrevan/Talvero.conf" <<'ROWS'
+
+[Cameras]
+3=visca serial address 2 name Lectern
+9=visca-ip udp 127.0.0.9:52381 name "Pulpit left"
+10=visca udp 127.0.0.10:1259 poll off
+11=visca tcp 127.0.0.11:5678 name "Choir loft"
+12=pelco-d udp 127.0.0.12:6000 address 9
+ROWS
+XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/cameras.png" sh -c '
+w=$(xdotool search --sync --onlyvisible --name "^Talvero\$" | head -n 1)
+eval $(xdotool getwindowgeometry --shell $w)
+xdotool mousemove --window $w $((WIDTH / 2)) $((HEIGHT - 10)) click 3
+sleep 0.7
+xdotool key Up Return
+sleep 1.5
+xdotool windowmove $(xdotool search --sync --onlyvisible --name "^Cameras\$" | head -n 1) 200 60
+sleep 0.5'
 "$top/scripts/demo-picture.sh" "$top/docs/demo.png"
-echo "Wrote docs/keypad.png, docs/extended.png, docs/configuration.png and docs/demo.png"
+echo "Wrote docs/keypad.png, docs/extended.png, docs/configuration.png, docs/cameras.png and docs/demo.png"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "cameras/cameras_window.h"
 #include "config/config_dialog.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
@@ -114,6 +115,11 @@ ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsS
                      [&keypad, &station, &store] {
                          ConfigDialog dialog(station, store, keypad, &keypad);
                          dialog.exec();
+                     });
+    QObject::connect(&keypad, &KeypadWindow::CamerasRequested, &keypad,
+                     [&keypad, &station, &store] {
+                         CamerasWindow cameras(station, store, &keypad);
+                         cameras.exec();
                      });
     auto* extended = new ExtendedWindow(station, &keypad);
     QObject::connect(&keypad, &KeypadWindow::ExtendedRequested, extended,

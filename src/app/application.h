@@ -72,8 +72,9 @@ void PrepareQtApplication();
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
                                      const Station& station, SettingsStore& store);
 
-// Runs the configuration dialog from the keypad's Configure button and opens the extended
-// window from its ">" button. The one extended window is the keypad's child from here on.
+// Runs the configuration dialog from the keypad's Configure button and the Cameras window from
+// its context menu, and opens the extended window from its ">" button. The one extended window is
+// the keypad's child from here on.
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store);
 
 // The keypad follows the remote control (a camera selected remotely shows in its number field, a

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The group of the camera rows, with its separator: "Cameras/12" is camera 12's row.
+constexpr char kCamerasGroup[] = "Cameras/";
+
 QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
 }
@@ -224,28 +227,59 @@ bool SettingsStore::ReadComDevice(Settings& settings) const {
     return device.has_value();
 }
 
+std::optional<std::pair<int, CameraRow>> SettingsStore::ReadCameraRow(const QString& key) const {
+    bool is_number = false;
+    const int camera = key.mid(QLatin1String(kCamerasGroup).size()).toInt(&is_number);
+    const std::optional<QString> text = ReadText(key);
+    const std::optional<CameraRow> row = text ? ParseCameraRow(*text) : std::nullopt;
+    if (!is_number || camera < 1 || camera > kHighestRowCamera || !row) {
+        return std::nullopt;
+    }
+    return std::pair{camera, *row};
+}
+
+QStringList SettingsStore::CameraRowKeys() const {
+    QStringList keys;
+    if (m_view) {
+        for (const QString& key : m_view->allKeys()) {
+            if (key.startsWith(QLatin1String(kCamerasGroup))) {
+                keys << key;
+            }
+        }
+    }
+    return keys;
+}
+
 std::vector<QString> SettingsStore::ReadCameraRows(Settings& settings) const {
     settings.CameraRows.clear();
     std::vector<QString> unread;
-    if (!m_view) {
-        return unread;
-    }
-    const QString group = QStringLiteral("Cameras/");
-    for (const QString& key : m_view->allKeys()) {
-        if (!key.startsWith(group)) {
-            continue;
-        }
-        bool is_number = false;
-        const int camera = key.mid(group.size()).toInt(&is_number);
-        const std::optional<QString> text = ReadText(key);
-        const std::optional<CameraRow> row = text ? ParseCameraRow(*text) : std::nullopt;
-        if (!is_number || camera < 1 || camera > kHighestRowCamera || !row) {
+    for (const QString& key : CameraRowKeys()) {
+        const std::optional<std::pair<int, CameraRow>> row = ReadCameraRow(key);
+        if (!row) {
             unread.push_back(key);
             continue;
         }
-        settings.CameraRows[camera] = *row;
+        settings.CameraRows[row->first] = row->second;
     }
     return unread;
+}
+
+StoreFailure SettingsStore::SaveCameraRows(const std::map<int, CameraRow>& rows) {
+    std::vector<Change> changes;
+    for (const QString& key : CameraRowKeys()) {
+        const std::optional<std::pair<int, CameraRow>> row = ReadCameraRow(key);
+        if (row && !rows.contains(row->first)) {
+            changes.push_back({key, {}});
+        }
+    }
+    for (const auto& [camera, row] : rows) {
+        const QString key = QLatin1String(kCamerasGroup) + QString::number(camera);
+        const std::optional<std::pair<int, CameraRow>> stored = ReadCameraRow(key);
+        if (!stored || stored->second != row) {
+            changes.push_back({key, CameraRowText(row)});
+        }
+    }
+    return Commit(changes);
 }
 
 bool SettingsStore::ReadAddressBase(Settings& settings) const {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include "settings/gamepad_settings.h"
 #include "settings/remote_settings.h"
@@ -75,6 +78,12 @@ public:
     StoreFailure SaveWindowPosition(const WindowPositionSource& window);
     StoreFailure WriteHue(std::uint8_t hue);
 
+    // Writes the "Cameras" group as the rows say: a row that changed is written as
+    // CameraRowText gives it, one that did not keeps the text the operator typed, and a readable
+    // row not among them is removed. Rows the store could not read stay as typed unless a row
+    // for their camera replaces them.
+    StoreFailure SaveCameraRows(const std::map<int, CameraRow>& rows);
+
     // Reads the "Gamepad" group. A missing value takes its default quietly (a store from before
     // the gamepad has none); one that cannot be read takes its default and is returned, named
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
@@ -112,6 +121,11 @@ private:
     // Reads the "Cameras" group into the record; returns the rows it could not read, named
     // "Cameras/<number>". Those are left in the store as the operator typed them.
     std::vector<QString> ReadCameraRows(Settings& settings) const;
+    // The row stored at a key of the "Cameras" group, with its camera number; nothing when it
+    // cannot be read.
+    std::optional<std::pair<int, CameraRow>> ReadCameraRow(const QString& key) const;
+    // Every key of the "Cameras" group, readable or not.
+    QStringList CameraRowKeys() const;
     void WriteAddressBase(const Settings& settings, std::vector<Change>& changes) const;
     static Change ValueChange(const StoredValue& value, const Settings& settings);
     static void PositionChanges(std::optional<QPoint> position, std::vector<Change>& changes);

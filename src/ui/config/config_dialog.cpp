@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "cameras/cameras_window.h"
 #include "codec/codec_table.h"
 #include "config/config_ids.h"
 #include "links/serial_device_names.h"
@@ -24,7 +25,8 @@ using K = ControlKind;
 
 // The dialog's template: every control at its place and size, in tab order. The serial device
 // row is not in the classic template; the "COM port" group and the one below it were moved down
-// to make room for it.
+// to make room for it. The Cameras button is not in it either: it sits beside the example of the
+// device lists, the other way a camera is reached.
 constexpr TemplateControl kTemplate[] = {
     {kSave, K::DefaultButton, "Save", 264, 177, 50, 14},
     {-1, K::GroupBox, "COM port", 7, 7, 99, 85},
@@ -64,6 +66,7 @@ constexpr TemplateControl kTemplate[] = {
     {kFlagLan, K::Check, "Enable LAN", 15, 179, 52, 10},
     {kFlagCom, K::Check, "Enable COM port", 102, 179, 70, 10},
     {-1, K::Label, "Example 3,5,7-10 ", 218, 155, 60, 8},
+    {kCameras, K::Button, "Cameras…", 311, 152, 50, 14},
     {kReset, K::Button, "Reset", 207, 177, 50, 14},
     {-1, K::Label, "Transparency Shift+ or Shift-", 15, 168, 95, 8},
 };
@@ -136,6 +139,8 @@ void ConfigDialog::BuildControls() {
             &QDialog::reject);
     connect(FindControl<QPushButton>(*this, kReset), &QPushButton::clicked, this,
             &ConfigDialog::OnReset);
+    connect(FindControl<QPushButton>(*this, kCameras), &QPushButton::clicked, this,
+            &ConfigDialog::OnCameras);
     // Only the operator's own picks and typing count; filling the controls emits neither.
     connect(FindControl<QComboBox>(*this, kRateList), &QComboBox::activated, this,
             &ConfigDialog::OnRatePicked);
@@ -267,6 +272,14 @@ void ConfigDialog::CopyToStationNow() {
     // The one way past Save: the station's settings change, but nothing is rebuilt, so the links
     // take the new values when the dialog's end reopens them.
     m_station.settings = m_settings;
+}
+
+void ConfigDialog::OnCameras() {
+    CamerasWindow cameras(m_station, m_store, this);
+    if (cameras.exec() == QDialog::Accepted) {
+        // Saved already: this dialog's own Save, or its Cancel, must not bring the old rows back.
+        m_settings.CameraRows = m_station.settings.CameraRows;
+    }
 }
 
 void ConfigDialog::OnReset() {

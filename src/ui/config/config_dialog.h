@@ -35,6 +35,8 @@ private:
     void OnRatePicked();
     void OnComPortEdited();
     void OnReset();
+    // The Cameras window, which stores its rows itself; this dialog's copy takes them after.
+    void OnCameras();
     // A value that the store would read back as missing would reset every setting at the next
     // start: false, after telling the operator, when the record holds one.
     bool CheckStorable();

@@ -21,5 +21,7 @@ inline constexpr int kAddresses[kEndpointCount] = {1107, 1108, 1109, 1110, 1111,
 inline constexpr int kLists[kEndpointCount] = {1116, 1002, 1003, 1004, 1006, 1005, 1007, 1008};
 // Not in the classic template: the serial device by its path.
 inline constexpr int kComDevice = 1200;
+// Not in the classic template: opens the Cameras window.
+inline constexpr int kCameras = 1201;
 
 }  // namespace config_ids

@@ -234,7 +234,16 @@ void KeypadWindow::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Traffic monitor…"), this, &KeypadWindow::MonitorRequested);
     menu.addAction(QStringLiteral("Keyboard and gamepad…"), this, &KeypadWindow::HelpRequested);
     menu.addAction(QStringLiteral("Remote control…"), this, &KeypadWindow::RemoteRequested);
+    menu.addAction(QStringLiteral("Cameras…"), this, &KeypadWindow::OpenCameras);
     menu.exec(event->globalPos());
+}
+
+void KeypadWindow::OpenCameras() {
+    // As for the configuration: a new network row may need the send socket the network link
+    // opens only when some camera is reached that way.
+    m_station.BeginConfiguring();
+    emit CamerasRequested();
+    m_station.EndConfiguring();
 }
 
 void KeypadWindow::OpenLinksOnce() {

@@ -43,10 +43,13 @@ signals:
     void ExtendedRequested();
     // The links the settings enable were opened, once, after the keypad was first painted.
     void LinksOpened();
-    // From the keypad's context menu: the keyboard and gamepad help, the traffic monitor.
+    // From the keypad's context menu: the keyboard and gamepad help, the traffic monitor, the
+    // remote control window. The Cameras window is asked for like the configuration: the links
+    // are closed while it runs and opened again after it.
     void HelpRequested();
     void MonitorRequested();
     void RemoteRequested();
+    void CamerasRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +65,7 @@ private:
     void GiveIcons();
     void PlaceAtSavedPosition();
     void OpenLinksOnce();
+    void OpenCameras();
 
     void OnMotionPressed(Motion motion);
     void OnMotionReleased();

@@ -1,7 +1,7 @@
 // Cameras reached their own way: the rows of the "Cameras" group as the operator types them,
-// read from a real settings file, and the routes the camera table gives them; a Pelco-D camera
-// with a row on its own port gets its frames there over real UDP on loopback while every other
-// camera keeps the links' route.
+// read from and saved to a real settings file, and the routes the camera table gives them; a
+// Pelco-D camera with a row on its own port gets its frames there over real UDP on loopback while
+// every other camera keeps the links' route.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +13,7 @@
 #include "support/loopback_udp.h"
 #include "support/recorded_station.h"
 
+Q_DECLARE_METATYPE(CameraRow)
 Q_DECLARE_METATYPE(std::optional<CameraRow>)
 
 namespace {
@@ -29,6 +30,12 @@ CameraRow Tcp(const char* host, std::uint16_t port, int address = 0) {
 
 CameraRow Serial(Protocol protocol, int address = 0) {
     return {protocol, CameraRow::Way::Serial, 0, 0, address};
+}
+
+CameraRow Named(CameraRow row, const QString& name, bool poll = true) {
+    row.name = name;
+    row.poll = poll;
+    return row;
 }
 
 }  // namespace
@@ -73,6 +80,35 @@ private slots:
         QTest::newRow("tcp without endpoint") << "visca tcp" << none;
         QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
         QTest::newRow("empty") << "" << none;
+
+        const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+        QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
+                                     << std::optional(Named(pulpit, "Pulpit left"));
+        // An INI reader drops the quotes of a value typed by hand: the words still make the name.
+        QTest::newRow("name without its quotes")
+            << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
+            << std::optional(Named(pulpit, "Pulpit left", false));
+        QTest::newRow("options in any order")
+            << "pelco-d serial poll off name Lectern address 4"
+            << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
+        QTest::newRow("a keyword as a quoted name")
+            << "visca serial address 2 name \"poll\""
+            << std::optional(Named(Serial(Protocol::Visca, 2), "poll"));
+        QTest::newRow("poll on") << "visca serial poll on"
+                                 << std::optional(Serial(Protocol::Visca));
+        QTest::newRow("quote left open") << "visca serial name \"Pulpit left" << none;
+        QTest::newRow("quote inside a word") << "visca serial name Pul\"pit" << none;
+        QTest::newRow("quoted keyword") << "visca serial \"address\" 2" << none;
+        QTest::newRow("empty name") << "visca serial name \"\"" << none;
+        QTest::newRow("name missing") << "visca serial name" << none;
+        QTest::newRow("name too long")
+            << QStringLiteral("visca serial name %1").arg(QString(kLongestCameraName + 1, 'x'))
+            << none;
+        QTest::newRow("name with a tab") << "visca serial name \"a\tb\"" << none;
+        QTest::newRow("name twice") << "visca serial name a name b" << none;
+        QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
+        QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
+        QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
     }
     void rows_as_typed() {
         QFETCH(QString, text);
@@ -81,6 +117,62 @@ private slots:
         if (row) {
             QCOMPARE(ParseCameraRow(CameraRowText(*row)), row);
         }
+    }
+
+    // Rows as the program writes them: a name in quotes when it has spaces or is a keyword, and
+    // rows without a name or with polling on exactly as before.
+    void rows_as_written_data() {
+        QTest::addColumn<CameraRow>("row");
+        QTest::addColumn<QString>("text");
+        const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+        QTest::newRow("no name") << pulpit << "visca-ip udp 10.0.0.12:52381";
+        QTest::newRow("name with a space")
+            << Named(pulpit, "Pulpit left") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\"";
+        QTest::newRow("one-word name, polling off")
+            << Named(Serial(Protocol::Visca, 3), "Lectern", false)
+            << "visca serial address 3 name Lectern poll off";
+        QTest::newRow("keyword name")
+            << Named(Serial(Protocol::PelcoP), "address") << "pelco-p serial name \"address\"";
+    }
+    void rows_as_written() {
+        QFETCH(CameraRow, row);
+        QFETCH(QString, text);
+        QCOMPARE(CameraRowText(row), text);
+        QCOMPARE(ParseCameraRow(text), std::optional(row));
+    }
+
+    // Saving the rows writes what changed, removes what was removed, and keeps the rest as the
+    // operator typed it: rows that read, and rows that do not.
+    void rows_saved_to_the_store() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "[Cameras]\n12=visca-ip udp 127.0.0.1:52381 name \"Pulpit left\"\n"
+                "3=pelco-d   serial\n4=visca serial\n7=visca udp nowhere\n");
+        }
+        SettingsStore store(path);
+        Settings settings;
+        store.LoadSettings(settings);
+        QCOMPARE(settings.CameraRows.at(12),
+                 Named(Udp(Protocol::ViscaOverIp, "127.0.0.1", 52381), "Pulpit left"));
+        std::map<int, CameraRow> rows = settings.CameraRows;
+        rows.erase(4);
+        rows[12].poll = false;
+        rows[5] = Named(Tcp("127.0.0.2", 5678, 2), "Choir, east  side", false);
+        QVERIFY(!store.SaveCameraRows(rows));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("3=pelco-d   serial"));
+        QVERIFY(written.contains("7=visca udp nowhere"));
+        QVERIFY(!written.contains("\n4="));
+        Settings reloaded;
+        SettingsStore(path).LoadSettings(reloaded);
+        QCOMPARE(reloaded.CameraRows, rows);
     }
 
     // Rows are read from the store; one that cannot be read is named and left as typed.

@@ -1,0 +1,111 @@
+#include "cameras/camera_row_form.h"
+
+#include <QHostAddress>
+
+#include "cameras/protocol_choices.h"
+
+namespace {
+
+// A VISCA daisy chain numbers its cameras 1 to 7; 8 would be every camera at once.
+constexpr int kHighestViscaChainAddress = 7;
+constexpr int kHighestWireAddress = 255;
+constexpr uint kHighestPort = 65535;
+
+FormReading Refused(const QString& reason) {
+    return {std::nullopt, reason};
+}
+
+// The camera's address on a VISCA chain: the one typed, or the camera number by default.
+std::optional<QString> ViscaChainProblem(int address, int camera) {
+    const int on_chain = address != 0 ? address : camera;
+    if (on_chain >= 1 && on_chain <= kHighestViscaChainAddress) {
+        return std::nullopt;
+    }
+    if (address == 0) {
+        return QStringLiteral(
+                   "A VISCA chain numbers its cameras 1 to 7: camera %1 needs an address of 1 to 7")
+            .arg(camera);
+    }
+    return QStringLiteral("A VISCA chain numbers its cameras 1 to 7: address %1 is not on it")
+        .arg(address);
+}
+
+}  // namespace
+
+CameraRow::Way WayOf(int choice, bool on_network) {
+    const ProtocolChoice& picked = ProtocolChoices()[static_cast<std::size_t>(choice)];
+    if (picked.way) {
+        return *picked.way;
+    }
+    return on_network ? CameraRow::Way::Udp : CameraRow::Way::Serial;
+}
+
+FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, CameraRow>& rows,
+                              std::optional<int> replacing) {
+    NumberedRow numbered;
+    CameraRow& row = numbered.row;
+    bool is_number = false;
+    numbered.camera = form.camera.trimmed().toInt(&is_number);
+    if (!is_number || numbered.camera < 1 || numbered.camera > kHighestRowCamera) {
+        return Refused(QStringLiteral("The camera number must be 1 to %1").arg(kHighestRowCamera));
+    }
+    if (rows.contains(numbered.camera) && numbered.camera != replacing) {
+        return Refused(QStringLiteral("Camera %1 has a row already").arg(numbered.camera));
+    }
+    row.name = form.name.trimmed();
+    if (const std::optional<QString> problem = CameraNameProblem(row.name)) {
+        return Refused(QStringLiteral("The name %1").arg(*problem));
+    }
+    const ProtocolChoice& choice = ProtocolChoices()[static_cast<std::size_t>(form.choice)];
+    row.protocol = choice.protocol;
+    row.way = WayOf(form.choice, form.on_network);
+    row.poll = form.poll;
+    if (row.way != CameraRow::Way::Serial) {
+        const QHostAddress host(form.host.trimmed());
+        if (host.protocol() != QAbstractSocket::IPv4Protocol) {
+            return Refused(
+                QStringLiteral("The host \"%1\" does not read as an IPv4 address such as 10.0.0.12")
+                    .arg(form.host.trimmed()));
+        }
+        row.host = host.toIPv4Address();
+        const uint port = form.port.trimmed().toUInt(&is_number);
+        if (!is_number || port < 1 || port > kHighestPort) {
+            return Refused(QStringLiteral("The port must be 1 to %1").arg(kHighestPort));
+        }
+        row.port = static_cast<std::uint16_t>(port);
+    }
+    // Over IP the camera is always 1: any other address would be no camera's.
+    if (row.protocol != Protocol::ViscaOverIp && !form.address.trimmed().isEmpty()) {
+        row.wire_address = form.address.trimmed().toInt(&is_number);
+        if (!is_number || row.wire_address < 1 || row.wire_address > kHighestWireAddress) {
+            return Refused(
+                QStringLiteral("The address must be 1 to %1, or empty for the camera number")
+                    .arg(kHighestWireAddress));
+        }
+    }
+    if (row.protocol == Protocol::Visca && row.way == CameraRow::Way::Serial) {
+        if (const std::optional<QString> problem =
+                ViscaChainProblem(row.wire_address, numbered.camera)) {
+            return Refused(*problem);
+        }
+    }
+    return {numbered, QString()};
+}
+
+CameraRowForm FormOf(const NumberedRow& numbered) {
+    const CameraRow& row = numbered.row;
+    CameraRowForm form;
+    form.camera = QString::number(numbered.camera);
+    form.name = row.name;
+    form.choice = ChoiceOf(row);
+    form.on_network = row.way != CameraRow::Way::Serial;
+    if (form.on_network) {
+        form.host = QHostAddress(row.host).toString();
+        form.port = QString::number(row.port);
+    }
+    if (row.wire_address != 0) {
+        form.address = QString::number(row.wire_address);
+    }
+    form.poll = row.poll;
+    return form;
+}

@@ -320,7 +320,10 @@ void Station::WatchCurrentCamera(bool anew) {
     if (m_after && Router::HasRoute(route)) {
         queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
     }
-    m_positions.Watch(camera, route, std::move(queries), true, anew);
+    // A site that wants silence on a camera's line turns the asking off in its row.
+    const auto row = settings.CameraRows.find(camera);
+    const bool allowed = row == settings.CameraRows.end() || row->second.poll;
+    m_positions.Watch(camera, route, std::move(queries), allowed, anew);
 }
 
 bool Station::OperatorFrameWaits(const Route& route) const {

@@ -6,7 +6,9 @@
 #include <QWebSocket>
 
 #include "client_gate.h"
+#include "remote_state.h"
 #include "remote_token.h"
+#include "station.h"
 
 namespace {
 
@@ -37,6 +39,11 @@ RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent
       m_rate(clock),
       m_failures(clock) {
     connect(&m_driver, &RemoteDriver::DrivingChanged, this, &RemoteServer::DrivingChanged);
+    m_position_listener = m_station.TellPosition([this] {
+        QJsonObject event = PositionState(m_station);
+        event.insert(QStringLiteral("event"), QStringLiteral("position"));
+        Tell(event);
+    });
     connect(&m_driver, &RemoteDriver::CameraSelected, this, [this](int camera) {
         Tell({{QStringLiteral("event"), QStringLiteral("camera-selected")},
               {QStringLiteral("camera"), camera}});
@@ -56,6 +63,7 @@ RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent
 
 RemoteServer::~RemoteServer() {
     blockSignals(true);
+    m_station.StopTellingPosition(m_position_listener);
     Stop();
 }
 

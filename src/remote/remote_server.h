@@ -57,6 +57,8 @@ private:
     void Drop(QWebSocket* socket);
 
     Station& m_station;
+    // Where the keypad's camera points goes to every WebSocket client as it changes.
+    int m_position_listener = 0;
     RemoteDriver m_driver;
     CommandRate m_rate;
     AuthFailures m_failures;

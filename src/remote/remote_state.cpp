@@ -45,6 +45,24 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
 
 }  // namespace
 
+QJsonObject PositionState(const Station& station) {
+    const PositionWatch::Known& known = station.CurrentPosition();
+    QJsonObject position{{QStringLiteral("camera"), station.keypad.current_address}};
+    if (known.position.pan) {
+        position.insert(QStringLiteral("pan"), *known.position.pan);
+    }
+    if (known.position.tilt) {
+        position.insert(QStringLiteral("tilt"), *known.position.tilt);
+    }
+    if (known.position.zoom) {
+        position.insert(QStringLiteral("zoom"), *known.position.zoom);
+    }
+    if (known.preset) {
+        position.insert(QStringLiteral("preset"), *known.preset);
+    }
+    return position;
+}
+
 QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
     const int camera = station.keypad.current_address;
     QJsonArray moving;
@@ -61,6 +79,7 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
         {QStringLiteral("remote_driving"), driver.Driving()},
         {QStringLiteral("links"), Links(station)},
         {QStringLiteral("cameras"), Cameras(station, driver)},
+        {QStringLiteral("position"), PositionState(station)},
     };
 }
 

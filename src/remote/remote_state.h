@@ -8,8 +8,14 @@ class RemoteDriver;
 class Station;
 
 // The answer to GET /state: the keypad's camera and the motion in force on it, the speed, every
-// camera that moves, the links and how they stand, and the cameras' protocols.
+// camera that moves, the links and how they stand, the cameras' protocols, and where the keypad's
+// camera points.
 QJsonObject StationState(const Station& station, const RemoteDriver& driver);
+
+// Where the keypad's camera points, as far as it told (pan and tilt in degrees, zoom 0-1), and
+// the preset it sits on: {"camera": 3, "pan": 23.5, "tilt": -4, "zoom": 0.1, "preset": 2}, the
+// parts not known left out.
+QJsonObject PositionState(const Station& station);
 
 // The protocol the camera is spoken to in, as the camera table gives it: "Pelco D" ...
 const char* ProtocolNameOf(const Settings& settings, int camera);

@@ -83,6 +83,8 @@ struct Desk {
                                                 port, 0};
                 break;
         }
+        // These tests count every answer: the keypad does not ask where the camera points.
+        settings.CameraRows[kCamera].poll = false;
         station.UseSettings(settings);
         if (way != Way::Serial) {
             RouteToLoopback(station, FreeUdpPort());

@@ -23,8 +23,10 @@ void PositionWatch::Watch(int camera, const Route& route, std::vector<WireFrame>
     m_answered = false;
     m_given_up = false;
     m_next = 0;
-    m_known = {};
-    Tell();
+    if (m_known.preset || !(m_known.position == CameraPosition{})) {
+        m_known = {};
+        Tell();
+    }
 }
 
 void PositionWatch::Commanded(int camera) {

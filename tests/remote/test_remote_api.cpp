@@ -195,6 +195,30 @@ private slots:
                                                    "motion-stopped 1", "camera-selected 3"}));
     }
 
+    // The preset the camera was sent to is in the state and told to WebSocket clients, until a
+    // motion takes the camera away from it.
+    void position_is_in_the_state_and_told() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SocketClient client;
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        QVERIFY(client.Open(url));
+        HttpClient http;
+        QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 1, "number": 5})", f.token).status, 200);
+        const QJsonObject position =
+            http.Send("GET", f.Url("state"), {}, f.token).body.value("position").toObject();
+        QCOMPARE(position, (QJsonObject{{"camera", 1}, {"preset", 5}}));
+        QTRY_COMPARE(client.Events(), QStringList{"position 1"});
+        QCOMPARE(http.Post(f.Url("move"), R"({"camera": 1, "motion": "left"})", f.token).status,
+                 200);
+        QTRY_COMPARE(client.Events().size(), 3);
+        QCOMPARE(client.Events().at(1), QStringLiteral("position 1"));
+        QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).body.value("position").toObject(),
+                 (QJsonObject{{"camera", 1}}));
+    }
+
     // Two clients, two cameras: one leaving stops its own camera alone; the server turned off
     // stops the other.
     void two_clients_drive_two_cameras() {

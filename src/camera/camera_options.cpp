@@ -47,6 +47,22 @@ QString CameraUsage() {
         "                    camera whose state changed\n");
 }
 
+namespace {
+
+// Cameras that detect the protocol hear both, as "auto" asks.
+Protocols ParseHeardProtocols(const QString& name, const QString& value) {
+    if (const std::optional<Protocol> protocol = ProtocolNamed(value)) {
+        return Protocols::Only(*protocol);
+    }
+    if (value == QLatin1String("auto")) {
+        return Protocols::Both();
+    }
+    throw UsageError(
+        QStringLiteral("%1 takes d, p, auto, visca or visca-ip, not \"%2\"").arg(name, value));
+}
+
+}  // namespace
+
 CameraOptions ParseCameraOptions(const QStringList& arguments) {
     CameraOptions options;
     const SplitArguments split =
@@ -91,16 +107,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
         } else if (name == kAddresses) {
             options.addresses = value;
         } else if (name == kProtocolOption) {
-            // Cameras that detect the protocol hear both, as "auto" asks.
-            if (const std::optional<Protocol> protocol = ProtocolNamed(value)) {
-                options.protocol.protocols = Protocols::Only(*protocol);
-            } else if (value == QLatin1String("auto")) {
-                options.protocol.protocols = Protocols::Both();
-            } else {
-                throw UsageError(
-                    QStringLiteral("%1 takes d, p, auto, visca or visca-ip, not \"%2\"")
-                        .arg(name, value));
-            }
+            options.protocol.protocols = ParseHeardProtocols(name, value);
         } else if (name == kPelcoPBaseOption) {
             options.protocol.pelco_p_address_base = ParseBoundedInteger(name, value, 0, 255);
         } else if (name == kReport) {

@@ -48,10 +48,12 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     });
     QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceLost, device);
+        TellChange({StationChange::Kind::LinkLost, 0, device});
         this->messages.Show(Message::SerialDeviceLost, device);
     });
     QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceBack, device);
+        TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
         SendOwedStops();
     });
@@ -299,6 +301,10 @@ void Station::PaceCameraAnswers(
     m_after = after;
     m_router.PaceWith(std::move(after), [this](const Route& route, bool answering) {
         const int camera = m_routing.cameras.CameraAt(route);
+        TellChange(
+            {answering ? StationChange::Kind::CameraAnswers : StationChange::Kind::CameraSilent,
+             camera,
+             {}});
         if (answering) {
             NoteOnWire(LinkNameFor(route), QStringLiteral("camera %1 answers again").arg(camera));
             messages.Withdraw(Message::CameraNotAnswering);
@@ -333,10 +339,25 @@ bool Station::OperatorFrameWaits(const Route& route) const {
     return m_router.Waits(route);
 }
 
-int Station::TellPosition(std::function<void()> listener) {
-    const int id = ++m_next_position_listener;
-    m_position_listeners.emplace(id, std::move(listener));
+int Station::TellChanges(std::function<void(const StationChange&)> listener) {
+    const int id = ++m_next_change_listener;
+    m_change_listeners.emplace(id, std::move(listener));
     return id;
+}
+
+void Station::TellChange(const StationChange& change) {
+    // Copied: a listener may stop listening from inside.
+    const auto listeners = m_change_listeners;
+    for (const auto& [id, listener] : listeners) {
+        listener(change);
+    }
+}
+
+void Station::PositionChanged() {
+    TellChange({StationChange::Kind::Position, keypad.current_address, {}});
+    if (m_refresh_window) {
+        m_refresh_window();
+    }
 }
 
 void Station::StopCamera(int camera) {

@@ -23,6 +23,7 @@
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
+#include "station_change.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -104,9 +105,10 @@ public:
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
-    // Called whenever that changes, until StopTellingPosition.
-    int TellPosition(std::function<void()> listener);
-    void StopTellingPosition(int id) { m_position_listeners.erase(id); }
+    // Called with every change outside listeners follow (station_change.h), until
+    // StopTellingChanges; safe from inside a call.
+    int TellChanges(std::function<void(const StationChange&)> listener);
+    void StopTellingChanges(int id) { m_change_listeners.erase(id); }
     // Whether the camera answers every message but went silent, and has not answered since.
     bool CameraIsSilent(int camera) const { return m_router.IsSilent(m_router.RouteFor(camera)); }
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
@@ -187,6 +189,9 @@ private:
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
+    void TellChange(const StationChange& change);
+    // Where the keypad's camera points changed: listeners and the window are told.
+    void PositionChanged();
     // The keypad's camera is asked where it points, from now on, when it can tell; anew when the
     // operator picked it (see PositionWatch::Watch).
     void WatchCurrentCamera(bool anew = false);
@@ -210,8 +215,8 @@ private:
     std::function<void()> m_refresh_window;
     IncomingFrames m_incoming;
     std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
-    std::map<int, std::function<void()>> m_position_listeners;
-    int m_next_position_listener = 0;
+    std::map<int, std::function<void(const StationChange&)>> m_change_listeners;
+    int m_next_change_listener = 0;
     PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
                                    return m_router.SendQueryOn(route, frame);
                                },
@@ -221,14 +226,5 @@ private:
                                        m_after(wait, std::move(work));
                                    }
                                },
-                               [this] {
-                                   // Copied: a listener may stop listening from inside.
-                                   const auto listeners = m_position_listeners;
-                                   for (const auto& [id, listener] : listeners) {
-                                       listener();
-                                   }
-                                   if (m_refresh_window) {
-                                       m_refresh_window();
-                                   }
-                               }}};
+                               [this] { PositionChanged(); }}};
 };

@@ -256,19 +256,43 @@ ParsedRequest ParseRequest(RemoteAction action, const QByteArray& body) {
     return ParseObject(action, std::get<QJsonObject>(std::move(object)));
 }
 
+namespace {
+
+ParsedMessage WatchWireMessage(const QJsonValue& id, const QJsonObject& body) {
+    const QJsonValue on = body.value(QStringLiteral("on"));
+    if (!on.isUndefined() && !on.isBool()) {
+        return {id, Bad(QStringLiteral("on"), QStringLiteral("on must be true or false")), {}};
+    }
+    for (auto field = body.begin(); field != body.end(); ++field) {
+        if (field.key() != QLatin1String("on")) {
+            return {id,
+                    Bad(field.key(), QStringLiteral("watch-wire takes no %1").arg(field.key())),
+                    {}};
+        }
+    }
+    return {id, RemoteRequest{}, on.toBool(true)};
+}
+
+}  // namespace
+
 ParsedMessage ParseMessage(const QByteArray& text) {
     std::variant<QJsonObject, RequestError> object = ObjectOf(text);
     if (auto* error = std::get_if<RequestError>(&object)) {
-        return {QJsonValue(), std::move(*error)};
+        return {QJsonValue(), std::move(*error), {}};
     }
     QJsonObject body = std::get<QJsonObject>(std::move(object));
     const QJsonValue id = body.take(QStringLiteral("id"));
     const QJsonValue command = body.take(QStringLiteral("command"));
+    if (command == QLatin1String("watch-wire")) {
+        return WatchWireMessage(id, body);
+    }
     const std::optional<RemoteAction> action = RemoteActionNamed(command.toString());
     if (!command.isString() || !action) {
-        return {id, Bad(QStringLiteral("command"),
-                        QStringLiteral("command must be one of state, select, move, press, "
-                                       "release, stop, preset, aux, menu"))};
+        return {id,
+                Bad(QStringLiteral("command"),
+                    QStringLiteral("command must be one of state, select, move, press, "
+                                   "release, stop, preset, aux, menu, watch-wire")),
+                {}};
     }
-    return {id, ParseObject(*action, std::move(body))};
+    return {id, ParseObject(*action, std::move(body)), {}};
 }

@@ -57,8 +57,11 @@ ParsedRequest ParseRequest(RemoteAction action, const QByteArray& body);
 
 // A WebSocket message: {"id": ..., "command": "press", ...the route's fields}. The id is
 // returned whatever else is wrong with the message, so that the reply can carry it.
+// {"command": "watch-wire", "on": true} (on may be left out; false ends it) asks for every frame
+// of the wire tap on the connection: watch_wire is then set and the request is an empty one.
 struct ParsedMessage {
     QJsonValue id;
     ParsedRequest request;
+    std::optional<bool> watch_wire;
 };
 ParsedMessage ParseMessage(const QByteArray& text);

@@ -6,6 +6,7 @@
 #include <QWebSocket>
 
 #include "client_gate.h"
+#include "remote_events.h"
 #include "remote_state.h"
 #include "remote_token.h"
 #include "station.h"
@@ -39,11 +40,8 @@ RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent
       m_rate(clock),
       m_failures(clock) {
     connect(&m_driver, &RemoteDriver::DrivingChanged, this, &RemoteServer::DrivingChanged);
-    m_position_listener = m_station.TellPosition([this] {
-        QJsonObject event = PositionState(m_station);
-        event.insert(QStringLiteral("event"), QStringLiteral("position"));
-        Tell(event);
-    });
+    m_change_listener = m_station.TellChanges(
+        [this](const StationChange& change) { Tell(ChangeEvent(change, m_station)); });
     connect(&m_driver, &RemoteDriver::CameraSelected, this, [this](int camera) {
         Tell({{QStringLiteral("event"), QStringLiteral("camera-selected")},
               {QStringLiteral("camera"), camera}});
@@ -63,7 +61,7 @@ RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent
 
 RemoteServer::~RemoteServer() {
     blockSignals(true);
-    m_station.StopTellingPosition(m_position_listener);
+    m_station.StopTellingChanges(m_change_listener);
     Stop();
 }
 
@@ -222,6 +220,10 @@ void RemoteServer::Answer(QWebSocket* socket, RemoteClientId client, const QByte
                    QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond)}}};
     } else if (const auto* error = std::get_if<RequestError>(&parsed.request)) {
         reply = ErrorReply(*error);
+    } else if (parsed.watch_wire) {
+        // Asked of the connection, not of the station: every frame from now on, or none.
+        WatchWireFor(socket, *parsed.watch_wire);
+        reply = {200, {{QStringLiteral("watching_wire"), *parsed.watch_wire}}};
     } else {
         reply = m_driver.Run(std::get<RemoteRequest>(parsed.request), client);
     }
@@ -239,7 +241,23 @@ void RemoteServer::Tell(const QJsonObject& event) {
     }
 }
 
+void RemoteServer::WatchWireFor(QWebSocket* socket, bool watch) {
+    const auto watching = m_wire_watchers.find(socket);
+    if (watching != m_wire_watchers.end()) {
+        m_station.StopWatchingWire(watching->second);
+        m_wire_watchers.erase(watching);
+    }
+    if (watch) {
+        m_wire_watchers.emplace(socket, m_station.WatchWire([this, socket](const WireEvent& event) {
+            const QJsonObject frame = FrameEvent(event, m_station.settings.PelcoPAddressBase);
+            socket->sendTextMessage(
+                QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        }));
+    }
+}
+
 void RemoteServer::Drop(QWebSocket* socket) {
+    WatchWireFor(socket, false);
     const auto found = m_sockets.find(socket);
     if (found == m_sockets.end()) {
         return;

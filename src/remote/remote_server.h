@@ -10,6 +10,7 @@
 #include "remote_driver.h"
 #include "remote_reply.h"
 #include "request_limits.h"
+#include "wire/wire_event.h"
 
 class ClientGate;
 class QHttpServer;
@@ -54,11 +55,15 @@ private:
     void TakeWebSockets();
     void Answer(QWebSocket* socket, RemoteClientId client, const QByteArray& message);
     void Tell(const QJsonObject& event);
+    // A client's {"command": "watch-wire", "on": true} starts (false ends) the frames it hears.
+    void WatchWireFor(QWebSocket* socket, bool watch);
     void Drop(QWebSocket* socket);
 
     Station& m_station;
-    // Where the keypad's camera points goes to every WebSocket client as it changes.
-    int m_position_listener = 0;
+    // What changes in the station goes to every WebSocket client.
+    int m_change_listener = 0;
+    // The clients that asked for every frame of the wire tap.
+    std::map<QWebSocket*, WireTap::WatchId> m_wire_watchers;
     RemoteDriver m_driver;
     CommandRate m_rate;
     AuthFailures m_failures;

@@ -61,6 +61,16 @@ public:
         }
         return events;
     }
+    // The events of a kind heard so far.
+    QList<QJsonObject> Heard(const QString& event) const {
+        QList<QJsonObject> heard;
+        for (const QJsonObject& message : m_heard) {
+            if (message.value(QStringLiteral("event")).toString() == event) {
+                heard << message;
+            }
+        }
+        return heard;
+    }
     QWebSocket& Socket() { return m_socket; }
 
 private:
@@ -217,6 +227,41 @@ private slots:
         QCOMPARE(client.Events().at(1), QStringLiteral("position 1"));
         QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).body.value("position").toObject(),
                  (QJsonObject{{"camera", 1}}));
+    }
+
+    // A client that asks for the wire hears every frame, in bytes and in words, until it asks
+    // no more; one that did not ask hears none.
+    void websocket_watches_the_wire_on_request() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        QUrl url = f.Url("ws");
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(QStringLiteral("token=") + f.token);
+        SocketClient watcher;
+        SocketClient other;
+        QVERIFY(watcher.Open(url));
+        QVERIFY(other.Open(url));
+        const QJsonObject asked = watcher.Ask({{"command", "watch-wire"}}, 1);
+        QCOMPARE(asked.value("reply").toObject(), (QJsonObject{{"watching_wire", true}}));
+        QCOMPARE(other.Ask({{"command", "watch-wire"}, {"on", 1}}, 1).value("status").toInt(), 400);
+        QCOMPARE(other.Ask({{"command", "press"}, {"motion", "right"}, {"speed", 100}}, 2)
+                     .value("status")
+                     .toInt(),
+                 200);
+        const auto frames = [](const SocketClient& client) { return client.Heard("frame"); };
+        QTRY_COMPARE(frames(watcher).size(), 1);
+        const QJsonObject frame = frames(watcher).front();
+        QCOMPARE(frame.value("direction").toString(), QStringLiteral("sent"));
+        QCOMPARE(QByteArray::fromHex(frame.value("bytes").toString().toLatin1()), kRight1);
+        QVERIFY(frame.value("words").toString().contains(QStringLiteral("pan right")));
+
+        QCOMPARE(
+            watcher.Ask({{"command", "watch-wire"}, {"on", false}}, 3).value("reply").toObject(),
+            (QJsonObject{{"watching_wire", false}}));
+        QCOMPARE(other.Ask({{"command", "release"}}, 3).value("status").toInt(), 200);
+        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kRight1, kStop1}));
+        QCOMPARE(frames(watcher).size(), 1);
+        QCOMPARE(frames(other).size(), 0);
     }
 
     // Two clients, two cameras: one leaving stops its own camera alone; the server turned off

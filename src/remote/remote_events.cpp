@@ -1,0 +1,73 @@
+#include "remote_events.h"
+
+#include "codec/codec_table.h"
+#include "protocol/frame_description.h"
+#include "remote_state.h"
+
+namespace {
+
+QString EventName(StationChange::Kind kind) {
+    switch (kind) {
+        case StationChange::Kind::Position:
+            return QStringLiteral("position");
+        case StationChange::Kind::CameraSilent:
+            return QStringLiteral("camera-not-answering");
+        case StationChange::Kind::CameraAnswers:
+            return QStringLiteral("camera-answering");
+        case StationChange::Kind::LinkLost:
+            return QStringLiteral("link-lost");
+        case StationChange::Kind::LinkBack:
+            return QStringLiteral("link-back");
+    }
+    return {};
+}
+
+QString DirectionName(WireDirection direction) {
+    switch (direction) {
+        case WireDirection::Sent:
+            return QStringLiteral("sent");
+        case WireDirection::Received:
+            return QStringLiteral("received");
+        case WireDirection::Note:
+            return QStringLiteral("note");
+    }
+    return {};
+}
+
+}  // namespace
+
+QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
+    QJsonObject event;
+    switch (change.kind) {
+        case StationChange::Kind::Position:
+            event = PositionState(station);
+            break;
+        case StationChange::Kind::CameraSilent:
+        case StationChange::Kind::CameraAnswers:
+            event.insert(QStringLiteral("camera"), change.camera);
+            break;
+        case StationChange::Kind::LinkLost:
+        case StationChange::Kind::LinkBack:
+            event.insert(QStringLiteral("link"), change.link);
+            break;
+    }
+    event.insert(QStringLiteral("event"), EventName(change.kind));
+    return event;
+}
+
+QJsonObject FrameEvent(const WireEvent& event, int pelco_p_address_base) {
+    QJsonObject frame{{QStringLiteral("event"), QStringLiteral("frame")},
+                      {QStringLiteral("direction"), DirectionName(event.direction)},
+                      {QStringLiteral("link"), event.link}};
+    if (event.direction == WireDirection::Note) {
+        frame.insert(QStringLiteral("note"), event.note);
+        return frame;
+    }
+    frame.insert(QStringLiteral("bytes"), FrameToHex(event.frame));
+    frame.insert(QStringLiteral("words"),
+                 CodecFor(event.frame.GetProtocol()).Describe(event.frame, pelco_p_address_base));
+    if (!event.delivered) {
+        frame.insert(QStringLiteral("delivered"), false);
+    }
+    return frame;
+}

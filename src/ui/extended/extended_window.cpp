@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "extended/extended_ids.h"
 #include "preset_range.h"
 #include "station.h"
+#include "station_change.h"
 #include "widgets/dialog_units.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"
@@ -85,6 +87,29 @@ ExtendedWindow::ExtendedWindow(Station& station, QWidget* parent)
         FindControl<IconButton>(*this, icon.id)->SetIcons(icon.icon, icon.icon);
     }
     m_exchange.Load();
+    m_change_listener = m_station.TellChanges([this](const StationChange& change) {
+        if (change.kind == StationChange::Kind::Position) {
+            ShowPresetInPlace();
+        }
+    });
+    ShowPresetInPlace();
+}
+
+ExtendedWindow::~ExtendedWindow() {
+    m_station.StopTellingChanges(m_change_listener);
+}
+
+void ExtendedWindow::ShowPresetInPlace() {
+    const std::optional<int> preset = m_station.CurrentPosition().preset;
+    for (int key = 0; key < 16; ++key) {
+        auto* button = FindControl<QPushButton>(*this, kPresetKeys[key]);
+        const bool in_place = preset == key + 1;
+        QFont font = button->font();
+        font.setBold(in_place);
+        font.setUnderline(in_place);
+        button->setFont(font);
+        button->setToolTip(in_place ? QStringLiteral("The camera is at this preset") : QString());
+    }
 }
 
 void ExtendedWindow::BuildControls() {

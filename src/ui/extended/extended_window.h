@@ -15,6 +15,9 @@ class ExtendedWindow final : public TranslucentDialog {
 
 public:
     explicit ExtendedWindow(Station& station, QWidget* parent = nullptr);
+    ~ExtendedWindow() override;
+    ExtendedWindow(const ExtendedWindow&) = delete;
+    ExtendedWindow& operator=(const ExtendedWindow&) = delete;
 
     // Set while the window is open; every way of closing it clears it.
     bool IsOpen() const { return m_open; }
@@ -35,8 +38,11 @@ private:
     void BuildControls();
     void OnPresetKey(int number);
     void OnNumberEdited();
+    // The key of the preset the camera sits on is marked, as far as the keypad knows.
+    void ShowPresetInPlace();
 
     Station& m_station;
+    int m_change_listener = 0;
     DataExchange m_exchange;
     bool m_open = false;
 };

@@ -62,6 +62,28 @@ private slots:
         QCOMPARE(desk.station.keypad.preset_number, 16);
     }
 
+    // The key of the preset the camera was sent to is marked until a motion takes it away.
+    void marks_the_preset_the_camera_sits_on() {
+        Desk desk;
+        desk.Open();
+        const auto marked = [&desk] {
+            QList<int> keys;
+            for (int key = 0; key < 16; ++key) {
+                if (FindControl<QPushButton>(*desk.extended, kPresetKeys[key])->font().bold()) {
+                    keys << key + 1;
+                }
+            }
+            return keys;
+        };
+        QCOMPARE(marked(), QList<int>{});
+        desk.Click(kPresetKeys[2]);
+        desk.Click(kGoTo);
+        QCOMPARE(marked(), QList<int>{3});
+        desk.station.Move(Motion::Left);
+        desk.station.Stop();
+        QCOMPARE(marked(), QList<int>{});
+    }
+
     void opens_at_the_keypad_right_edge_fading_to_its_opacity() {
         Desk desk;
         QTRY_VERIFY(!desk.keypad->IsFadingIn());

@@ -129,6 +129,9 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     received.link = link == ReceivedOn::Serial ? m_serial.Name() : m_network.SenderName();
     received.frame = frame;
     m_wire.Report(received);
+    if (link == ReceivedOn::Serial) {
+        m_router.HeardOnSerial(frame);
+    }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
     Route from = m_positions.WatchedRoute();
@@ -185,6 +188,25 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 
 void Station::OpenLinks(LinkUse use) {
     ::OpenLinks(settings, m_serial, m_network, m_pause, messages, use);
+    SetUpSerialCameras();
+}
+
+void Station::SetUpSerialCameras() {
+    if (!m_serial.IsOpen()) {
+        return;
+    }
+    // Each protocol's set-up once, whichever of its cameras comes first.
+    Protocols set_up = Protocols::Only(FormatOf(settings).protocol);
+    for (const auto& [camera, row] : settings.CameraRows) {
+        if (row.way != CameraRow::Way::Serial || set_up.Contains(row.protocol)) {
+            continue;
+        }
+        set_up = set_up.With(row.protocol);
+        const Route line = m_router.RouteFor(camera);
+        for (const WireFrame& frame : CodecFor(row.protocol).LineSetUp()) {
+            m_router.SendToLine(line, frame);
+        }
+    }
 }
 
 void Station::PointAtCurrentAddress() {

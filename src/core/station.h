@@ -192,6 +192,9 @@ private:
     void TellChange(const StationChange& change);
     // Where the keypad's camera points changed: listeners and the window are told.
     void PositionChanged();
+    // The cameras on the serial line whose protocol needs it (a VISCA chain) are set up for use,
+    // once the line is open.
+    void SetUpSerialCameras();
     // The keypad's camera is asked where it points, from now on, when it can tell; anew when the
     // operator picked it (see PositionWatch::Watch).
     void WatchCurrentCamera(bool anew = false);

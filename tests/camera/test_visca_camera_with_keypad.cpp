@@ -95,6 +95,9 @@ struct Desk {
             if (event.direction == WireDirection::Received) {
                 heard << FrameToHex(event.frame);
             }
+            if (event.direction == WireDirection::Sent) {
+                sent << FrameToHex(event.frame);
+            }
         });
         keypad = std::make_unique<KeypadWindow>(station, store);
         QObject::connect(keypad.get(), &KeypadWindow::LinksOpened, [this] { links_open = true; });
@@ -119,8 +122,9 @@ struct Desk {
     Station station{messages, pause};
     std::unique_ptr<KeypadWindow> keypad;
     bool links_open = false;
-    // What the keypad heard back, as the wire log shows it.
+    // What the keypad heard back and sent, as the wire log shows it.
     QStringList heard;
+    QStringList sent;
 };
 
 }  // namespace
@@ -169,6 +173,16 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(desk.heard.size(), 2 * messages + resets, kWaitMs);
             QCOMPARE(desk.heard.front(), QStringLiteral("02 01 00 01 00 00 00 00 01"));
             QCOMPARE(desk.heard.last(), QStringLiteral("01 11 00 03 00 00 00 06 90 51 FF"));
+        }
+        if (way == int(Way::Serial)) {
+            // The chain was numbered and its buffers emptied once the line opened (EVI-D70
+            // command list: AddressSet 88 30 01 FF, IF_Clear 88 01 00 01 FF, both broadcast), and
+            // the keypad read camera 3's answers off the line: each message went after the
+            // answer to the one before, with no camera said to be silent.
+            QCOMPARE(desk.sent.mid(0, 2), (QStringList{"88 30 01 FF", "88 01 00 01 FF"}));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                desk.heard.filter(QRegularExpression(QStringLiteral("^B0 [45]. FF$"))).size(),
+                qsizetype{2} * messages, kWaitMs);
         }
         if (way == int(Way::Tcp)) {
             // Every answer came back on the connection and was read as a message of camera 3,

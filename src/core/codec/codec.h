@@ -96,6 +96,10 @@ public:
     // The answers in bytes a camera sent back, in order; none for bytes that are no answer.
     virtual std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t>) const { return {}; }
 
+    // What goes on a serial line before the first message to this protocol's cameras on it;
+    // nothing when nothing does.
+    virtual std::vector<WireFrame> LineSetUp() const { return {}; }
+
     // The frames that ask the camera at the wire address where it points, one per answer it
     // gives; none for protocols whose cameras cannot tell.
     virtual std::vector<WireFrame> PositionQueries(int) const { return {}; }

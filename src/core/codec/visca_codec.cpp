@@ -307,3 +307,13 @@ std::vector<HeardPosition> ViscaOverIpCodec::PositionsIn(
     const std::optional<HeardPosition> position = visca::PositionIn(datagram->payload);
     return position ? std::vector<HeardPosition>{*position} : std::vector<HeardPosition>{};
 }
+
+std::vector<WireFrame> ViscaCodec::LineSetUp() const {
+    std::vector<WireFrame> frames;
+    for (const visca::Message& message : {visca::AddressSet(), visca::InterfaceClear()}) {
+        if (const std::optional<WireFrame> frame = WireFrame::FromBytes(Id(), message)) {
+            frames.push_back(*frame);
+        }
+    }
+    return frames;
+}

@@ -23,6 +23,9 @@ public:
     std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
     std::vector<WireFrame> PositionQueries(int wire_address) const override;
     std::vector<HeardPosition> PositionsIn(std::span<const std::uint8_t> bytes) const override;
+    // The chain numbers itself from 1 in its order (the address set) and empties its command
+    // buffers (IF_Clear), both broadcast.
+    std::vector<WireFrame> LineSetUp() const override;
 };
 
 // VISCA over IP: each VISCA message behind an 8-byte header with its type and a sequence number,

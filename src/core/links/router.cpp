@@ -59,7 +59,7 @@ bool Router::SendFrameOn(const Route& route, const WireFrame& frame, CommandMoti
     if (!HasRoute(route)) {
         return SendOne(route, frame);  // which tells why it is not sent
     }
-    if (m_after && route.link != LinkKind::Serial && CodecFor(route.format.protocol).Answers()) {
+    if (m_after && CodecFor(route.format.protocol).Answers()) {
         const ReplyPacing::Kind kind = motion == CommandMotion::Stops   ? ReplyPacing::Kind::Stop
                                        : motion == CommandMotion::Moves ? ReplyPacing::Kind::Motion
                                                                         : ReplyPacing::Kind::Other;
@@ -118,6 +118,14 @@ void Router::Heard(const QString& link, NetworkAddress from, std::uint16_t port,
         for (const HeardPosition& heard : codec.PositionsIn(bytes)) {
             m_positions(*route, heard);
         }
+    }
+}
+
+void Router::HeardOnSerial(const WireFrame& frame) {
+    Route line;
+    line.link = LinkKind::Serial;
+    for (const HeardReply& reply : CodecFor(frame.GetProtocol()).RepliesIn(frame.Bytes())) {
+        m_pacing.Heard(line, reply);
     }
 }
 

@@ -67,6 +67,11 @@ public:
     // A datagram a camera sent back to the keypad's send socket.
     void HeardOnNetwork(NetworkAddress from, std::uint16_t port,
                         std::span<const std::uint8_t> bytes);
+    // A frame for every camera on the route's line, sent as it is and waiting for nothing (a
+    // chain's set-up).
+    bool SendToLine(const Route& route, const WireFrame& frame) { return SendOne(route, frame); }
+    // An answer a camera on the serial line sent (a VISCA chain), as the line's reader framed it.
+    void HeardOnSerial(const WireFrame& frame);
     // One message a camera sent back on its TCP connection.
     void HeardOnStream(NetworkAddress from, std::uint16_t port,
                        std::span<const std::uint8_t> bytes);

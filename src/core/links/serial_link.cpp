@@ -164,7 +164,7 @@ void SerialLink::SerialReader() {
         AssembleSerialBytes(m_buffer,
                             std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
                                       static_cast<std::size_t>(received.size())),
-                            m_hand_over, Protocols::Only(FormatOf(m_settings).protocol));
+                            m_hand_over, SerialLineProtocols(m_settings));
     }
 }
 

@@ -8,6 +8,16 @@ FrameFormat FormatOf(const Settings& settings) {
             settings.PelcoPAddressBase};
 }
 
+Protocols SerialLineProtocols(const Settings& settings) {
+    Protocols protocols = Protocols::Only(FormatOf(settings).protocol);
+    for (const auto& [camera, row] : settings.CameraRows) {
+        if (row.way == CameraRow::Way::Serial) {
+            protocols = protocols.With(row.protocol);
+        }
+    }
+    return protocols;
+}
+
 WireFrame Encode(const CommandFrame& command, const FrameFormat& format) {
     if (format.protocol == Protocol::PelcoP) {
         return pelco_p::FromPelcoD(command, format.pelco_p_address_base);

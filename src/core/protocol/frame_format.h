@@ -17,6 +17,9 @@ struct FrameFormat {
 
 // The settings' protocol: index 1 is Pelco-P; 0, and any index the list does not offer, Pelco-D.
 FrameFormat FormatOf(const Settings& settings);
+// The protocols heard on the serial line: the links' own, and those of the cameras whose rows put
+// them on the line (a VISCA chain), which answer on it.
+Protocols SerialLineProtocols(const Settings& settings);
 
 // A command, built as Pelco-D, as the wire of the format carries it.
 WireFrame Encode(const CommandFrame& command, const FrameFormat& format);

@@ -17,14 +17,15 @@ IncomingFrames::IncomingFrames(const Settings& settings, AssemblyBuffer& serial_
       m_frame_taken(std::move(frame_taken)) {}
 
 void IncomingFrames::SerialFramesArrived() {
-    const Protocols protocols = Protocols::Only(FormatOf(m_settings).protocol);
+    const Protocol links_protocol = FormatOf(m_settings).protocol;
     while (const std::optional<WireFrame> frame =
-               TakeSynchronisedFrame(m_serial_buffer, protocols)) {
+               TakeSynchronisedFrame(m_serial_buffer, SerialLineProtocols(m_settings))) {
         if (m_frame_taken) {
             m_frame_taken(*frame, ReceivedOn::Serial);
         }
-        // A camera's answer to the keypad's query is for the keypad, not for the cameras beyond.
-        if (!SerialIsTheOnlyLink(m_settings) &&
+        // Only an operator's frame of the links' protocol goes on: a camera's answer is for the
+        // keypad, not for the cameras beyond.
+        if (!SerialIsTheOnlyLink(m_settings) && frame->GetProtocol() == links_protocol &&
             CodecFor(frame->GetProtocol()).PositionsIn(frame->Bytes()).empty()) {
             m_relay.RelayFrame(*frame);
         }

@@ -23,8 +23,8 @@ struct FrameExtent {
     std::size_t size = 0;
 };
 
-// The protocols a receiver accepts: a link its own, a camera that detects the protocol both of
-// the Pelco family.
+// The protocols a receiver accepts: a link its own (and those of the cameras on its line), a
+// camera that detects the protocol both of the Pelco family.
 class Protocols {
 public:
     static constexpr Protocols Only(Protocol protocol) { return Protocols(Bit(protocol)); }
@@ -32,6 +32,8 @@ public:
         return Protocols(Bit(Protocol::PelcoD) | Bit(Protocol::PelcoP));
     }
     constexpr bool Contains(Protocol protocol) const { return (m_bits & Bit(protocol)) != 0; }
+    // These and one more.
+    constexpr Protocols With(Protocol protocol) const { return Protocols(m_bits | Bit(protocol)); }
 
 private:
     static constexpr unsigned Bit(Protocol protocol) {

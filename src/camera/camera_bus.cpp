@@ -71,6 +71,8 @@ void CameraBus::Take(const WireFrame& frame) {
     for (const QByteArray& answer : AnswersTo(frame, Addresses())) {
         emit Answered(answer);
     }
+    // A position told is where the camera is now, not where the last command left it.
+    Tick();
     for (const QByteArray& answer :
          PositionAnswersTo(frame, m_protocol.pelco_p_address_base,
                            [this](int camera) { return Camera(camera); })) {

@@ -61,7 +61,7 @@ RemoteWindow::RemoteWindow(RemoteControl& remote, QWidget* parent)
     });
     // Taken when the operator is done typing, not at each digit.
     connect(m_port, &QSpinBox::editingFinished, this, [this] {
-        if (m_port->value() != m_remote.Stored().port) {
+        if (m_port->value() != ShownPort()) {
             m_remote.SetPort(static_cast<quint16>(m_port->value()));
         }
     });
@@ -88,6 +88,11 @@ QString RemoteWindow::CurlExample() const {
              m_remote.BaseUrl());
 }
 
+quint16 RemoteWindow::ShownPort() const {
+    // The port in use, which the demo picks for itself, else the one stored.
+    return m_remote.IsOn() ? m_remote.Server().Port() : m_remote.Stored().port;
+}
+
 void RemoteWindow::Refresh() {
     const RemoteSettings& stored = m_remote.Stored();
     const QSignalBlocker block_on(m_on);
@@ -95,7 +100,7 @@ void RemoteWindow::Refresh() {
     m_on->setChecked(stored.enabled || m_remote.IsOn());
     m_all_interfaces->setChecked(stored.all_interfaces);
     if (!m_port->hasFocus()) {
-        m_port->setValue(stored.port);
+        m_port->setValue(ShownPort());
     }
     m_address->setText(m_remote.BaseUrl());
     m_token->setText(m_remote.Token());

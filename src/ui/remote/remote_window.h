@@ -35,6 +35,7 @@ public:
 
 private:
     void Refresh();
+    quint16 ShownPort() const;
     void RefreshClients();
 
     RemoteControl& m_remote;

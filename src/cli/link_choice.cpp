@@ -56,3 +56,13 @@ void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
     choice.settings.FlagLan = choice.udp ? 1 : 0;
     choice.settings.FlagCom = choice.udp ? 0 : 1;
 }
+
+void RouteCameraInFormat(LinkChoice& choice, const FrameFormat& format, int camera) {
+    if (format.protocol == Protocol::PelcoD || format.protocol == Protocol::PelcoP) {
+        return;
+    }
+    Settings& s = choice.settings;
+    s.CameraRows[camera] = choice.udp ? CameraRow(format.protocol, CameraRow::Way::Udp,
+                                                  ToHostOrder(s.IPAddress[0]), s.IPPort)
+                                      : CameraRow(format.protocol, CameraRow::Way::Serial, 0, 0);
+}

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "link_options.h"
+#include "protocol/frame_format.h"
 #include "settings/settings.h"
 
 // Which link a command runs on, and its settings, as the options gave them.
@@ -26,3 +27,8 @@ bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& val
 // Checks the links given once all options are read, so that their order does not matter;
 // missing_link is the reason given when there is none.
 void CheckLinkChoice(LinkChoice& choice, const QString& missing_link);
+
+// The settings carry only the Pelco protocols; a camera of another protocol (VISCA) gets a camera
+// row of its own on the link chosen, as the keypad's store would give it, so that its frames go
+// out in its protocol. Call after CheckLinkChoice.
+void RouteCameraInFormat(LinkChoice& choice, const FrameFormat& format, int camera);

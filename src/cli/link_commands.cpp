@@ -223,6 +223,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     UseFormat(choice.settings, format);
     CheckLinkChoice(choice, QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
     CheckWireAddress(format, frame_options.address);
+    RouteCameraInFormat(choice, format, frame_options.address);
     if (split.words.size() != 1) {
         throw UsageError(split.words.isEmpty()
                              ? QStringLiteral("missing COMMAND")

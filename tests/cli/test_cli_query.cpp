@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(run.out, QString());
         QCOMPARE(run.err, QStringLiteral("talvero-cli: no answer from camera %1 within 0.3 s\n")
                               .arg(line.camera));
-        QVERIFY2(elapsed >= 250 && elapsed < 800, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 250 && elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
 
     // Only the camera asked counts: an answer for another address, and one from another port

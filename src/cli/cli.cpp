@@ -9,6 +9,7 @@
 #include "link_commands.h"
 #include "links/address_list.h"
 #include "protocol/frame_description.h"
+#include "query_command.h"
 #include "settings/settings.h"
 
 namespace {
@@ -217,6 +218,15 @@ const Subcommand kSubcommands[] = {
      "      it, reopen it and go on), or when the time ran out before N frames.\n"
      "      --verbose: the wire log's lines on stderr too.\n",
      &RunMonitor},
+    {"query",
+     "  talvero-cli query (--udp HOST:PORT | --serial DEVICE [--baud B]) --address N\n"
+     "                    [--protocol d|p|visca|visca-ip] [--pelco-p-base B]\n"
+     "                    [--timeout SECONDS]\n"
+     "      Ask camera N where it points, one query at a time, and print\n"
+     "      \"pan P tilt T zoom Z\" (degrees, zoom in % of its range). Exit 1 on a\n"
+     "      link error or when it did not answer within the time-out (2 s unless\n"
+     "      given; fractions allowed).\n",
+     &RunQuery},
 };
 
 QString Usage() {

@@ -10,6 +10,7 @@
 #include "datagram_receiver.h"
 #include "format_options.h"
 #include "frame_commands.h"
+#include "link_choice.h"
 #include "link_options.h"
 #include "protocol/frame_description.h"
 #include "station.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kUdp = QStringLiteral("--udp");
 const QString kCount = QStringLiteral("--count");
 const QString kTimeout = QStringLiteral("--timeout");
 const QString kVerbose = QStringLiteral("--verbose");
@@ -52,71 +52,6 @@ void PrintWire(Station& station, QTextStream& err) {
     station.WatchWire([&station, &err](const WireEvent& event) {
         err << WireLine(event, station.settings.PelcoPAddressBase) << Qt::endl;
     });
-}
-
-// Which link a command runs on, and its settings, as the options gave them.
-struct LinkChoice {
-    Settings settings = DefaultSettings();
-    bool udp = false;
-    // Where monitor listens: --udp-listen [ADDR:]PORT.
-    ListenAddress listen;
-    int links_given = 0;
-    bool baud_given = false;
-};
-
-quint16 ParsePort(const QString& option, const QString& text) {
-    return static_cast<quint16>(ParseBoundedInteger(option, text, 1, 65535));
-}
-
-// Applies --udp/--udp-listen/--serial/--baud; returns false for an option it does not know.
-bool ApplyLinkOption(LinkChoice& choice, const QString& name, const QString& value) {
-    Settings& s = choice.settings;
-    if (name == kUdp) {
-        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
-        if (colon < 0) {
-            throw UsageError(QStringLiteral("--udp takes HOST:PORT, not \"%1\"").arg(value));
-        }
-        const NetworkAddress host = ParseDottedQuad(name, value.left(colon));
-        s.IPPort = ParsePort(name, value.mid(colon + 1));
-        s.IPAddress.fill(host);
-        // Every device address goes to the host given, 0 included: nothing may reach the
-        // fallback endpoint, which lies on somebody's LAN.
-        s.StringNum.fill(QString());
-        s.StringNum[0] = QStringLiteral("0-64");
-        choice.udp = true;
-    } else if (name == kUdpListenOption) {
-        choice.listen = ParseListenAddress(name, value);
-        s.IPPort = choice.listen.port;
-        choice.udp = true;
-    } else if (name == kSerialOption) {
-        if (value.isEmpty()) {
-            throw UsageError(QStringLiteral("--serial takes a device path"));
-        }
-        s.ComDevice = value;
-    } else if (name == kBaudOption) {
-        s.BaudRate = ParseBaudRate(name, value);
-        choice.baud_given = true;
-        return true;
-    } else {
-        return false;
-    }
-    ++choice.links_given;
-    return true;
-}
-
-// Checks the links given once all options are read, so that their order does not matter.
-void CheckLinkChoice(LinkChoice& choice, const QString& missing_link) {
-    if (choice.links_given == 0) {
-        throw UsageError(missing_link);
-    }
-    if (choice.links_given > 1) {
-        throw UsageError(QStringLiteral("give one link only"));
-    }
-    if (choice.baud_given && choice.udp) {
-        throw UsageError(BaudWithoutSerial());
-    }
-    choice.settings.FlagLan = choice.udp ? 1 : 0;
-    choice.settings.FlagCom = choice.udp ? 0 : 1;
 }
 
 // The settings the options gave, with the endpoint table built and the network pointed at it.
@@ -271,7 +206,7 @@ int MonitorSerial(const MonitorOptions& options, MonitorRun& run, QTextStream& e
 
 int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err) {
     QStringList options = kFrameOptionNames + kFormatOptionNames;
-    options << kUdp << kSerialOption << kBaudOption;
+    options << kUdpOption << kSerialOption << kBaudOption;
     const SplitArguments split = SplitCommandLine(arguments, options, {kVerbose});
     LinkChoice choice;
     FrameOptions frame_options;
@@ -288,6 +223,7 @@ int RunSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream& err
     UseFormat(choice.settings, format);
     CheckLinkChoice(choice, QStringLiteral("send needs --udp HOST:PORT or --serial DEVICE"));
     CheckWireAddress(format, frame_options.address);
+    RouteCameraInFormat(choice, format, frame_options.address);
     if (split.words.size() != 1) {
         throw UsageError(split.words.isEmpty()
                              ? QStringLiteral("missing COMMAND")

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 
 namespace {
@@ -70,7 +71,8 @@ void StateReport::FrameApplied(int address, const WireFrame& frame) {
                       {QStringLiteral("address"), address},
                       {QStringLiteral("frame"), FrameToHex(frame)},
                       {QStringLiteral("decoded"),
-                       DescribeFrame(frame, m_bus.ProtocolHeard().pelco_p_address_base)}});
+                       CodecFor(frame.GetProtocol())
+                           .Describe(frame, m_bus.ProtocolHeard().pelco_p_address_base)}});
     m_out.flush();
 }
 

@@ -79,14 +79,9 @@ QueryOptions ParseQueryOptions(const QStringList& arguments) {
         throw UsageError(QStringLiteral("%1 cameras cannot be asked where they point")
                              .arg(QLatin1String(CodecFor(options.format.protocol).Name())));
     }
-    // The serial link takes frames off the line by the settings' protocol, which is Pelco-D or
-    // Pelco-P: VISCA answers would be dropped there as noise, and the wait would end in silence.
-    if (!options.choice.udp && options.format.protocol != Protocol::PelcoD &&
-        options.format.protocol != Protocol::PelcoP) {
-        throw UsageError(
-            QStringLiteral("query over --serial takes Pelco-D or Pelco-P answers only"));
-    }
     UseFormat(options.choice.settings, options.format);
+    // A VISCA camera gets a row of its own, so that the serial link frames its answers.
+    RouteCameraInFormat(options.choice, options.format, options.camera);
     return options;
 }
 

@@ -207,10 +207,6 @@ private slots:
         QTest::newRow("time-out 0")
             << QStringList{"query", "--udp", "127.0.0.1:6000", "--address", "1", "--timeout", "0"}
             << "--timeout takes seconds from 0.001 to 86400, not \"0\"";
-        QTest::newRow("VISCA on a serial line")
-            << QStringList{"query", "--serial",   "/dev/null", "--address",
-                           "1",     "--protocol", "visca"}
-            << "query over --serial takes Pelco-D or Pelco-P answers only";
         QTest::newRow("a word") << QStringList{"query",     "--udp", "127.0.0.1:6000",
                                                "--address", "1",     "pan"}
                                 << "unexpected argument \"pan\"";

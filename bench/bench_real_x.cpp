@@ -63,9 +63,9 @@ namespace {
 
 using Nanos = std::int64_t;
 
-// The keypad's template (keypad_window.cpp): 123 by 155 units; "Left" at 32,108, 28 by 22.
+// The keypad's template (keypad_window.cpp): 123 by 164 units; "Left" at 32,108, 28 by 22.
 constexpr int kTemplateWidth = 123;
-constexpr int kTemplateHeight = 155;
+constexpr int kTemplateHeight = 164;
 constexpr int kLeftCentreX = 32 + 14;
 constexpr int kLeftCentreY = 108 + 11;
 // Inside the "PTZ" group's frame, above every control: a click there only activates the window.

@@ -12,13 +12,13 @@ config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 "$top/scripts/loopback-settings.sh" "$config"
 
-# Clicks the keypad at a point given in its template's units (123 x 155 for the whole window),
+# Clicks the keypad at a point given in its template's units (123 x 164 for the whole window),
 # scaled to the window's real size, which follows the dialog font.
 click() {
     cat <<SCRIPT
 w=\$(xdotool search --sync --onlyvisible --name '^Talvero\$' | head -n 1)
 eval \$(xdotool getwindowgeometry --shell \$w)
-xdotool mousemove --window \$w \$((WIDTH * $1 / 123)) \$((HEIGHT * $2 / 155)) click 1
+xdotool mousemove --window \$w \$((WIDTH * $1 / 123)) \$((HEIGHT * $2 / 164)) click 1
 SCRIPT
 }
 XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/keypad.png"

@@ -1,33 +1,48 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QPoint>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "camera_window.h"
 #include "settings/settings_store.h"
 #include "virtual_cameras.h"
 
-// The demonstration the run command starts: the keypad driving virtual Pelco cameras 1 to 8 over
-// a pseudo-terminal of their own, and camera 9, a VISCA camera over IP on loopback, with the
-// cameras' windows beside it. Its settings live in a
-// folder of their own for the run: the operator's stored settings are neither read nor written.
+// The demonstration the run command starts: a mixed site, the keypad driving virtual Pelco-D
+// cameras 1 to 4 over a pseudo-terminal of their own and VISCA cameras 5 to 8 over IP on loopback
+// (each at a port of its own, as real ones are), with the cameras' windows beside it. Its settings
+// live in a folder of their own for the run: the operator's stored settings are neither read nor
+// written.
 class Demo {
 public:
     Demo();
 
     // Empty when the cameras listen, else why not.
-    const QString& Error() const { return m_cameras.Error(); }
+    QString Error() const;
     SettingsStore& Store() { return m_store; }
-    // The demo's settings over a first start's: the serial link alone, to the cameras.
+    // The demo's settings over a first start's: the serial link to the Pelco cameras, and a row
+    // for each VISCA camera.
     void Configure(Settings& settings) const;
-    // Shows the cameras' window to the right of where the keypad and its extended window stand.
+    // Shows the cameras' windows to the right of where the keypad and its extended window stand.
     void ShowCameras();
 
 private:
+    // One VISCA camera over IP and its view.
+    struct ViscaCamera {
+        explicit ViscaCamera(int camera_number);
+        int number;
+        VirtualCameras camera;
+        CameraWindow window;
+    };
+
     QTemporaryDir m_dir;
     SettingsStore m_store;
     VirtualCameras m_cameras;
     CameraWindow m_window;
-    VirtualCameras m_visca;
-    CameraWindow m_visca_window;
+    // Before the cameras: their views are its pages, and leave it as they go.
+    QTabWidget m_visca_tabs;
+    std::vector<std::unique_ptr<ViscaCamera>> m_visca;
 };

@@ -115,7 +115,7 @@ private slots:
         line.Pass(PositionWatch::kYieldTime);  // a moment after the line is free
         QCOMPARE(line.sent, std::vector<int>{0x51});
         line.Answer({5.0, {}, {}}, 2);
-        QCOMPARE(line.watch.Current().position.pan, std::optional<double>());
+        QVERIFY(!line.watch.Current().position.pan.has_value());
 
         Line silent;
         silent.watch.Watch(1, silent.route, {Query(0x51)}, false);
@@ -134,7 +134,7 @@ private slots:
         line.watch.Moved(2);
         QCOMPARE(line.watch.Current().preset, std::optional<int>(3));
         line.watch.Moved(1);
-        QCOMPARE(line.watch.Current().preset, std::optional<int>());
+        QVERIFY(!line.watch.Current().preset.has_value());
         line.watch.WentToPreset(1, 4);
         line.watch.Watch(2, line.route, {}, true);
         QCOMPARE(PositionLine(line.watch.Current()), QString());

@@ -289,8 +289,11 @@ int MixedSite(Station& station, IconButton* left, PortWatch& camera_port, Answer
     PrintLine("VISCA press to datagram, Pelco line busy", busy.to_datagram, busy.lost);
     PrintLine("VISCA press to ACK at the keypad, Pelco line idle", idle.to_ack, idle.lost);
     PrintLine("VISCA press to ACK at the keypad, Pelco line busy", busy.to_ack, busy.lost);
-    std::printf("  Pelco frames on the line while busy: %.1f a second (the line carries %.1f)\n",
-                pelco_frames_per_second, 1e6 / double(FrameTimeOnLine(2400, 7).count()));
+    std::printf(
+        "  Pelco frames the line took while busy: %.1f a second (the writer's settle pause allows "
+        "%.1f on a pty, a real line %.1f)\n",
+        pelco_frames_per_second, 1000.0 / double(SettlePauseFor(2400).count()),
+        1e6 / double(FrameTimeOnLine(2400, 7).count()));
     ::close(master);
     return 0;
 }

@@ -22,6 +22,7 @@ public:
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, STDOUT_FILENO);
             std::vector<char*> argv;
+            argv.reserve(words.size() + 1);
             for (std::string& word : words) {
                 argv.push_back(word.data());
             }

@@ -9,9 +9,6 @@
 // frame as the application's does; another figure is what the wire tap costs per frame on its
 // own, with the watchers the shipped program gives it.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
-#include <linux/if_ether.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -35,6 +32,7 @@
 #include "keypad/keypad_window.h"
 #include "loopback_port.h"
 #include "monitor/traffic_monitor_window.h"
+#include "port_watch.h"
 #include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
 #include "station.h"
@@ -64,55 +62,6 @@ struct StartPhases {
     double painted = 0;      // the first keypad frame painted and sent to the display
     double links = 0;        // the links open and the gamepads started
     double pressed = 0;      // a press made then reached the camera
-};
-
-// A packet socket on lo: sees the datagrams sent to a UDP port while the keypad itself holds
-// that port, as it does in use.
-class PortWatch {
-public:
-    explicit PortWatch(quint16 port)
-        : m_fd(::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP))), m_port(port) {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_IP);
-        address.sll_ifindex = int(::if_nametoindex("lo"));
-        timeval timeout{2, 0};
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-            std::perror("packet socket on lo");
-            std::exit(1);
-        }
-    }
-    ~PortWatch() { ::close(m_fd); }
-    PortWatch(const PortWatch&) = delete;
-    PortWatch& operator=(const PortWatch&) = delete;
-
-    // The size of the next datagram to the port as it arrives, or -1 after 2 s without one.
-    long Next() {
-        for (;;) {
-            std::uint8_t packet[256];
-            sockaddr_ll from{};
-            socklen_t from_size = sizeof from;
-            const ssize_t got = ::recvfrom(m_fd, packet, sizeof packet, 0,
-                                           reinterpret_cast<sockaddr*>(&from), &from_size);
-            if (got < 0) {
-                return -1;
-            }
-            // Loopback shows each packet leaving and arriving; the arrival is the camera's.
-            const std::size_t header = std::size_t(packet[0] & 0x0F) * 4;
-            if (from.sll_pkttype != PACKET_HOST || std::size_t(got) < header + 8 ||
-                packet[9] != IPPROTO_UDP) {
-                continue;
-            }
-            if (((packet[header + 2] << 8) | packet[header + 3]) == m_port) {
-                return long((packet[header + 4] << 8) | packet[header + 5]) - 8;
-            }
-        }
-    }
-
-private:
-    int m_fd;
-    int m_port;
 };
 
 // Notes when the keypad is first shown and first painted, wherever it is in the application.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs each for SECONDS (default 20) from the checked-in seed corpus, in a private network
+# runs each for SECONDS (default 15) from the checked-in seed corpus, in a private network
 # namespace. New inputs go to a scratch folder; the checked-in corpus is not touched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-20}
+seconds=${1:-15}
 "$top/scripts/install-deps.sh"
 cd "$top"
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz

@@ -46,7 +46,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBaudRate = 2400;
 constexpr int kRandomPresses = 60;
 constexpr int kPressesAfterQuery = 40;
-constexpr std::chrono::seconds kBound{2};
 
 // Carries bytes between the keypad's line and the camera's, noting the frames the keypad wrote.
 class LineBetween final {
@@ -121,19 +120,6 @@ private:
     std::atomic<bool> m_running{true};
     std::thread m_thread;
 };
-
-// Runs the window's loop until the condition holds, at most kBound; false after that.
-template <typename Condition>
-bool SpinUntil(Condition condition) {
-    const auto deadline = Clock::now() + kBound;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-    }
-    return true;
-}
 
 struct PressSamples {
     std::vector<std::chrono::nanoseconds> to_line;

@@ -7,9 +7,12 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include <QCoreApplication>
 
 #include "operator_messages.h"
 #include "protocol/command_frame.h"
@@ -89,4 +92,17 @@ inline void ConfigureRelay(Station& station, int master, quint16 port) {
     station.settings.StringNum[0] = QStringLiteral("0-64");
     DeriveWorkingCopies(station.settings);
     station.ApplySavedSettings();
+}
+
+// Runs the window's loop until the condition holds, at most two seconds; false after that.
+template <typename Condition>
+bool SpinUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+    }
+    return true;
 }

@@ -61,7 +61,6 @@ constexpr int kGiveUp = 10;
 // settle pause after each frame (a pty takes the bits at once), so two Pelco frames a gap keep
 // the line busy without filling the writer's queue.
 constexpr std::chrono::milliseconds kSiteGap{60};
-constexpr std::chrono::seconds kAnswerBound{2};
 
 // The answers the keypad took off its links, as the wire tap reports them on the window's thread.
 class Answers {
@@ -87,19 +86,6 @@ public:
     int completions = 0;
     Clock::time_point last_ack;
 };
-
-// Runs the window's loop until the condition holds, at most kAnswerBound; false after that.
-template <typename Condition>
-bool SpinUntil(Condition condition) {
-    const auto deadline = Clock::now() + kAnswerBound;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-    }
-    return true;
-}
 
 struct ViscaSamples {
     std::vector<std::chrono::nanoseconds> to_datagram;

@@ -134,7 +134,7 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
-    Route from = m_positions.WatchedRoute();
+    const Route& from = m_positions.WatchedRoute();
     if (link == ReceivedOn::Serial ? from.link != LinkKind::Serial
                                    : from.link != LinkKind::Network) {
         return;

@@ -9,28 +9,12 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include "cli.h"
+#include "support/cli_run.h"
 #include "support/frame_hex.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 
 namespace {
-
-struct CliRun {
-    int exit_code = 0;
-    QString out;
-    QString err;
-};
-
-CliRun Run(const QStringList& arguments) {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.exit_code = RunCli(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
 
 // Runs `monitor --udp-listen` on a free loopback port with the options given while a socket of
 // its own sends the datagrams there; sender_port, when given, is set to that socket's port.

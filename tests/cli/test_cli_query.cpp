@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "cli.h"
+#include "support/cli_run.h"
 #include "support/frame_hex.h"
 #include "support/loopback_udp.h"
 #include "virtual_cameras.h"
@@ -16,22 +16,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-struct CliRun {
-    int exit_code = 0;
-    QString out;
-    QString err;
-};
-
-CliRun Run(const QStringList& arguments) {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.exit_code = RunCli(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
 
 // How the camera is reached.
 enum class Way { PelcoDOverUdp, PelcoDOnPty, ViscaOverIp };

@@ -46,6 +46,15 @@ struct RemoteFixture {
     QUrl Url(const QString& route) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/%2").arg(server.Port()).arg(route));
     }
+    // The WebSocket route, with the token in the query unless told otherwise.
+    QUrl SocketUrl(bool with_token = true) const {
+        QUrl url = Url(QStringLiteral("ws"));
+        url.setScheme(QStringLiteral("ws"));
+        if (with_token) {
+            url.setQuery(QStringLiteral("token=") + token);
+        }
+        return url;
+    }
 
     RecordedStation recorded;
     Station& station = recorded.station;

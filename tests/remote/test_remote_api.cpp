@@ -153,10 +153,7 @@ private slots:
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
-        QVERIFY(client.Open(url));
+        QVERIFY(client.Open(f.SocketUrl()));
         const QJsonObject reply = client.Ask({{"command", "press"},
                                               {"camera", 2},
                                               {"motion", "left-up"},
@@ -180,10 +177,7 @@ private slots:
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
-        QVERIFY(client.Open(url));
+        QVERIFY(client.Open(f.SocketUrl()));
         QCOMPARE(
             client
                 .Ask({{"command", "press"}, {"motion", "right"}, {"hold_ms", 400}, {"speed", 100}},
@@ -211,10 +205,7 @@ private slots:
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
-        QVERIFY(client.Open(url));
+        QVERIFY(client.Open(f.SocketUrl()));
         HttpClient http;
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 1, "number": 5})", f.token).status, 200);
         const QJsonObject position =
@@ -234,9 +225,7 @@ private slots:
     void websocket_watches_the_wire_on_request() {
         RemoteFixture f;
         QVERIFY(f.bound);
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
+        const QUrl url = f.SocketUrl();
         SocketClient watcher;
         SocketClient other;
         QVERIFY(watcher.Open(url));
@@ -271,10 +260,7 @@ private slots:
         QVERIFY(f.bound);
         HttpClient http;
         SocketClient socket;
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
-        QVERIFY(socket.Open(url));
+        QVERIFY(socket.Open(f.SocketUrl()));
         QCOMPARE(http.Post(f.Url("press"),
                            R"({"camera": 1, "motion": "right", "hold_ms": 10000, "speed": 100})",
                            f.token)
@@ -387,9 +373,7 @@ private slots:
         // A WebSocket without the token is closed before it can say anything.
         QWebSocket socket;
         QSignalSpy closed(&socket, &QWebSocket::disconnected);
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        socket.open(url);
+        socket.open(f.SocketUrl(false));
         QVERIFY(closed.wait(5000));
         QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     }
@@ -400,10 +384,7 @@ private slots:
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
-        QUrl url = f.Url("ws");
-        url.setScheme(QStringLiteral("ws"));
-        url.setQuery(QStringLiteral("token=") + f.token);
-        QVERIFY(client.Open(url));
+        QVERIFY(client.Open(f.SocketUrl()));
         for (int id = 1; id <= kCommandsPerSecond; ++id) {
             client.Socket().sendTextMessage(
                 QStringLiteral(R"({"id": %1, "command": "state"})").arg(id));

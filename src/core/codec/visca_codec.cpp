@@ -77,23 +77,29 @@ std::optional<HeardReply> HeardOf(std::span<const std::uint8_t> message) {
     return heard;
 }
 
-}  // namespace
-
-std::vector<HeardReply> ViscaCodec::RepliesIn(std::span<const std::uint8_t> bytes) const {
-    std::vector<HeardReply> replies;
+// What read gives of each whole message in the bytes, in order, for the messages it reads.
+template <typename Read>
+auto EachMessage(std::span<const std::uint8_t> bytes, Read read) {
+    std::vector<typename decltype(read(bytes))::value_type> found;
     while (!bytes.empty()) {
         const visca::MessageSearch search = visca::MessageAt(bytes);
         if (search.found == visca::MessageSearch::Found::Partial || search.size == 0) {
             break;
         }
         if (search.found == visca::MessageSearch::Found::Message) {
-            if (const std::optional<HeardReply> heard = HeardOf(bytes.first(search.size))) {
-                replies.push_back(*heard);
+            if (const auto item = read(bytes.first(search.size))) {
+                found.push_back(*item);
             }
         }
         bytes = bytes.subspan(search.size);
     }
-    return replies;
+    return found;
+}
+
+}  // namespace
+
+std::vector<HeardReply> ViscaCodec::RepliesIn(std::span<const std::uint8_t> bytes) const {
+    return EachMessage(bytes, HeardOf);
 }
 
 std::vector<HeardReply> ViscaOverIpCodec::RepliesIn(std::span<const std::uint8_t> bytes) const {
@@ -278,20 +284,7 @@ std::vector<WireFrame> ViscaCodec::PositionQueries(int wire_address) const {
 }
 
 std::vector<HeardPosition> ViscaCodec::PositionsIn(std::span<const std::uint8_t> bytes) const {
-    std::vector<HeardPosition> heard;
-    while (!bytes.empty()) {
-        const visca::MessageSearch search = visca::MessageAt(bytes);
-        if (search.found == visca::MessageSearch::Found::Partial || search.size == 0) {
-            break;
-        }
-        if (search.found == visca::MessageSearch::Found::Message) {
-            if (const auto position = visca::PositionIn(bytes.first(search.size))) {
-                heard.push_back(*position);
-            }
-        }
-        bytes = bytes.subspan(search.size);
-    }
-    return heard;
+    return EachMessage(bytes, visca::PositionIn);
 }
 
 std::vector<WireFrame> ViscaOverIpCodec::PositionQueries(int wire_address) const {

@@ -60,7 +60,6 @@ public:
     void WentToPreset(int camera, int preset);
     void Moved(int camera);
 
-    int Camera() const { return m_camera; }
     const Route& WatchedRoute() const { return m_route; }
     const Known& Current() const { return m_known; }
     // Whether the watched camera ever answered since it was picked.

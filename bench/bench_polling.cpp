@@ -65,6 +65,7 @@ public:
     std::atomic<int> queries{0};
     std::atomic<int> answer_bytes{0};
     std::atomic<Clock::rep> last_left{0};
+    std::atomic<Clock::rep> last_stop{0};
 
 private:
     void Carry() {
@@ -109,6 +110,7 @@ private:
             } else if (command == 0x51 || command == 0x53 || command == 0x55) {
                 ++queries;
             } else if (bytes[2] == 0 && command == 0 && bytes[4] == 0 && bytes[5] == 0) {
+                last_stop = now.time_since_epoch().count();
                 ++stops;
             }
             bytes.erase(bytes.begin(), bytes.begin() + 7);
@@ -123,10 +125,11 @@ private:
 
 struct PressSamples {
     std::vector<std::chrono::nanoseconds> to_line;
+    std::vector<std::chrono::nanoseconds> stop_to_line;
     int lost = 0;
 };
 
-// A press of Left timed to its frame on the line, then the release and its stop.
+// A press of Left timed to its frame on the line, and the release to its stop.
 void Press(IconButton* left, LineBetween& line, PressSamples& samples) {
     const int lefts = line.lefts;
     const int stops = line.stops;
@@ -134,6 +137,7 @@ void Press(IconButton* left, LineBetween& line, PressSamples& samples) {
     QTest::mousePress(left, Qt::LeftButton);
     const bool written = SpinUntil([&] { return line.lefts > lefts; });
     const Clock::time_point at{Clock::duration{line.last_left.load()}};
+    const auto released = Clock::now();
     QTest::mouseRelease(left, Qt::LeftButton);
     const bool stopped = SpinUntil([&] { return line.stops > stops; });
     if (!written || !stopped) {
@@ -141,6 +145,8 @@ void Press(IconButton* left, LineBetween& line, PressSamples& samples) {
         return;
     }
     samples.to_line.push_back(at - before);
+    samples.stop_to_line.push_back(Clock::time_point{Clock::duration{line.last_stop.load()}} -
+                                   released);
 }
 
 PressSamples RandomPresses(IconButton* left, LineBetween& line, std::mt19937& random) {
@@ -168,10 +174,13 @@ PressSamples PressesAfterQueries(IconButton* left, LineBetween& line) {
 }
 
 void PrintLine(const char* name, const PressSamples& samples) {
-    const LatencySummary s = Summarise(samples.to_line);
-    std::printf("  %-44s median %6.2f ms, p99 %6.2f ms, max %6.2f ms (%zu, lost %d)\n", name,
-                s.median_us / 1000, s.p99_us / 1000, s.max_us / 1000, samples.to_line.size(),
-                samples.lost);
+    const LatencySummary press = Summarise(samples.to_line);
+    const LatencySummary stop = Summarise(samples.stop_to_line);
+    std::printf(
+        "  %-34s press median %6.2f ms, max %6.2f ms; release median %6.2f ms, max "
+        "%6.2f ms (%zu, lost %d)\n",
+        name, press.median_us / 1000, press.max_us / 1000, stop.median_us / 1000,
+        stop.max_us / 1000, samples.to_line.size(), samples.lost);
 }
 
 // The camera's end of its pseudo-terminal, once the camera has made it.
@@ -237,8 +246,10 @@ int main(int argc, char* argv[]) {
     const PressSamples after_query = PressesAfterQueries(left, line);
     const double on_seconds = std::chrono::duration<double>(Clock::now() - on_start).count();
 
-    std::printf("press on Left to its frame on a %d bit/s line (one frame holds it %.1f ms):\n",
-                kBaudRate, double(FrameTimeOnLine(kBaudRate, 7).count()) / 1000);
+    std::printf(
+        "press on Left to its frame, release to its stop, on a %d bit/s line (one frame "
+        "holds it %.1f ms):\n",
+        kBaudRate, double(FrameTimeOnLine(kBaudRate, 7).count()) / 1000);
     PrintLine("polling off, random moments", off);
     PrintLine("polling on, random moments", on);
     PrintLine("polling on, right after a query", after_query);

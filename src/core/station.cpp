@@ -1,5 +1,6 @@
 #include "station.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QTimer>
@@ -354,9 +355,15 @@ void Station::WatchCurrentCamera(bool anew) {
     m_positions.Watch(camera, route, std::move(queries), allowed, anew);
 }
 
-bool Station::OperatorFrameWaits(const Route& route) const {
+bool Station::QueryMustWait(const Route& route) const {
     if (route.link == LinkKind::Serial) {
-        return !m_serial.LineIdle();
+        // A query holds a half-duplex line for its own bits and then the settle pause, in which
+        // the camera answers; a release in that time would wait up to a frame's time for it.
+        const auto& moving = m_ledger.Moving();
+        const bool line_moves = std::any_of(
+            moving.begin(), moving.end(),
+            [](const MotionLedger::Entry& entry) { return entry.route.link == LinkKind::Serial; });
+        return line_moves || !m_serial.LineIdle();
     }
     return m_router.Waits(route);
 }

@@ -198,8 +198,10 @@ private:
     // The keypad's camera is asked where it points, from now on, when it can tell; anew when the
     // operator picked it (see PositionWatch::Watch).
     void WatchCurrentCamera(bool anew = false);
-    // Whether a frame of the operator's waits on the route, so that a query would be in its way.
-    bool OperatorFrameWaits(const Route& route) const;
+    // Whether a query on the route would be in the operator's way: a frame of the operator's
+    // waits there, or, on the serial line, a camera on it moves (its stop must never wait behind
+    // a query and the answer's turn on a half-duplex line).
+    bool QueryMustWait(const Route& route) const;
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.
     void ForgetMotionIfStill();
@@ -223,7 +225,7 @@ private:
     PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
                                    return m_router.SendQueryOn(route, frame);
                                },
-                               [this](const Route& route) { return OperatorFrameWaits(route); },
+                               [this](const Route& route) { return QueryMustWait(route); },
                                [this](std::chrono::milliseconds wait, std::function<void()> work) {
                                    if (m_after) {
                                        m_after(wait, std::move(work));

@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
     }
 
+    // On the half-duplex serial line nothing is asked while the camera moves, so that the
+    // release's stop never waits behind a query and its answer; the asking resumes after it.
+    void the_serial_line_is_not_asked_while_a_key_is_held() {
+        Desk desk(Way::Serial);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
+        QTest::mousePress(desk.Key(keypad_ids::kRight), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.Camera().Moving() != QStringLiteral("none"), kWaitMs);
+        for (int period = 0; period < 3; ++period) {
+            desk.TimePasses();
+            QTest::qWait(100);
+        }
+        QCOMPARE(desk.pan_queries, 0);
+        QTest::mouseRelease(desk.Key(keypad_ids::kRight), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("none"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.pan_queries, 1, kWaitMs);
+    }
+
     // A recalled preset is shown until the next motion.
     void a_recalled_preset_is_shown_until_the_next_motion() {
         Desk desk(Way::Serial);

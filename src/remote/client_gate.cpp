@@ -43,6 +43,9 @@ void ClientGate::incomingConnection(qintptr descriptor) {
         socket->disconnectFromHost();
         return;
     }
+    // A WebSocket's reply often follows an event on the same connection: with Nagle's algorithm
+    // it would wait for the client's delayed acknowledgement of the event, tens of milliseconds.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_open.append(socket);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { Drop(socket); });

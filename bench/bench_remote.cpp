@@ -7,7 +7,6 @@
 // release on camera 1, each one frame; they are paced under the 100 commands a second the server
 // allows one client.
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 
 #include "bench_stats.h"
 #include "bench_support.h"
+#include "remote_client.h"
 #include "remote_server.h"
 #include "steady_remote_clock.h"
 
@@ -29,50 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kToken = QStringLiteral("00112233445566778899aabbccddeeff");
-
-sockaddr_in Loopback(quint16 port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-// Reads one HTTP reply whole (headers, then Content-Length bytes); false on a closed socket.
-bool ReadReply(int fd, std::string& buffer, int& status) {
-    std::size_t header_end = std::string::npos;
-    char chunk[4096];
-    while ((header_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            return false;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-    status = std::atoi(buffer.c_str() + 9);
-    std::size_t length = 0;
-    const std::size_t field = buffer.find("Content-Length: ");
-    if (field != std::string::npos && field < header_end) {
-        length = std::strtoul(buffer.c_str() + field + 16, nullptr, 10);
-    }
-    while (buffer.size() < header_end + 4 + length) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            return false;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-    buffer.erase(0, header_end + 4 + length);
-    return true;
-}
-
-std::string Request(const char* route, const std::string& body) {
-    return std::string("POST /api/v1/") + route +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kToken.toStdString() +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\n\r\n" + body;
-}
+const std::string kToken = "00112233445566778899aabbccddeeff";
 
 struct Samples {
     std::vector<std::chrono::nanoseconds> http;
@@ -80,91 +37,6 @@ struct Samples {
     std::vector<std::chrono::nanoseconds> floor;
     int failures = 0;
 };
-
-// A client's text frame: final, masked (clients must mask), payload under 126 bytes.
-std::string TextFrame(const std::string& text) {
-    const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
-    std::string frame;
-    frame += static_cast<char>(0x81);
-    frame += static_cast<char>(0x80 | text.size());
-    frame.append(reinterpret_cast<const char*>(mask), 4);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        frame += static_cast<char>(text[i] ^ mask[i % 4]);
-    }
-    return frame;
-}
-
-// Reads server frames (never masked) until one carries a reply (an "id"); events are skipped.
-bool ReadWebSocketReply(int fd, std::string& buffer) {
-    char chunk[4096];
-    for (;;) {
-        while (buffer.size() >= 2) {
-            std::size_t length = static_cast<unsigned char>(buffer[1]) & 0x7F;
-            std::size_t header = 2;
-            if (length == 126) {
-                if (buffer.size() < 4) {
-                    break;
-                }
-                length = (static_cast<std::size_t>(static_cast<unsigned char>(buffer[2])) << 8) |
-                         static_cast<unsigned char>(buffer[3]);
-                header = 4;
-            }
-            if (buffer.size() < header + length) {
-                break;
-            }
-            const std::string payload = buffer.substr(header, length);
-            buffer.erase(0, header + length);
-            if (payload.find("\"id\"") != std::string::npos) {
-                return payload.find("\"status\":200") != std::string::npos;
-            }
-        }
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            return false;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
-int Connect(quint16 port) {
-    const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(tcp, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const sockaddr_in server = Loopback(port);
-    if (::connect(tcp, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
-        std::perror("connect");
-        ::close(tcp);
-        return -1;
-    }
-    return tcp;
-}
-
-// Opens the WebSocket on a new connection; -1 when the server does not switch protocols.
-int OpenWebSocket(quint16 port) {
-    const int tcp = Connect(port);
-    const std::string upgrade = "GET /api/v1/ws?token=" + kToken.toStdString() +
-                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                                "Connection: Upgrade\r\nSec-WebSocket-Key: "
-                                "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    if (tcp < 0 || ::send(tcp, upgrade.data(), upgrade.size(), 0) < 0) {
-        return -1;
-    }
-    std::string answer;
-    char chunk[1024];
-    while (answer.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(tcp, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            ::close(tcp);
-            return -1;
-        }
-        answer.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (answer.compare(0, 12, "HTTP/1.1 101") != 0) {
-        ::close(tcp);
-        return -1;
-    }
-    return tcp;
-}
 
 // One bare datagram to the listener, timed to its arrival.
 void MeasureFloor(int udp, const sockaddr_in& target, int listener, Samples& samples) {
@@ -190,8 +62,8 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
 
     const int tcp = Connect(server_port);
     const std::string press =
-        Request("press", R"({"camera": 1, "motion": "right", "hold_ms": 10000})");
-    const std::string release = Request("release", R"({"camera": 1})");
+        Request("press", R"({"camera": 1, "motion": "right", "hold_ms": 10000})", kToken);
+    const std::string release = Request("release", R"({"camera": 1})", kToken);
     for (int i = 0; tcp >= 0 && i < count; ++i) {
         const Clock::time_point round = Clock::now();
         MeasureFloor(udp, target, listener, samples);
@@ -210,8 +82,7 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
     }
     ::close(tcp);
 
-    const int socket = OpenWebSocket(server_port);
-    buffer.clear();
+    const int socket = OpenWebSocket(server_port, kToken, buffer);
     for (int i = 0; socket >= 0 && i < count; ++i) {
         const Clock::time_point round = Clock::now();
         MeasureFloor(udp, target, listener, samples);
@@ -223,7 +94,8 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
         ::send(socket, message.data(), message.size(), 0);
         const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
         const Clock::time_point arrived = Clock::now();
-        if (got == 7 && ReadWebSocketReply(socket, buffer)) {
+        int status = 0;
+        if (got == 7 && ReadWebSocketReply(socket, buffer, status) && status == 200) {
             samples.websocket.push_back(arrived - start);
         } else {
             ++samples.failures;
@@ -270,7 +142,7 @@ int main(int argc, char* argv[]) {
 
     SteadyRemoteClock clock;
     RemoteServer server(station, clock);
-    if (!server.Start(QHostAddress::LocalHost, 0, kToken)) {
+    if (!server.Start(QHostAddress::LocalHost, 0, QString::fromStdString(kToken))) {
         std::fprintf(stderr, "server: %s\n", qPrintable(server.Error()));
         return 1;
     }

@@ -2,15 +2,25 @@
 
 #include <QTcpSocket>
 
+namespace {
+
+bool IsOpen(const QPointer<QTcpSocket>& socket) {
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+}  // namespace
+
 ClientGate::ClientGate(int most_clients, QObject* parent)
     : QTcpServer(parent), m_most_clients(most_clients) {}
 
 QStringList ClientGate::Peers() const {
     QStringList peers;
-    for (const QTcpSocket* socket : m_open) {
-        peers << QStringLiteral("%1:%2")
-                     .arg(socket->peerAddress().toString())
-                     .arg(socket->peerPort());
+    for (const QPointer<QTcpSocket>& socket : m_open) {
+        if (IsOpen(socket)) {
+            peers << QStringLiteral("%1:%2")
+                         .arg(socket->peerAddress().toString())
+                         .arg(socket->peerPort());
+        }
     }
     peers.sort();
     return peers;
@@ -22,6 +32,7 @@ void ClientGate::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
+    Prune();
     if (m_open.size() >= m_most_clients) {
         const QByteArray body = QByteArrayLiteral("{\"error\":\"too many clients\"}");
         socket->write(QByteArrayLiteral("HTTP/1.1 503 Service Unavailable\r\n"
@@ -32,8 +43,10 @@ void ClientGate::incomingConnection(qintptr descriptor) {
         socket->disconnectFromHost();
         return;
     }
-    m_open.insert(socket);
-    // A WebSocket takes the socket over; it may end either way.
+    // A WebSocket's reply often follows an event on the same connection: with Nagle's algorithm
+    // it would wait for the client's delayed acknowledgement of the event, tens of milliseconds.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_open.append(socket);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { Drop(socket); });
     addPendingConnection(socket);
@@ -41,7 +54,14 @@ void ClientGate::incomingConnection(qintptr descriptor) {
 }
 
 void ClientGate::Drop(QTcpSocket* socket) {
-    if (m_open.remove(socket)) {
+    const qsizetype before = m_open.size();
+    m_open.removeAll(socket);
+    Prune();
+    if (m_open.size() != before) {
         emit ClientsChanged();
     }
+}
+
+void ClientGate::Prune() {
+    m_open.removeIf([](const QPointer<QTcpSocket>& socket) { return !IsOpen(socket); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSet>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
 
@@ -26,7 +27,11 @@ protected:
 
 private:
     void Drop(QTcpSocket* socket);
+    // The connections still open, those that closed or went forgotten.
+    void Prune();
 
     int m_most_clients;
-    QSet<QTcpSocket*> m_open;
+    // Guarded: a WebSocket that takes a connection over cuts every signal of its socket, so the
+    // gate does not hear that connection close or go; it only sees it gone or unconnected.
+    QList<QPointer<QTcpSocket>> m_open;
 };

@@ -268,4 +268,6 @@ void RemoteServer::Drop(QWebSocket* socket) {
     socket->deleteLater();
     // A client gone with a motion held is the button whose "up" will never come.
     m_driver.ReleaseClient(client);
+    // The gate does not hear a WebSocket's connection close.
+    emit ClientsChanged();
 }

@@ -406,6 +406,20 @@ private slots:
         QTRY_VERIFY((refusal += extra.readAll()).startsWith("HTTP/1.1 503"));
         QCOMPARE(f.server.Clients().size(), kMostClients);
     }
+
+    // A WebSocket that leaves frees its place: more of them than the limit, one after another,
+    // all get in, and none is listed once gone.
+    void websockets_that_leave_free_their_places() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        for (int i = 0; i <= kMostClients; ++i) {
+            SocketClient client;
+            QVERIFY(client.Open(f.SocketUrl()));
+            QTRY_COMPARE(f.server.Clients().size(), 1);
+            client.Socket().close();
+            QTRY_COMPARE(f.server.Clients().size(), 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRemoteApi)

@@ -27,7 +27,7 @@ protected:
 
 private:
     void Drop(QTcpSocket* socket);
-    // The connections still open, those that closed or went forgotten.
+    // Forgets the connections that closed or are gone.
     void Prune();
 
     int m_most_clients;

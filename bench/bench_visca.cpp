@@ -95,7 +95,17 @@ struct ViscaSamples {
 
 // One press and release of Left on the VISCA camera: the press's datagram and ACK timed, then
 // the release's stop sent once the press was completed, and its own answers waited for.
-void ViscaPress(IconButton* left, PortWatch& camera_port, Answers& answers, ViscaSamples& samples) {
+// A press and its release on the VISCA camera. The press is timed once every message of the
+// release before it has been answered and sent, so that its first datagram is the press's own
+// (a release sends the pan-tilt, zoom and focus stops, one at a time, each after the answer to
+// the one before).
+void ViscaPress(const Station& station, IconButton* left, PortWatch& camera_port, Answers& answers,
+                ViscaSamples& samples) {
+    if (!SpinUntil([&] { return !station.CameraAwaitsAnswer(kViscaCamera); })) {
+        ++samples.lost;
+        return;
+    }
+    camera_port.Drain();
     const int acks = answers.acks;
     const int completions = answers.completions;
     const auto before = Clock::now();
@@ -251,7 +261,7 @@ int MixedSite(Station& station, IconButton* left, PortWatch& camera_port, Answer
 
     ViscaSamples idle;
     for (int i = 0; i < kSitePresses && idle.lost < kGiveUp; ++i) {
-        ViscaPress(left, camera_port, answers, idle);
+        ViscaPress(station, left, camera_port, answers, idle);
         QTest::qWait(int(kSiteGap.count()));
     }
     const long idle_bytes = line.Bytes();
@@ -261,7 +271,7 @@ int MixedSite(Station& station, IconButton* left, PortWatch& camera_port, Answer
         // Right and stop in turn to the Pelco camera, as a tool or the remote control sends them.
         station.DispatchFrame(BuildMotionFrame(Motion::Right, kPelcoCamera, 32));
         station.DispatchFrame(BuildCommandFrame(kPelcoCamera, 0x00, 0x00, 0x00, 0x00));
-        ViscaPress(left, camera_port, answers, busy);
+        ViscaPress(station, left, camera_port, answers, busy);
         QTest::qWait(int(kSiteGap.count()));
     }
     const double busy_seconds = std::chrono::duration<double>(Clock::now() - busy_start).count();
@@ -328,7 +338,7 @@ int main(int argc, char* argv[]) {
     station.SelectDevice(kViscaCamera);
     ViscaSamples visca;
     for (int i = 0; i < kPresses && visca.lost < kGiveUp; ++i) {
-        ViscaPress(left, visca_watch, answers, visca);
+        ViscaPress(station, left, visca_watch, answers, visca);
     }
     if (visca.lost >= kGiveUp) {
         std::fprintf(stderr, "the VISCA camera's answers did not come back\n");

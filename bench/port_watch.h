@@ -57,6 +57,13 @@ public:
         }
     }
 
+    // Forgets the datagrams seen so far, so that Next() gives the one that comes after.
+    void Drain() {
+        std::uint8_t packet[256];
+        while (::recv(m_fd, packet, sizeof packet, MSG_DONTWAIT) > 0) {
+        }
+    }
+
 private:
     int m_fd;
     int m_port;

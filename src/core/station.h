@@ -111,6 +111,8 @@ public:
     void StopTellingChanges(int id) { m_change_listeners.erase(id); }
     // Whether the camera answers every message but went silent, and has not answered since.
     bool CameraIsSilent(int camera) const { return m_router.IsSilent(m_router.RouteFor(camera)); }
+    // Whether messages to a camera that answers each one are in flight or queued behind one.
+    bool CameraAwaitsAnswer(int camera) const { return m_router.Waits(m_router.RouteFor(camera)); }
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;

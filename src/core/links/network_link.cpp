@@ -89,7 +89,11 @@ void NetworkLink::DropReceiveSocket() {
 }
 
 void NetworkLink::ReadAnswers() {
-    // A few at a time, like the receiver: the window gets its turn between bursts.
+    // A few at a time, like the receiver: the window gets its turn between bursts, and the
+    // socket's notifier fires again for what is left. Reading only here, when Qt says there is
+    // something to read, matters: a read at any other moment can take the datagram Qt has just
+    // told of, and after a turn that finds nothing Qt turns its notifier off at the next datagram,
+    // for good.
     for (int read = 0; read < kDatagramsPerTurn && m_send_socket->hasPendingDatagrams(); ++read) {
         std::array<char, kReceiveLimit> bytes{};
         QHostAddress from;
@@ -102,9 +106,6 @@ void NetworkLink::ReadAnswers() {
         m_answer_sink(SwapAddressBytes(from.toIPv4Address()), port,
                       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                 static_cast<std::size_t>(size)));
-    }
-    if (m_send_socket->hasPendingDatagrams()) {
-        QMetaObject::invokeMethod(this, &NetworkLink::ReadAnswers, Qt::QueuedConnection);
     }
 }
 

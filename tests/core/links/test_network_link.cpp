@@ -124,6 +124,37 @@ private slots:
         QCOMPARE(f.log.events, QStringList({"error: Settings connect error (4)"}));
     }
 
+    // Answers to the send socket keep being read after a burst larger than one turn's share: the
+    // rest of the burst is read on later turns, and an answer after it still comes through.
+    void answers_are_read_on_after_a_burst() {
+        const quint16 port = FreeUdpPort();
+        QVERIFY(port != 0);
+        QUdpSocket camera;
+        QVERIFY(camera.bind(QHostAddress::LocalHost, port));
+        Fixture f(port);
+        f.link.RestartSendSocket();
+        int answers = 0;
+        f.link.ReportAnswersTo(
+            [&answers](NetworkAddress, quint16, std::span<const std::uint8_t>) { ++answers; });
+        QVERIFY(f.link.Send(BuildMotionFrame(Motion::Left, 1, 100)));
+        QTRY_VERIFY(camera.hasPendingDatagrams());
+        QHostAddress keypad;
+        quint16 keypad_port = 0;
+        char frame[16];
+        QVERIFY(camera.readDatagram(frame, sizeof frame, &keypad, &keypad_port) > 0);
+
+        const QByteArray ack = QByteArray::fromHex("01110003000000019041FF");
+        constexpr int kBurst = 220;  // more than the link reads in one turn
+        for (int i = 0; i < kBurst; ++i) {
+            QCOMPARE(camera.writeDatagram(ack, keypad, keypad_port), qint64(ack.size()));
+        }
+        QTRY_COMPARE(answers, kBurst);
+        for (int more = 1; more <= 3; ++more) {
+            QCOMPARE(camera.writeDatagram(ack, keypad, keypad_port), qint64(ack.size()));
+            QTRY_COMPARE_WITH_TIMEOUT(answers, kBurst + more, 2000);
+        }
+    }
+
     // A mistyped endpoint reads as 255.255.255.255. Even where that address is routed (here on
     // loopback), the link's send socket may not broadcast: the send fails and the operator is
     // told, as for any failed send.

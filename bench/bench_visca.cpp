@@ -50,6 +50,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// The kernel stamps a datagram's arrival on the system clock; a press is timed to it from the
+// same clock.
+using WallClock = std::chrono::system_clock;
 
 constexpr int kPelcoCamera = 1;
 constexpr int kViscaCamera = 9;
@@ -109,9 +112,10 @@ void ViscaPress(const Station& station, IconButton* left, PortWatch& camera_port
     const int acks = answers.acks;
     const int completions = answers.completions;
     const auto before = Clock::now();
+    const auto before_on_wall = WallClock::now();
     QTest::mousePress(left, Qt::LeftButton);
     const bool sent = camera_port.Next() > 0;
-    const auto datagram = Clock::now();
+    const auto datagram = camera_port.Arrival();
     const bool acked = SpinUntil([&] { return answers.acks > acks; });
     const auto ack = answers.last_ack;
     QTest::mouseRelease(left, Qt::LeftButton);
@@ -122,7 +126,7 @@ void ViscaPress(const Station& station, IconButton* left, PortWatch& camera_port
         ++samples.lost;
         return;
     }
-    samples.to_datagram.push_back(datagram - before);
+    samples.to_datagram.push_back(datagram - before_on_wall);
     samples.to_ack.push_back(ack - before);
 }
 
@@ -130,14 +134,15 @@ void ViscaPress(const Station& station, IconButton* left, PortWatch& camera_port
 std::vector<std::chrono::nanoseconds> PelcoPresses(IconButton* left, PortWatch& pelco_port) {
     std::vector<std::chrono::nanoseconds> samples;
     for (int i = 0; i < kPresses; ++i) {
-        const auto before = Clock::now();
+        pelco_port.Drain();
+        const auto before = WallClock::now();
         QTest::mousePress(left, Qt::LeftButton);
         const long size = pelco_port.Next();
-        const auto after = Clock::now();
+        const auto arrival = pelco_port.Arrival();
         QTest::mouseRelease(left, Qt::LeftButton);
         pelco_port.Next();  // the stop
         if (size == 7) {
-            samples.push_back(after - before);
+            samples.push_back(arrival - before);
         }
         QCoreApplication::processEvents();
     }
@@ -155,11 +160,12 @@ std::vector<std::chrono::nanoseconds> BareSends(std::uint16_t port, PortWatch& w
                                        0x01, 0x06, 0x01, 0x08, 0x08, 0x01, 0x03, 0xFF};
     std::vector<std::chrono::nanoseconds> samples;
     for (int i = 0; i < kPresses; ++i) {
-        const auto before = Clock::now();
+        watch.Drain();
+        const auto before = WallClock::now();
         ::sendto(sender, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&target),
                  sizeof target);
         if (watch.Next() == long(sizeof datagram)) {
-            samples.push_back(Clock::now() - before);
+            samples.push_back(watch.Arrival() - before);
         }
     }
     ::close(sender);

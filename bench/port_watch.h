@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // A packet socket on lo: sees the datagrams sent to a UDP port while the keypad itself holds
 // that port, as it does in use.
@@ -24,8 +26,10 @@ public:
         address.sll_protocol = htons(ETH_P_IP);
         address.sll_ifindex = int(::if_nametoindex("lo"));
         timeval timeout{2, 0};
+        const int on = 1;
         if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+            ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
             std::perror("packet socket on lo");
             std::exit(1);
         }
@@ -35,13 +39,21 @@ public:
     PortWatch& operator=(const PortWatch&) = delete;
 
     // The size of the next datagram to the port as it arrives, or -1 after 2 s without one.
+    // Arrival() then tells when the kernel took it off loopback.
     long Next() {
         for (;;) {
             std::uint8_t packet[256];
             sockaddr_ll from{};
-            socklen_t from_size = sizeof from;
-            const ssize_t got = ::recvfrom(m_fd, packet, sizeof packet, 0,
-                                           reinterpret_cast<sockaddr*>(&from), &from_size);
+            alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(timespec))];
+            iovec part{packet, sizeof packet};
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t got = ::recvmsg(m_fd, &message, 0);
             if (got < 0) {
                 return -1;
             }
@@ -52,10 +64,14 @@ public:
                 continue;
             }
             if (((packet[header + 2] << 8) | packet[header + 3]) == m_port) {
+                NoteArrival(message);
                 return long((packet[header + 4] << 8) | packet[header + 5]) - 8;
             }
         }
     }
+    // When the datagram Next() gave arrived, on the system clock: the moment it reached the
+    // camera's side of loopback, whatever the watching thread did meanwhile.
+    std::chrono::system_clock::time_point Arrival() const { return m_arrival; }
 
     // Forgets the datagrams seen so far, so that Next() gives the one that comes after.
     void Drain() {
@@ -65,6 +81,21 @@ public:
     }
 
 private:
+    void NoteArrival(msghdr& message) {
+        for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+             part = CMSG_NXTHDR(&message, part)) {
+            if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+                m_arrival = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(stamp.tv_sec) +
+                        std::chrono::nanoseconds(stamp.tv_nsec)));
+            }
+        }
+    }
+
     int m_fd;
     int m_port;
+    std::chrono::system_clock::time_point m_arrival;
 };

@@ -56,6 +56,9 @@ Station::Station(OperatorMessages& messages, Pause& pause)
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
+        // A chain that lost its power with the adapter has lost its numbers too, and IF_Clear
+        // would cancel a stop sent before it: the set-up goes first, then the owed stops.
+        SetUpSerialCameras();
         SendOwedStops();
     });
     QObject::connect(&m_serial, &SerialLink::FramesUnsent, &m_serial,

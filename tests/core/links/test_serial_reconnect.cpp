@@ -4,6 +4,7 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include "protocol/frame_description.h"
 #include "protocol/motion_frames.h"
 #include "support/pty_pair.h"
 #include "support/recorded_station.h"
@@ -102,6 +103,40 @@ private slots:
         QVERIFY(pty.WaitUntilGone());
         QTRY_COMPARE_WITH_TIMEOUT(messages_log.events.size(), 3, kWaitMs);
         QCOMPARE(messages_log.events.last(), "window error: " + lost);
+    }
+
+    // A VISCA chain on the line is numbered and its buffers emptied again when the adapter comes
+    // back: the cameras may have lost their addresses with it.
+    void a_visca_chain_is_set_up_again_when_its_line_comes_back() {
+        PtyPair pty;
+        QVERIFY(pty.Start());
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        station.settings = DefaultSettings();
+        station.settings.FlagCom = 1;
+        station.settings.FlagLan = 0;
+        station.settings.ComDevice = pty.LinkEnd();
+        station.settings.CameraRows[3] = {Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0};
+        station.ApplySavedSettings();
+        station.SetSerialReopenInterval(kReopenInterval);
+        QStringList sent;
+        station.WatchWire([&](const WireEvent& event) {
+            if (event.direction == WireDirection::Sent && event.delivered) {
+                sent << FrameToHex(event.frame);
+            }
+        });
+        station.AttachWindow({});
+        station.OpenLinks();
+        // Sony's VISCA command list: AddressSet 88 30 01 FF, IF_Clear 88 01 00 01 FF.
+        const QStringList set_up{"88 30 01 FF", "88 01 00 01 FF"};
+        QCOMPARE(sent, set_up);
+
+        pty.KillFromAnyThread();
+        QVERIFY(pty.WaitUntilGone());
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialState().IsAway(), kWaitMs);
+        QVERIFY(pty.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(station.SerialIsOpen(), kWaitMs);
+        QCOMPARE(sent, set_up + set_up);
     }
 
     // Configuring closes the port on purpose: the link stops looking for a lost device.

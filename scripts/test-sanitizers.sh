@@ -13,4 +13,4 @@ cmake --build build-asan
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export LSAN_OPTIONS=suppressions=$top/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-"$top/scripts/in-private-network.sh" ctest --test-dir build-asan --output-on-failure --timeout 600
+"$top/scripts/in-private-network.sh" ctest --test-dir build-asan -j "$(nproc)" --output-on-failure --timeout 600

@@ -9,4 +9,4 @@ build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/check-no-sleep.sh"
 "$top/scripts/build.sh"
 
-"$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" --output-on-failure --timeout 300
+"$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure --timeout 300

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "loopback_port.h"
+#include "stamped_receive.h"
 
 // Xlib last: its macros (None, Bool, KeyPress ...) would clash with anything included after it.
 #include <X11/Xlib.h>
@@ -258,17 +259,6 @@ bool IsStop(const Datagram& d, int camera) {
            d.bytes[4] == 0 && d.bytes[5] == 0;
 }
 
-std::optional<Nanos> StampOf(msghdr& message) {
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-            timespec stamp{};
-            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-            return Nanos(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
-        }
-    }
-    return std::nullopt;
-}
-
 bool WaitReadable(int fd, int timeout_ms) {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, timeout_ms) == 1;
@@ -302,23 +292,14 @@ public:
             return std::nullopt;
         }
         Datagram d;
-        iovec data{d.bytes.data(), d.bytes.size()};
         sockaddr_in from{};
-        alignas(cmsghdr) char control[128];
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = ::recvmsg(m_fd, &message, 0);
-        const std::optional<Nanos> stamp = StampOf(message);
-        if (got < 0 || !stamp) {
+        const StampedRead read =
+            ReceiveStamped(m_fd, d.bytes.data(), d.bytes.size(), &from, sizeof from);
+        if (read.size < 0 || !read.stamp) {
             return std::nullopt;
         }
-        d.size = std::size_t(got);
-        d.stamp = *stamp;
+        d.size = std::size_t(read.size);
+        d.stamp = *read.stamp;
         d.from_port = ntohs(from.sin_port);
         return d;
     }
@@ -364,18 +345,11 @@ public:
     std::optional<Datagram> Take() {
         while (WaitReadable(m_fd, 0)) {
             std::uint8_t packet[256];
-            iovec data{packet, sizeof packet};
             sockaddr_ll from{};
-            alignas(cmsghdr) char control[128];
-            msghdr message{};
-            message.msg_name = &from;
-            message.msg_namelen = sizeof from;
-            message.msg_iov = &data;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            const ssize_t got = ::recvmsg(m_fd, &message, 0);
-            const std::optional<Nanos> stamp = StampOf(message);
+            const StampedRead read =
+                ReceiveStamped(m_fd, packet, sizeof packet, &from, sizeof from);
+            const ssize_t got = read.size;
+            const std::optional<Nanos> stamp = read.stamp;
             // A socket of one protocol sees loopback's packets as they arrive, stamped at the
             // same point as a UDP receiver's.
             if (got < 28 || !stamp || from.sll_pkttype != PACKET_HOST) {

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "stamped_receive.h"
 
 // A packet socket on lo: sees the datagrams sent to a UDP port while the keypad itself holds
 // that port, as it does in use.
@@ -44,16 +45,9 @@ public:
         for (;;) {
             std::uint8_t packet[256];
             sockaddr_ll from{};
-            alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(timespec))];
-            iovec part{packet, sizeof packet};
-            msghdr message{};
-            message.msg_name = &from;
-            message.msg_namelen = sizeof from;
-            message.msg_iov = &part;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            const ssize_t got = ::recvmsg(m_fd, &message, 0);
+            const StampedRead read =
+                ReceiveStamped(m_fd, packet, sizeof packet, &from, sizeof from);
+            const ssize_t got = read.size;
             if (got < 0) {
                 return -1;
             }
@@ -64,7 +58,9 @@ public:
                 continue;
             }
             if (((packet[header + 2] << 8) | packet[header + 3]) == m_port) {
-                NoteArrival(message);
+                m_arrival = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::nanoseconds(read.stamp.value_or(0))));
                 return long((packet[header + 4] << 8) | packet[header + 5]) - 8;
             }
         }
@@ -81,20 +77,6 @@ public:
     }
 
 private:
-    void NoteArrival(msghdr& message) {
-        for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
-             part = CMSG_NXTHDR(&message, part)) {
-            if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_TIMESTAMPNS) {
-                timespec stamp{};
-                std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
-                m_arrival = std::chrono::system_clock::time_point(
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                        std::chrono::seconds(stamp.tv_sec) +
-                        std::chrono::nanoseconds(stamp.tv_nsec)));
-            }
-        }
-    }
-
     int m_fd;
     int m_port;
     std::chrono::system_clock::time_point m_arrival;

@@ -1,0 +1,45 @@
+#pragma once
+
+// Datagrams read with the kernel's stamp of their arrival (SO_TIMESTAMPNS set on the socket, on
+// the system clock), so that a latency runs to the moment a datagram arrived and not to the
+// moment the reading thread got round to it.
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+struct StampedRead {
+    ssize_t size = -1;                  // what recvmsg returned
+    std::optional<std::int64_t> stamp;  // nanoseconds since the epoch, when the socket gave one
+};
+
+// Reads the next datagram into bytes, its sender into from (as recvfrom would).
+inline StampedRead ReceiveStamped(int fd, void* bytes, std::size_t capacity, void* from,
+                                  socklen_t from_size) {
+    iovec data{bytes, capacity};
+    alignas(cmsghdr) char control[128];
+    msghdr message{};
+    message.msg_name = from;
+    message.msg_namelen = from_size;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    StampedRead read;
+    read.size = ::recvmsg(fd, &message, 0);
+    if (read.size < 0) {
+        return read;
+    }
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            read.stamp = std::int64_t(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+        }
+    }
+    return read;
+}

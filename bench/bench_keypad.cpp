@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "bench_support.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "keypad_shown.h"
 #include "loopback_port.h"
 #include "monitor/traffic_monitor_window.h"
 #include "port_watch.h"
@@ -358,12 +358,8 @@ int main(int argc, char* argv[]) {
     station.UseSettings(settings);
     KeypadWindow keypad(station, store);
 
-    // The links open after the first paint (the listener holds the port, so the link's own
-    // receiver is refused).
-    QSignalSpy links_opened(&keypad, &KeypadWindow::LinksOpened);
-    keypad.show();
-    if (!links_opened.wait(10000)) {
-        std::fprintf(stderr, "the keypad did not open its links\n");
+    // The listener holds the port, so the link's own receiver is refused.
+    if (!ShowUntilLinksOpen(keypad)) {
         return 1;
     }
     return TimePresses(station, store, keypad, listener, port);

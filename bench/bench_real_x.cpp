@@ -20,9 +20,6 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/if_packet.h>
-#include <net/ethernet.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,6 +49,7 @@
 #include <vector>
 
 #include "loopback_port.h"
+#include "port_watch.h"
 #include "stamped_receive.h"
 
 // Xlib last: its macros (None, Bool, KeyPress ...) would clash with anything included after it.
@@ -243,12 +241,7 @@ void WriteSettings(const std::string& dir, int port) {
 
 // --- what arrives on loopback, with the kernel's time stamps ------------------------------------
 
-struct Datagram {
-    std::array<std::uint8_t, 16> bytes{};
-    std::size_t size = 0;
-    Nanos stamp = 0;  // the kernel's, CLOCK_REALTIME
-    int from_port = 0;
-};
+using Datagram = StampedDatagram;
 
 bool IsMotionLeft(const Datagram& d, int camera) {
     return d.size == 7 && d.bytes[1] == camera && d.bytes[2] == 0x00 && d.bytes[3] == 0x04;
@@ -316,66 +309,6 @@ public:
 private:
     int m_fd;
     int m_port = 0;
-};
-
-// A packet socket on lo: sees the datagrams sent to a UDP port while the keypad holds that port
-// itself (as it does in use), each time-stamped by the kernel as it arrives through loopback.
-class LoopbackTap {
-public:
-    explicit LoopbackTap(int port)
-        : m_fd(::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP))), m_port(port) {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_IP);
-        address.sll_ifindex = int(::if_nametoindex("lo"));
-        const int on = 1;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
-            std::perror("packet socket on lo");
-            std::exit(1);
-        }
-    }
-    ~LoopbackTap() { ::close(m_fd); }
-    LoopbackTap(const LoopbackTap&) = delete;
-    LoopbackTap& operator=(const LoopbackTap&) = delete;
-
-    int Fd() const { return m_fd; }
-
-    // The next datagram to the port on its way out, if one is waiting.
-    std::optional<Datagram> Take() {
-        while (WaitReadable(m_fd, 0)) {
-            std::uint8_t packet[256];
-            sockaddr_ll from{};
-            const StampedRead read =
-                ReceiveStamped(m_fd, packet, sizeof packet, &from, sizeof from);
-            const ssize_t got = read.size;
-            const std::optional<Nanos> stamp = read.stamp;
-            // A socket of one protocol sees loopback's packets as they arrive, stamped at the
-            // same point as a UDP receiver's.
-            if (got < 28 || !stamp || from.sll_pkttype != PACKET_HOST) {
-                continue;
-            }
-            const std::size_t header = std::size_t(packet[0] & 0x0F) * 4;
-            if (packet[9] != IPPROTO_UDP || std::size_t(got) < header + 8) {
-                continue;
-            }
-            const int to_port = (packet[header + 2] << 8) | packet[header + 3];
-            if (to_port != m_port) {
-                continue;
-            }
-            Datagram d;
-            d.size = std::min(std::size_t(got) - header - 8, d.bytes.size());
-            std::copy_n(packet + header + 8, d.size, d.bytes.begin());
-            d.stamp = *stamp;
-            d.from_port = (packet[header] << 8) | packet[header + 1];
-            return d;
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_fd;
-    int m_port;
 };
 
 // --- the X server -------------------------------------------------------------------------------
@@ -593,7 +526,7 @@ struct Trial {
     Nanos press = 0;
     Nanos release = 0;
     int from_port = 0;
-    std::array<std::uint8_t, 16> motion{};
+    decltype(Datagram::bytes) motion{};
 };
 
 std::optional<Trial> Click(const XSession& x, StampedReceiver& receiver) {
@@ -647,7 +580,7 @@ int RunPress(const XSession& x, StampedReceiver& receiver, const Rect& keypad_re
     std::vector<double> press_ratios;
     std::vector<double> release_ratios;
     int failures = 0;
-    std::array<std::uint8_t, 16> first_motion[2] = {};
+    decltype(Datagram::bytes) first_motion[2] = {};
     bool seen[2] = {false, false};
     std::printf(
         "press and release through X, %d rounds of %d counted clicks on each, in blocks of %d:\n",
@@ -889,7 +822,7 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
     TempDir dir;
     const int port = int(FreeLoopbackPort());
     WriteSettings(dir.Path(), port);
-    LoopbackTap tap(port);
+    PortWatch tap(port);
     XSelectInput(x.Get(), x.Root(), SubstructureNotifyMask);
     XSync(x.Get(), True);
     Nanos exec_time = 0;
@@ -922,7 +855,7 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
             x.MoveTo(rect.At(kLeftCentreX, kLeftCentreY));
             pressed = x.Button(true);
         }
-        if (const std::optional<Datagram> d = tap.Take(); d && times.frame == 0) {
+        if (const std::optional<Datagram> d = tap.NextDatagram(false); d && times.frame == 0) {
             if (IsMotionLeft(*d, 1)) {
                 times.frame = d->stamp;
             }

@@ -30,7 +30,6 @@
 
 #include <QApplication>
 #include <QHostAddress>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +38,7 @@
 #include "camera_process.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
+#include "keypad_shown.h"
 #include "links/serial_write.h"
 #include "loopback_port.h"
 #include "port_watch.h"
@@ -332,11 +332,7 @@ int main(int argc, char* argv[]) {
     station.PaceCameraAnswers();
     Answers answers(station);
     KeypadWindow keypad(station, store);
-    // The keypad opens the links after its first paint.
-    QSignalSpy links_opened(&keypad, &KeypadWindow::LinksOpened);
-    keypad.show();
-    if (!links_opened.wait(10000)) {
-        std::fprintf(stderr, "the keypad did not open its links\n");
+    if (!ShowUntilLinksOpen(keypad)) {
         return 1;
     }
     auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);

@@ -6,11 +6,21 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <optional>
+
+// A datagram as a bench saw it: its bytes (the first 32: every frame a keypad sends fits), the
+// kernel's stamp of its arrival and the port it came from.
+struct StampedDatagram {
+    std::array<std::uint8_t, 32> bytes{};
+    std::size_t size = 0;
+    std::int64_t stamp = 0;  // nanoseconds since the epoch, CLOCK_REALTIME
+    int from_port = 0;
+};
 
 struct StampedRead {
     ssize_t size = -1;                  // what recvmsg returned

@@ -1,11 +1,12 @@
 // The remote control's latency: an HTTP request on a kept-alive connection, and a WebSocket
-// message, to the datagram it makes the camera's link send, beside a bare sendto to the same
-// listener measured in the same run (the floor: what any path from one socket on loopback to
-// another costs). The server and the
-// station run on the event loop as in the program; the client is a thread of its own with plain
-// POSIX sockets, so that nothing of Qt's client side is timed. Requests alternate press and
-// release on camera 1, each one frame; they are paced under the 100 commands a second the server
-// allows one client.
+// message, to the datagram it makes the camera's link send. Two floors are measured in the same
+// rounds: a bare sendto to the same listener (what one socket on loopback to another costs), and
+// the same bytes through a bare relay thread (the client's send, a thread's wake, its read, its
+// sendto: every hop of the server's path with none of its work). The server and the station run
+// on the event loop as in the program; the client is a thread of its own with plain POSIX
+// sockets, so that nothing of Qt's client side is timed. Requests alternate press and release on
+// camera 1, each one frame; they are paced under the 100 commands a second the server allows one
+// client, the floors half a pace before each command so that their hops do not overlap it.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include "bare_relay.h"
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "remote_client.h"
@@ -35,6 +37,7 @@ struct Samples {
     std::vector<std::chrono::nanoseconds> http;
     std::vector<std::chrono::nanoseconds> websocket;
     std::vector<std::chrono::nanoseconds> floor;
+    std::vector<std::chrono::nanoseconds> relay;
     int failures = 0;
 };
 
@@ -50,10 +53,22 @@ void MeasureFloor(int udp, const sockaddr_in& target, int listener, Samples& sam
     }
 }
 
-// The client: rounds of one bare datagram and one request, each timed to the datagram's
-// arrival; first over HTTP, then over a WebSocket.
+// The same bytes as the command through the bare relay, timed to its datagram's arrival.
+void MeasureRelay(int relay, const std::string& bytes, int listener, Samples& samples) {
+    std::uint8_t datagram[64];
+    const Clock::time_point start = Clock::now();
+    ::send(relay, bytes.data(), bytes.size(), 0);
+    if (::recv(listener, datagram, sizeof datagram, 0) > 0) {
+        samples.relay.push_back(Clock::now() - start);
+    }
+}
+
+// The client: rounds of the two floors and one request, each timed to its datagram's arrival;
+// first over HTTP, then over a WebSocket.
 void RunClient(quint16 server_port, int listener, quint16 listener_port, int count,
                Samples& samples) {
+    const BareRelay bare_relay(listener_port);
+    const int relay = Connect(bare_relay.Port());
     const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in target = Loopback(listener_port);
     const auto pace = std::chrono::milliseconds(11);
@@ -66,8 +81,10 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
     const std::string release = Request("release", R"({"camera": 1})", kToken);
     for (int i = 0; tcp >= 0 && i < count; ++i) {
         const Clock::time_point round = Clock::now();
-        MeasureFloor(udp, target, listener, samples);
         const std::string& request = i % 2 == 0 ? press : release;
+        MeasureFloor(udp, target, listener, samples);
+        MeasureRelay(relay, request, listener, samples);
+        std::this_thread::sleep_until(round + pace / 2);
         const Clock::time_point start = Clock::now();
         ::send(tcp, request.data(), request.size(), 0);
         const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
@@ -90,6 +107,8 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
             TextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
                                    R"("motion": "right", "hold_ms": 10000})"
                                  : R"({"id": 2, "command": "release", "camera": 1})");
+        MeasureRelay(relay, message, listener, samples);
+        std::this_thread::sleep_until(round + pace / 2);
         const Clock::time_point start = Clock::now();
         ::send(socket, message.data(), message.size(), 0);
         const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
@@ -108,6 +127,7 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
         ::close(socket);
     }
     ::close(udp);
+    ::close(relay);
 }
 
 void Print(const char* what, const LatencySummary& summary) {
@@ -157,13 +177,19 @@ int main(int argc, char* argv[]) {
     const LatencySummary http = Summarise(samples.http);
     const LatencySummary websocket = Summarise(samples.websocket);
     const LatencySummary floor = Summarise(samples.floor);
+    const LatencySummary relay = Summarise(samples.relay);
     std::printf("%d requests and %d messages, %d failed\n", count, count, samples.failures);
     Print("HTTP request -> datagram", http);
     Print("WebSocket message -> datagram", websocket);
     Print("bare sendto -> datagram", floor);
+    Print("bare relay thread -> datagram", relay);
     std::printf("HTTP to the floor              median %7.1f x   p99 %7.1f x\n",
                 http.median_us / floor.median_us, http.p99_us / floor.p99_us);
     std::printf("WebSocket to the floor         median %7.1f x   p99 %7.1f x\n",
                 websocket.median_us / floor.median_us, websocket.p99_us / floor.p99_us);
+    std::printf("HTTP to the relay              median %7.1f x   p99 %7.1f x\n",
+                http.median_us / relay.median_us, http.p99_us / relay.p99_us);
+    std::printf("WebSocket to the relay         median %7.1f x   p99 %7.1f x\n",
+                websocket.median_us / relay.median_us, websocket.p99_us / relay.p99_us);
     return samples.failures == 0 ? 0 : 1;
 }

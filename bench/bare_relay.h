@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "remote_client.h"
@@ -23,8 +25,11 @@ public:
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = Loopback(0);
         socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
+        if (::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 1) != 0) {
+            std::perror("relay");
+            std::exit(1);
+        }
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Run(); });

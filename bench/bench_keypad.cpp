@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include "port_watch.h"
 #include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
+#include "stamped_receive.h"
 #include "station.h"
 #include "widgets/icon_button.h"
 #include "wire/wire_log.h"
@@ -187,6 +189,20 @@ int StartupRuns(const char* program) {
     return 0;
 }
 
+// The time from before to the next datagram's arrival, by the kernel's stamp (the listener has
+// SO_TIMESTAMPNS set), so that what the sending thread does after the send is not counted; none
+// when the datagram is not a 7-byte frame.
+std::optional<std::chrono::nanoseconds> ToArrival(int listener,
+                                                  std::chrono::system_clock::time_point before) {
+    std::uint8_t datagram[64];
+    const StampedRead read = ReceiveStamped(listener, datagram, sizeof datagram, nullptr, 0);
+    if (read.size != 7 || !read.stamp) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds(*read.stamp) -
+           std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
+}
+
 // To the datagram, and until the press has been handled (the tap reports after the send).
 struct PressSamples {
     std::vector<std::chrono::nanoseconds> to_datagram;
@@ -201,16 +217,16 @@ PressSamples RunPresses(IconButton* left, int listener) {
     samples.to_datagram.reserve(kPresses);
     samples.handled.reserve(kPresses);
     for (int i = 0; i < kPresses; ++i) {
-        const auto before = Clock::now();
+        const auto before = std::chrono::system_clock::now();
+        const auto steady_before = Clock::now();
         QTest::mousePress(left, Qt::LeftButton);
         const auto handled = Clock::now();
-        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
-        const auto after = Clock::now();
+        const std::optional<std::chrono::nanoseconds> to_datagram = ToArrival(listener, before);
         QTest::mouseRelease(left, Qt::LeftButton);
         ::recv(listener, datagram, sizeof datagram, 0);  // the stop frame
-        if (got == 7) {
-            samples.to_datagram.push_back(after - before);
-            samples.handled.push_back(handled - before);
+        if (to_datagram) {
+            samples.to_datagram.push_back(*to_datagram);
+            samples.handled.push_back(handled - steady_before);
         }
         // The monitor's refresh runs between presses, as it would between an operator's.
         QCoreApplication::processEvents();
@@ -241,7 +257,6 @@ double TapMicroseconds(const Station& station, TrafficLog& traffic) {
 
 // The floor: a bare sendto of the same 7 bytes to the same listener.
 std::vector<std::chrono::nanoseconds> BareSends(quint16 port, int listener) {
-    std::uint8_t datagram[64];
     const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -251,12 +266,12 @@ std::vector<std::chrono::nanoseconds> BareSends(quint16 port, int listener) {
     std::vector<std::chrono::nanoseconds> samples;
     samples.reserve(kPresses);
     for (int i = 0; i < kPresses; ++i) {
-        const auto before = Clock::now();
+        const auto before = std::chrono::system_clock::now();
         ::sendto(sender, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&target),
                  sizeof target);
-        const ssize_t got = ::recv(listener, datagram, sizeof datagram, 0);
-        if (got == 7) {
-            samples.push_back(Clock::now() - before);
+        if (const std::optional<std::chrono::nanoseconds> to_datagram =
+                ToArrival(listener, before)) {
+            samples.push_back(*to_datagram);
         }
     }
     ::close(sender);
@@ -353,6 +368,8 @@ int main(int argc, char* argv[]) {
     store.WriteDefaultSettings(settings);
     quint16 port = 0;
     const int listener = LoopbackListener(port);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     settings.IPPort = port;
     settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.UseSettings(settings);

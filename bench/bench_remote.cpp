@@ -131,8 +131,8 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
 }
 
 void Print(const char* what, const LatencySummary& summary) {
-    std::printf("%-30s median %7.1f us   p99 %7.1f us   max %8.1f us\n", what, summary.median_us,
-                summary.p99_us, summary.max_us);
+    std::printf("%-30s median %7.1f us   p90 %7.1f us   p99 %7.1f us   max %8.1f us\n", what,
+                summary.median_us, summary.p90_us, summary.p99_us, summary.max_us);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-// Median and 99th percentile of a set of durations, in microseconds.
+// Median, 90th and 99th percentile of a set of durations, in microseconds.
 struct LatencySummary {
     double median_us = 0;
+    double p90_us = 0;
     double p99_us = 0;
     double max_us = 0;
 };
@@ -25,6 +26,7 @@ inline LatencySummary Summarise(std::vector<std::chrono::nanoseconds> samples) {
         return static_cast<double>(samples[index].count()) / 1000.0;
     };
     summary.median_us = at(0.5);
+    summary.p90_us = at(0.9);
     summary.p99_us = at(0.99);
     summary.max_us = static_cast<double>(samples.back().count()) / 1000.0;
     return summary;

@@ -5,6 +5,7 @@
 #include "codec/codec_table.h"
 #include "links/camera_table.h"
 #include "remote_driver.h"
+#include "settings/inet_address.h"
 #include "station.h"
 
 namespace {
@@ -24,7 +25,21 @@ QJsonObject Links(const Station& station) {
     };
 }
 
-// Every camera that the table gives a route, with its protocol and whether it moves.
+QString LinkKindName(LinkKind link) {
+    switch (link) {
+        case LinkKind::Serial:
+            return QStringLiteral("serial");
+        case LinkKind::Network:
+            break;
+        case LinkKind::Tcp:
+            return QStringLiteral("tcp");
+    }
+    return QStringLiteral("udp");
+}
+
+// Every camera that the table gives a route, with its protocol, its way (and endpoint on the
+// network), whether it moves, and whether it went silent: a camera that answers its messages
+// and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     const CameraTable table(station.settings);
     QJsonArray cameras;
@@ -33,12 +48,18 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
         if (!Router::HasRoute(route)) {
             continue;
         }
-        cameras.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("camera"), camera},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
-            {QStringLiteral("link"),
-             route.link == LinkKind::Serial ? QStringLiteral("serial") : QStringLiteral("udp")},
-            {QStringLiteral("moving"), driver.MovingOf(camera)}});
+            {QStringLiteral("link"), LinkKindName(route.link)},
+            {QStringLiteral("moving"), driver.MovingOf(camera)},
+            {QStringLiteral("silent"), station.CameraIsSilent(camera)}};
+        if (route.link != LinkKind::Serial) {
+            const quint16 port = route.port != 0 ? route.port : station.settings.IPPort;
+            entry.insert(QStringLiteral("endpoint"),
+                         QStringLiteral("%1:%2").arg(InetNtoa(route.endpoint)).arg(port));
+        }
+        cameras.append(entry);
     }
     return cameras;
 }

@@ -2,6 +2,7 @@
 // and a real station whose frames reach a UDP listener. Frames as the Pelco D Protocol Manual
 // lays them out: FF, address, command 1, command 2, data 1 (pan speed), data 2 (tilt speed),
 // the sum of the five bytes before it.
+#include <QJsonArray>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -218,6 +219,57 @@ private slots:
         QCOMPARE(client.Events().at(1), QStringLiteral("position 1"));
         QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).body.value("position").toObject(),
                  (QJsonObject{{"camera", 1}}));
+    }
+
+    // The state names each camera's way and, on the network, its endpoint; a camera that
+    // answers its messages and stops doing so reads silent.
+    void state_tells_each_cameras_way_and_silence() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        Settings settings = f.station.settings;
+        // Never connected: nothing is sent to camera 8.
+        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
+                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 5678,
+                                  0};
+        f.station.UseSettings(settings);
+        std::vector<std::function<void()>> answer_times;
+        f.station.PaceCameraAnswers([&answer_times](milliseconds, std::function<void()> work) {
+            answer_times.push_back(std::move(work));
+        });
+        HttpClient http;
+        const auto camera = [&](int number) {
+            const QJsonArray cameras =
+                http.Send("GET", f.Url("state"), {}, f.token).body.value("cameras").toArray();
+            for (const QJsonValue& entry : cameras) {
+                if (entry.toObject().value("camera").toInt() == number) {
+                    return entry.toObject();
+                }
+            }
+            return QJsonObject();
+        };
+        const QString loopback = QStringLiteral("127.0.0.1:%1");
+        QCOMPARE(camera(1), (QJsonObject{{"camera", 1},
+                                         {"protocol", "Pelco D"},
+                                         {"link", "udp"},
+                                         {"endpoint", loopback.arg(f.port)},
+                                         {"moving", "none"},
+                                         {"silent", false}}));
+        QCOMPARE(camera(7).value("protocol").toString(), QStringLiteral("VISCA"));
+        QCOMPARE(camera(7).value("endpoint").toString(), loopback.arg(f.visca_port));
+        QCOMPARE(camera(8).value("link").toString(), QStringLiteral("tcp"));
+        QCOMPARE(camera(8).value("endpoint").toString(), QStringLiteral("127.0.0.1:5678"));
+
+        // Camera 7's listener never answers: its answer time runs out twice, the message sent
+        // once more between.
+        QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 7, "number": 1})", f.token).status, 200);
+        for (int time_out = 0; time_out < 2; ++time_out) {
+            std::vector<std::function<void()>> due;
+            due.swap(answer_times);
+            QCOMPARE(due.size(), std::size_t{1});
+            due.front()();
+        }
+        QVERIFY(camera(7).value("silent").toBool());
+        QVERIFY(!camera(1).value("silent").toBool());
     }
 
     // A client that asks for the wire hears every frame, in bytes and in words, until it asks

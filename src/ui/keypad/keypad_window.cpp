@@ -65,6 +65,26 @@ constexpr TemplateControl kTemplate[] = {
     {kPosition, K::Label, "", 3, 155, 111, 8},
 };
 
+// The mark that a remote client drives a camera: an amber dot laid over the top end of the ">"
+// strip, where the strip shows nothing. It is a child of its own, raised above the controls,
+// because the keypad's own painting lies under them; clicks go through it to the strip.
+class RemoteDrivingMark final : public QWidget {
+public:
+    explicit RemoteDrivingMark(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF0, 0xA0, 0x00));
+        painter.drawEllipse(rect());
+    }
+};
+
 constexpr int kWidthUnits = 123;
 constexpr int kHeightUnits = 164;
 constexpr int kAuxItems = 7;
@@ -98,6 +118,7 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
     m_station.keypad.keypad_speed = kStartKeypadSpeed;
 
     BuildControls();
+    m_remote_mark = new RemoteDrivingMark(this);
     BindControls();
     m_exchange.Load();
     PlaceAtSavedPosition();
@@ -207,21 +228,18 @@ void KeypadWindow::showEvent(QShowEvent* event) {
 }
 
 void KeypadWindow::ShowRemoteDriving(bool driving) {
-    m_remote_driving = driving;
     setToolTip(driving ? QStringLiteral("A remote client is driving a camera") : QString());
-    update();
+    m_remote_mark->setGeometry(width() - 9, 3, 6, 6);
+    m_remote_mark->raise();
+    m_remote_mark->setVisible(driving);
+}
+
+bool KeypadWindow::ShowsRemoteDriving() const {
+    return !m_remote_mark->isHidden();
 }
 
 void KeypadWindow::paintEvent(QPaintEvent* event) {
     TranslucentDialog::paintEvent(event);
-    if (m_remote_driving) {
-        // A small amber dot at the top right corner, clear of every control.
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xF0, 0xA0, 0x00));
-        painter.drawEllipse(QRect(width() - 9, 3, 6, 6));
-    }
     // Opening the links takes a moment (a port reopened after a pause, sockets replaced after
     // two): the keypad is painted first, and its message boxes, if any, have an owner on screen.
     if (!m_links_opened) {

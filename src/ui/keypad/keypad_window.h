@@ -35,7 +35,7 @@ public:
     void ShowCurrentDevice();
     // A remote client holds a motion: a mark at the keypad's corner and its tooltip say so.
     void ShowRemoteDriving(bool driving);
-    bool ShowsRemoteDriving() const { return m_remote_driving; }
+    bool ShowsRemoteDriving() const;
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
@@ -81,5 +81,5 @@ private:
     std::int32_t m_trackbar_position = 100 - kStartKeypadSpeed;
     std::int32_t m_device_number = 1;
     bool m_links_opened = false;
-    bool m_remote_driving = false;
+    QWidget* m_remote_mark = nullptr;
 };

@@ -102,8 +102,13 @@ private slots:
                  200);
         QVERIFY(desk.keypad->ShowsRemoteDriving());
         QVERIFY(!desk.keypad->toolTip().isEmpty());
+        // The mark is seen: above the controls, not under them.
+        const QColor amber(0xF0, 0xA0, 0x00);
+        const QPoint mark(desk.keypad->width() - 6, 6);
+        QCOMPARE(desk.keypad->grab().toImage().pixelColor(mark), amber);
         QCOMPARE(http.Post(QUrl(base + "/release"), {}, desk.remote.Token()).status, 200);
         QVERIFY(!desk.keypad->ShowsRemoteDriving());
+        QVERIFY(desk.keypad->grab().toImage().pixelColor(mark) != amber);
         QVERIFY(desk.keypad->toolTip().isEmpty());
         QVERIFY(!desk.station.CameraIsMoving());
 

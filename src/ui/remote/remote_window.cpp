@@ -104,6 +104,8 @@ void RemoteWindow::Refresh() {
     }
     m_address->setText(m_remote.BaseUrl());
     m_token->setText(m_remote.Token());
+    // From its start, as the operator reads it out or compares it.
+    m_token->setCursorPosition(0);
     m_copy->setEnabled(!m_remote.Token().isEmpty());
     m_curl->setPlainText(CurlExample());
     if (!m_remote.Error().isEmpty()) {

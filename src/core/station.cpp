@@ -42,11 +42,21 @@ Station::Station(OperatorMessages& messages, Pause& pause)
         [this](NetworkAddress to, quint16 port, const std::vector<WireFrame>& frames) {
             NoteUnsentStreamFrames(to, port, frames);
         });
-    // As when the serial device comes back: the stops it could not carry go now.
-    m_tcp.ReportConnectedTo([this] {
-        this->messages.Withdraw(Message::CameraConnectFailed);
-        SendOwedStops();
-    });
+    // As when the serial device goes and comes back: remote clients hear of it, and the stops
+    // the connection could not carry go once it is up.
+    m_tcp.ReportConnectionsTo(
+        [this](NetworkAddress to, quint16 port, TcpLink::Connection connection) {
+            const QString link = TcpLinkName(InetNtoa(to), port);
+            if (connection == TcpLink::Connection::Lost) {
+                TellChange({StationChange::Kind::LinkLost, 0, link});
+                return;
+            }
+            this->messages.Withdraw(Message::CameraConnectFailed);
+            if (connection == TcpLink::Connection::MadeAgain) {
+                TellChange({StationChange::Kind::LinkBack, 0, link});
+            }
+            SendOwedStops();
+        });
     QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceLost, device);
         TellChange({StationChange::Kind::LinkLost, 0, device});

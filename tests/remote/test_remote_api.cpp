@@ -3,6 +3,7 @@
 // lays them out: FF, address, command 1, command 2, data 1 (pan speed), data 2 (tilt speed),
 // the sum of the five bytes before it.
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -270,6 +271,39 @@ private slots:
         }
         QVERIFY(camera(7).value("silent").toBool());
         QVERIFY(!camera(1).value("silent").toBool());
+    }
+
+    // A camera on a TCP connection nobody takes, then a camera that listens: WebSocket clients
+    // hear the link lost and back, named as the wire log names it.
+    void websocket_hears_a_camera_connection_lost_and_back() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        Settings settings = f.station.settings;
+        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
+                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), port,
+                                  1};
+        f.station.UseSettings(settings);
+        SocketClient client;
+        QVERIFY(client.Open(f.SocketUrl()));
+        HttpClient http;
+        const QJsonObject lost{{"event", "link-lost"},
+                               {"link", QStringLiteral("tcp 127.0.0.1:%1").arg(port)}};
+        QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 8, "number": 1})", f.token).status, 200);
+        QTRY_COMPARE(client.Heard("link-lost"), QList<QJsonObject>{lost});
+
+        QTcpServer camera;
+        QVERIFY(camera.listen(QHostAddress::LocalHost, port));
+        http.Post(f.Url("preset"), R"({"camera": 8, "number": 1})", f.token);
+        QJsonObject back = lost;
+        back.insert("event", "link-back");
+        QTRY_COMPARE(client.Heard("link-back"), QList<QJsonObject>{back});
+        QCOMPARE(client.Heard("link-lost").size(), 1);
     }
 
     // A client that asks for the wire hears every frame, in bytes and in words, until it asks

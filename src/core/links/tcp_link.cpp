@@ -91,13 +91,14 @@ bool TcpLink::Write(Destination& destination, const WireFrame& frame) {
 
 void TcpLink::Connected(const Key& key) {
     Destination& destination = m_destinations.at(key);
-    destination.down = false;
+    const bool after_failure = std::exchange(destination.down, false);
     const std::vector<WireFrame> waiting = std::exchange(destination.waiting, {});
     for (const WireFrame& frame : waiting) {
         Write(destination, frame);
     }
-    if (m_connected_sink) {
-        m_connected_sink();
+    if (m_connection_sink) {
+        m_connection_sink(key.first, key.second,
+                          after_failure ? Connection::MadeAgain : Connection::Made);
     }
 }
 
@@ -120,6 +121,9 @@ void TcpLink::Failed(const Key& key) {
         [this, key, unsent, told, reason] {
             if (!told) {
                 ReportError({LinkError::Kind::ConnectFailed, reason});
+                if (m_connection_sink) {
+                    m_connection_sink(key.first, key.second, Connection::Lost);
+                }
             }
             if (!unsent.empty() && m_unsent_sink) {
                 m_unsent_sink(key.first, key.second, unsent);

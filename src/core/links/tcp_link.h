@@ -48,8 +48,11 @@ public:
     using UnsentSink =
         std::function<void(NetworkAddress to, quint16 port, const std::vector<WireFrame>&)>;
     void ReportUnsentTo(UnsentSink sink) { m_unsent_sink = std::move(sink); }
-    // A connection is up (again): what could not go meanwhile may go now.
-    void ReportConnectedTo(std::function<void()> sink) { m_connected_sink = std::move(sink); }
+    // A connection came up (what could not go meanwhile may go now), came up again after a
+    // failure was told, or failed (told once per outage, with the error).
+    enum class Connection : std::uint8_t { Made, MadeAgain, Lost };
+    using ConnectionSink = std::function<void(NetworkAddress to, quint16 port, Connection)>;
+    void ReportConnectionsTo(ConnectionSink sink) { m_connection_sink = std::move(sink); }
 
     // Whether the connection to the destination is up.
     bool IsConnected(NetworkAddress to, quint16 port) const;
@@ -76,5 +79,5 @@ private:
     AssemblyBuffer m_buffer;
     AnswerSink m_answer_sink;
     UnsentSink m_unsent_sink;
-    std::function<void()> m_connected_sink;
+    ConnectionSink m_connection_sink;
 };

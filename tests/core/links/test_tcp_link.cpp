@@ -1,7 +1,8 @@
 // The stream link over real TCP on loopback: a frame offered before the connection is up goes
 // once it is; what the camera sends back is cut into VISCA messages however it arrives; a
 // connection the camera closes is made again by the next frame; a refused connection is told of
-// once, and its frames are not taken (or handed back as unsent) until the camera listens again.
+// once, and its frames are not taken (or handed back as unsent) until the camera listens again,
+// when its coming back is told too.
 // Bytes from Sony's EVI-D70 command list: pan-tilt drive stop 81 01 06 01 01 01 03 03 FF, zoom
 // stop 81 01 04 07 00 FF; replies ACK 90 41 FF and completion 90 51 FF.
 #include <QTcpServer>
@@ -42,7 +43,11 @@ struct Fixture {
                 unsent << FrameToHex(frame);
             }
         });
-        link.ReportConnectedTo([this] { ++connections; });
+        link.ReportConnectionsTo([this](NetworkAddress, quint16, TcpLink::Connection connection) {
+            connections << (connection == TcpLink::Connection::Made        ? "made"
+                            : connection == TcpLink::Connection::MadeAgain ? "made again"
+                                                                           : "lost");
+        });
     }
     bool Connected() const {
         return link.IsConnected(routing.current_destination, routing.current_port);
@@ -53,7 +58,7 @@ struct Fixture {
     QList<LinkError> errors;
     QStringList answers;
     QStringList unsent;
-    int connections = 0;
+    QStringList connections;
 };
 
 // A camera's end. It waits with the loop running: the link connects and writes from it.
@@ -98,7 +103,7 @@ private slots:
         QCOMPARE(Camera::ReadAtLeast(connection, 15),
                  QByteArray::fromHex("8101060101010303ff8101040700ff"));
         QTRY_VERIFY_WITH_TIMEOUT(f.Connected(), kWaitMs);
-        QCOMPARE(f.connections, 1);
+        QCOMPARE(f.connections, QStringList{"made"});
         // Connected: a frame goes at once.
         QVERIFY(f.link.Send(Visca("8101040700ff")));
         QCOMPARE(Camera::ReadAtLeast(connection, 6), QByteArray::fromHex("8101040700ff"));
@@ -134,7 +139,7 @@ private slots:
         QTcpSocket* second = camera.Next();
         QVERIFY(second);
         QCOMPARE(Camera::ReadAtLeast(second, 9), QByteArray::fromHex("8101060101010303ff"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.connections, 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.connections, (QStringList{"made", "made"}), kWaitMs);
         QCOMPARE(f.errors.size(), 0);
     }
 
@@ -162,12 +167,12 @@ private slots:
             QTest::qWait(20);
         }
         QCOMPARE(f.errors.size(), 1);
-        QCOMPARE(f.connections, 0);
+        QCOMPARE(f.connections, QStringList{"lost"});
 
         Camera camera(port);
         // The frame that finds the link down is not taken, but tries the connection again.
         QVERIFY(!f.link.Send(Visca("8101040700ff")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.connections, 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.connections, (QStringList{"lost", "made again"}), kWaitMs);
         QVERIFY(f.link.Send(Visca("8101060101010303ff")));
         QTcpSocket* const connection = camera.Next();
         QVERIFY(connection);
@@ -176,8 +181,8 @@ private slots:
     }
 
     // The keypad's camera 3 is on a TCP connection that drops while it turns: the release's stop
-    // cannot go, stays owed (the operator is told once), and reaches the camera, ahead of
-    // anything else, as soon as the connection is back.
+    // cannot go, stays owed (the operator is told once, remote clients hear the link lost), and
+    // reaches the camera, ahead of anything else, as soon as the connection is back.
     void a_stop_the_connection_could_not_carry_goes_when_it_is_back() {
         auto camera = std::make_unique<Camera>();
         const quint16 port = camera->server.serverPort();
@@ -190,6 +195,15 @@ private slots:
                                   QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port, 0};
         station.UseSettings(settings);
         station.SelectDevice(3);
+        QStringList links;
+        station.TellChanges([&links](const StationChange& change) {
+            if (change.kind == StationChange::Kind::LinkLost) {
+                links << QStringLiteral("lost ") + change.link;
+            } else if (change.kind == StationChange::Kind::LinkBack) {
+                links << QStringLiteral("back ") + change.link;
+            }
+        });
+        const QString link = QStringLiteral("tcp 127.0.0.1:%1").arg(port);
 
         station.Move(Motion::Left);
         QTcpSocket* connection = camera->Next();
@@ -207,6 +221,7 @@ private slots:
             kWaitMs);
         QVERIFY(station.CameraIsMoving());
         QVERIFY(station.Ledger().Moving().front().stop_owed);
+        QCOMPARE(links, QStringList{"lost " + link});
 
         // Back on the same port; the next press finds the stop owed and brings the connection
         // back, and the stop goes first.
@@ -221,6 +236,7 @@ private slots:
         QCOMPARE(heard.mid(6, 15), QByteArray::fromHex("0303ff8301040700ff8301040800ff"));
         QTRY_VERIFY_WITH_TIMEOUT(!station.CameraIsMoving(), kWaitMs);
         QCOMPARE(recorded.messages_log.events.filter(QStringLiteral("Cannot connect")).size(), 1);
+        QCOMPARE(links, (QStringList{"lost " + link, "back " + link}));
     }
 };
 

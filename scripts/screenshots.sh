@@ -32,8 +32,8 @@ cat >>"$config/Ostrevan/Talvero.conf" <<'ROWS'
 [Cameras]
 3=visca serial address 2 name Lectern
 9=visca-ip udp 127.0.0.9:52381 name "Pulpit left"
-10=visca udp 127.0.0.10:1259 poll off
-11=visca tcp 127.0.0.11:5678 name "Choir loft"
+10=visca udp 127.0.0.10:1259 address 1 poll off
+11=visca tcp 127.0.0.11:5678 address 1 name "Choir loft"
 12=pelco-d udp 127.0.0.12:6000 address 9
 ROWS
 XDG_CONFIG_HOME="$config" "$top/scripts/photograph.sh" "$top/docs/cameras.png" sh -c '

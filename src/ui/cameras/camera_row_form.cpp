@@ -83,7 +83,10 @@ FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, Cam
                     .arg(kHighestWireAddress));
         }
     }
-    if (row.protocol == Protocol::Visca && row.way == CameraRow::Way::Serial) {
+    // Raw VISCA addresses its cameras 1 to 7 whatever carries it (a UDP or TCP endpoint is a
+    // chain behind a converter, or one camera that answers to 1): a camera number of 8 or more
+    // needs its address typed, or no message could reach it.
+    if (row.protocol == Protocol::Visca) {
         if (const std::optional<QString> problem =
                 ViscaChainProblem(row.wire_address, numbered.camera)) {
             return Refused(*problem);

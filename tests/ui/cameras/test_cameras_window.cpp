@@ -155,7 +155,7 @@ private slots:
         QTest::newRow("VISCA UDP raw") << Typed{"13", "VISCA UDP raw", "10.0.0.13", "", "2", ""}
                                        << "visca udp 10.0.0.13:1259 address 2";
         QTest::newRow("VISCA TCP raw")
-            << Typed{"14", "VISCA TCP raw", "10.0.0.14", "", "", ""} << "visca tcp 10.0.0.14:5678";
+            << Typed{"7", "VISCA TCP raw", "10.0.0.14", "", "", ""} << "visca tcp 10.0.0.14:5678";
     }
     void each_choice_makes_its_row() {
         QFETCH(Typed, typed);
@@ -200,6 +200,12 @@ private slots:
         QTest::newRow("visca chain camera 12 by default")
             << Typed{"12", "VISCA serial", "", "", "", ""}
             << "A VISCA chain numbers its cameras 1 to 7: camera 12 needs an address of 1 to 7";
+        QTest::newRow("visca over tcp camera 14 by default")
+            << Typed{"14", "VISCA TCP raw", "10.0.0.14", "", "", ""}
+            << "A VISCA chain numbers its cameras 1 to 7: camera 14 needs an address of 1 to 7";
+        QTest::newRow("visca over udp address 9")
+            << Typed{"6", "VISCA UDP raw", "10.0.0.13", "", "9", ""}
+            << "A VISCA chain numbers its cameras 1 to 7: address 9 is not on it";
         QTest::newRow("pelco address 256")
             << Typed{"6", "Pelco-D", "", "", "256", "", false}
             << "The address must be 1 to 255, or empty for the camera number";

@@ -231,7 +231,7 @@ private slots:
         // Never connected: nothing is sent to camera 8.
         settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
                                   QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 5678,
-                                  0};
+                                  1};
         f.station.UseSettings(settings);
         std::vector<std::function<void()>> answer_times;
         f.station.PaceCameraAnswers([&answer_times](milliseconds, std::function<void()> work) {

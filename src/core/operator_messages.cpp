@@ -53,6 +53,10 @@ constexpr Entry kCatalogue[] = {
     {Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port",
      MessageLook::Error, true, true},
+    {Message::CameraAddressNotCarried,
+     "Camera %1: its protocol cannot carry that address, so nothing was sent. Give the camera its "
+     "address in the Cameras window",
+     MessageLook::Warning, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

@@ -31,6 +31,7 @@ enum class Message {
     TrafficNotSaved,      // the traffic monitor could not save its rows; the argument is the file
     CameraNotAnswering,   // a camera that answers every message went silent; its number
     CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
+    CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

@@ -465,6 +465,13 @@ void Station::SendTo(int camera, const CameraCommand& command) {
     const Codec& codec = CodecFor(route.format.protocol);
     const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
     if (!encoded || encoded->empty()) {
+        if (!CameraHasAddress(camera)) {
+            messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
+                                                                .arg(camera)
+                                                                .arg(QLatin1String(codec.Name()))
+                                                                .arg(route.wire_address));
+            return;
+        }
         messages.Show(Message::CommandNotOnCamera,
                       QStringLiteral("%1 (%2, %3)")
                           .arg(camera)
@@ -497,6 +504,11 @@ bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
     const std::optional<EncodedCommand> encoded =
         CodecFor(route.format.protocol).Encode(command, route.wire_address);
     return encoded && !encoded->empty();
+}
+
+bool Station::CameraHasAddress(int camera) const {
+    // Every protocol has a stop: one that cannot frame even that cannot reach the address.
+    return CameraHasCommand(camera, Drive{});
 }
 
 void Station::Deliver(int camera, const Route& route, const WireFrame& frame,

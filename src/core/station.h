@@ -116,6 +116,9 @@ public:
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;
+    // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
+    // 1 to 7): a command refused for a camera without one is refused for that reason.
+    bool CameraHasAddress(int camera) const;
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

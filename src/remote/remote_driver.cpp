@@ -93,6 +93,13 @@ RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId clie
 }
 
 RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command) {
+    if (!m_station.CameraHasAddress(camera)) {
+        return {422,
+                {{QStringLiteral("error"),
+                  QStringLiteral("camera %1 (%2) has an address its protocol cannot carry")
+                      .arg(camera)
+                      .arg(QLatin1String(ProtocolNameOf(m_station.settings, camera)))}}};
+    }
     if (!m_station.CameraHasCommand(camera, command)) {
         // Refused here rather than by the station, whose refusal is a notice on the keypad.
         return {422,

@@ -67,6 +67,10 @@ const Expected kExpected[] = {
     {"camera not answering", Message::CameraNotAnswering,
      "Camera 12 does not answer: check its power, its network cable and its address", L::Error,
      true, "12"},
+    {"camera address not carried", Message::CameraAddressNotCarried,
+     "Camera 10 (VISCA, address 10): its protocol cannot carry that address, so nothing was sent. "
+     "Give the camera its address in the Cameras window",
+     L::Warning, true, "10 (VISCA, address 10)"},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -121,7 +125,8 @@ private slots:
     void outage_notices() {
         for (const Message message :
              {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
-              Message::CommandNotOnCamera, Message::CameraNotAnswering}) {
+              Message::CommandNotOnCamera, Message::CameraNotAnswering,
+              Message::CameraAddressNotCarried}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

@@ -301,6 +301,37 @@ private slots:
         QCOMPARE(recorded.messages_log.events.size(), 1);
         QVERIFY(recorded.messages_log.events.front().contains(QStringLiteral("VISCA over IP")));
     }
+
+    // Raw VISCA carries addresses 1 to 7: camera 10 at its default address (its number) hears
+    // nothing, and the operator is told the address is the reason, not that a command is missing.
+    void a_raw_visca_camera_at_an_address_visca_lacks_is_told_so() {
+        UdpListener camera;
+        const quint16 port = FreeUdpPort();
+        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), port));
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        Settings settings = station.settings;
+        settings.CameraRows[10] = Udp(Protocol::Visca, "127.0.0.1", port);
+        settings.CameraRows[11] = Udp(Protocol::Visca, "127.0.0.1", port, 1);
+        settings.FlagLan = 1;
+        settings.FlagCom = 0;
+        station.UseSettings(settings);
+        RouteToLoopback(station, FreeUdpPort());
+        station.OpenLinks(LinkUse::SendOnly);
+
+        station.SendTo(10, Drive{});
+        station.SendTo(11, AuxCommand{true, 1});
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
+        QCOMPARE(camera.Received(), QList<QByteArray>{kEndMarker});
+        QCOMPARE(recorded.messages_log.events.size(), 2);
+        QVERIFY2(recorded.messages_log.events.at(0).contains(
+                     QStringLiteral("Camera 10 (VISCA, address 10): its protocol cannot carry")),
+                 qPrintable(recorded.messages_log.events.at(0)));
+        QVERIFY2(recorded.messages_log.events.at(1).contains(QStringLiteral("no such command")),
+                 qPrintable(recorded.messages_log.events.at(1)));
+        QVERIFY(!station.CameraHasAddress(10));
+        QVERIFY(station.CameraHasAddress(11));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCameraRows)

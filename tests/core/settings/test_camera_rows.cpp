@@ -2,6 +2,9 @@
 // read from and saved to a real settings file, and the routes the camera table gives them; a
 // Pelco-D camera with a row on its own port gets its frames there over real UDP on loopback while
 // every other camera keeps the links' route.
+#include <functional>
+#include <map>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,28 @@ CameraRow Tcp(const char* host, std::uint16_t port, int address = 0) {
 CameraRow Serial(Protocol protocol, int address = 0) {
     return {protocol, CameraRow::Way::Serial, 0, 0, address};
 }
+
+// A listener on loopback for the cameras the test gives rows, and a station on the network whose
+// other cameras go to a loopback port of their own, its links open.
+struct RowsOnLoopback {
+    explicit RowsOnLoopback(
+        const std::function<void(std::map<int, CameraRow>&, quint16 port)>& add_rows) {
+        bound = camera.Bind(QStringLiteral("127.0.0.1"), port);
+        Settings settings = station.settings;
+        add_rows(settings.CameraRows, port);
+        settings.FlagLan = 1;
+        settings.FlagCom = 0;
+        station.UseSettings(settings);
+        RouteToLoopback(station, FreeUdpPort());
+        station.OpenLinks(LinkUse::SendOnly);
+    }
+
+    UdpListener camera;
+    const quint16 port = FreeUdpPort();
+    bool bound = false;
+    RecordedStation recorded;
+    Station& station = recorded.station;
+};
 
 CameraRow Named(CameraRow row, const QString& name, bool poll = true) {
     row.name = name;
@@ -273,64 +298,47 @@ private slots:
     // RESET control command) and EVI-D70 command list (pan-tilt drive stop, zoom stop, focus
     // stop).
     void a_visca_over_ip_camera_hears_numbered_datagrams() {
-        UdpListener camera;
-        const quint16 port = FreeUdpPort();
-        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), port));
-        RecordedStation recorded;
-        Station& station = recorded.station;
-        Settings settings = station.settings;
-        settings.CameraRows[7] = Udp(Protocol::ViscaOverIp, "127.0.0.1", port);
-        settings.FlagLan = 1;
-        settings.FlagCom = 0;
-        station.UseSettings(settings);
-        RouteToLoopback(station, FreeUdpPort());
-        station.OpenLinks(LinkUse::SendOnly);
-
-        station.SendTo(7, Drive{});
-        station.SendTo(7, PresetCommand{PresetCommand::Action::Recall, 3});
-        station.SendTo(7, AuxCommand{true, 1});  // VISCA has no AUX: refused, nothing sent
-        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
+        RowsOnLoopback desk([](std::map<int, CameraRow>& rows, quint16 port) {
+            rows[7] = Udp(Protocol::ViscaOverIp, "127.0.0.1", port);
+        });
+        QVERIFY(desk.bound);
+        desk.station.SendTo(7, Drive{});
+        desk.station.SendTo(7, PresetCommand{PresetCommand::Action::Recall, 3});
+        desk.station.SendTo(7, AuxCommand{true, 1});  // VISCA has no AUX: refused, nothing sent
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, desk.port));
 
         QCOMPARE(
-            camera.Received(),
+            desk.camera.Received(),
             (QList<QByteArray>{QByteArray::fromHex("020000010000000001"),
                                QByteArray::fromHex("01000009000000018101060101010303ff"),
                                QByteArray::fromHex("01000006000000028101040700ff"),
                                QByteArray::fromHex("01000006000000038101040800ff"),
                                QByteArray::fromHex("01000007000000048101043f0202ff"), kEndMarker}));
-        QCOMPARE(recorded.messages_log.events.size(), 1);
-        QVERIFY(recorded.messages_log.events.front().contains(QStringLiteral("VISCA over IP")));
+        const QStringList& told = desk.recorded.messages_log.events;
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.front().contains(QStringLiteral("VISCA over IP")));
     }
 
     // Raw VISCA carries addresses 1 to 7: camera 10 at its default address (its number) hears
     // nothing, and the operator is told the address is the reason, not that a command is missing.
     void a_raw_visca_camera_at_an_address_visca_lacks_is_told_so() {
-        UdpListener camera;
-        const quint16 port = FreeUdpPort();
-        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), port));
-        RecordedStation recorded;
-        Station& station = recorded.station;
-        Settings settings = station.settings;
-        settings.CameraRows[10] = Udp(Protocol::Visca, "127.0.0.1", port);
-        settings.CameraRows[11] = Udp(Protocol::Visca, "127.0.0.1", port, 1);
-        settings.FlagLan = 1;
-        settings.FlagCom = 0;
-        station.UseSettings(settings);
-        RouteToLoopback(station, FreeUdpPort());
-        station.OpenLinks(LinkUse::SendOnly);
-
-        station.SendTo(10, Drive{});
-        station.SendTo(11, AuxCommand{true, 1});
-        QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
-        QCOMPARE(camera.Received(), QList<QByteArray>{kEndMarker});
-        QCOMPARE(recorded.messages_log.events.size(), 2);
-        QVERIFY2(recorded.messages_log.events.at(0).contains(
+        RowsOnLoopback desk([](std::map<int, CameraRow>& rows, quint16 port) {
+            rows[10] = Udp(Protocol::Visca, "127.0.0.1", port);
+            rows[11] = Udp(Protocol::Visca, "127.0.0.1", port, 1);
+        });
+        QVERIFY(desk.bound);
+        desk.station.SendTo(10, Drive{});
+        desk.station.SendTo(11, AuxCommand{true, 1});
+        QVERIFY(SendEndMarker(QHostAddress::LocalHost, desk.port));
+        QCOMPARE(desk.camera.Received(), QList<QByteArray>{kEndMarker});
+        const QStringList& told = desk.recorded.messages_log.events;
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains(
                      QStringLiteral("Camera 10 (VISCA, address 10): its protocol cannot carry")),
-                 qPrintable(recorded.messages_log.events.at(0)));
-        QVERIFY2(recorded.messages_log.events.at(1).contains(QStringLiteral("no such command")),
-                 qPrintable(recorded.messages_log.events.at(1)));
-        QVERIFY(!station.CameraHasAddress(10));
-        QVERIFY(station.CameraHasAddress(11));
+                 qPrintable(told.at(0)));
+        QVERIFY2(told.at(1).contains(QStringLiteral("no such command")), qPrintable(told.at(1)));
+        QVERIFY(!desk.station.CameraHasAddress(10));
+        QVERIFY(desk.station.CameraHasAddress(11));
     }
 };
 

@@ -93,21 +93,19 @@ RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId clie
 }
 
 RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command) {
-    if (!m_station.CameraHasAddress(camera)) {
-        return {422,
-                {{QStringLiteral("error"),
-                  QStringLiteral("camera %1 (%2) has an address its protocol cannot carry")
-                      .arg(camera)
-                      .arg(QLatin1String(ProtocolNameOf(m_station.settings, camera)))}}};
-    }
     if (!m_station.CameraHasCommand(camera, command)) {
-        // Refused here rather than by the station, whose refusal is a notice on the keypad.
-        return {422,
-                {{QStringLiteral("error"),
-                  QStringLiteral("camera %1 (%2) has no %3")
+        // Refused here rather than by the station, whose refusal is a notice on the keypad; for
+        // the same reason the station would give.
+        const QString protocol = QLatin1String(ProtocolNameOf(m_station.settings, camera));
+        const QString reason =
+            m_station.CameraHasAddress(camera)
+                ? QStringLiteral("camera %1 (%2) has no %3")
                       .arg(camera)
-                      .arg(QLatin1String(ProtocolNameOf(m_station.settings, camera)),
-                           QLatin1String(CommandName(command)))}}};
+                      .arg(protocol, QLatin1String(CommandName(command)))
+                : QStringLiteral("camera %1 (%2) has an address its protocol cannot carry")
+                      .arg(camera)
+                      .arg(protocol);
+        return {422, {{QStringLiteral("error"), reason}}};
     }
     m_station.SendTo(camera, command);
     return CameraReply(camera);

@@ -246,60 +246,64 @@ Intent IntentOf(const DeskCommand& command, int speed, std::chrono::milliseconds
     return intent;
 }
 
-}  // namespace
+const QString kBrokerOption = QStringLiteral("--broker");
+const QString kSiteOption = QStringLiteral("--site");
+const QString kDeskOption = QStringLiteral("--desk");
+const QString kUserOption = QStringLiteral("--user");
+const QString kPasswordOption = QStringLiteral("--password-file");
+const QString kCaOption = QStringLiteral("--ca-file");
+const QString kHoldOption = QStringLiteral("--hold-ms");
+const QString kSpeedOption = QStringLiteral("--speed");
+const QString kTimeoutOption = QStringLiteral("--timeout");
 
-int RunDesk(const QStringList& arguments, QTextStream& out, QTextStream& /*err*/) {
-    const QString broker_option = QStringLiteral("--broker");
-    const QString site_option = QStringLiteral("--site");
-    const QString desk_option = QStringLiteral("--desk");
-    const QString user_option = QStringLiteral("--user");
-    const QString password_option = QStringLiteral("--password-file");
-    const QString ca_option = QStringLiteral("--ca-file");
-    const QString hold_option = QStringLiteral("--hold-ms");
-    const QString speed_option = QStringLiteral("--speed");
-    const QString timeout_option = QStringLiteral("--timeout");
-    const SplitArguments split = SplitCommandLine(
-        arguments, {broker_option, site_option, desk_option, user_option, password_option,
-                    ca_option, hold_option, speed_option, timeout_option});
-    DeskOptions options;
-    QString password_file;
+// Everything the options say, before the desk's name and password are settled.
+struct DeskArguments {
+    DeskOptions desk;
     bool broker_given = false;
+    QString password_file;
     int speed = kDefaultSpeed;
     std::chrono::milliseconds hold = kDefaultLease;
     std::chrono::milliseconds timeout = kDefaultTimeout;
-    for (const auto& [name, value] : split.options) {
-        if (name == broker_option) {
-            const auto broker = ParseBrokerUrl(value);
-            if (const QString* problem = std::get_if<QString>(&broker)) {
-                throw UsageError(QStringLiteral("--broker: %1").arg(*problem));
-            }
-            options.broker = std::get<BrokerUrl>(broker);
-            broker_given = true;
-        } else if (name == site_option) {
-            options.site = value;
-        } else if (name == desk_option) {
-            options.desk = value;
-        } else if (name == user_option) {
-            options.user = value;
-        } else if (name == password_option) {
-            password_file = value;
-        } else if (name == ca_option) {
-            options.ca_file = value;
-        } else if (name == hold_option) {
-            hold = std::chrono::milliseconds(
-                ParseBoundedInteger(name, value, 1, static_cast<int>(kLongestLease.count())));
-        } else if (name == speed_option) {
-            speed = ParseBoundedInteger(name, value, 1, 100);
-        } else if (name == timeout_option) {
-            bool number = false;
-            const double seconds = value.toDouble(&number);
-            if (!number || seconds <= 0 || seconds > 3600) {
-                throw UsageError(QStringLiteral("%1 takes 0 to 3600 seconds").arg(name));
-            }
-            timeout = std::chrono::milliseconds(std::lround(seconds * 1000));
+};
+
+void ApplyDeskOption(DeskArguments& arguments, const QString& name, const QString& value) {
+    DeskOptions& options = arguments.desk;
+    if (name == kBrokerOption) {
+        const auto broker = ParseBrokerUrl(value);
+        if (const QString* problem = std::get_if<QString>(&broker)) {
+            throw UsageError(QStringLiteral("--broker: %1").arg(*problem));
         }
+        options.broker = std::get<BrokerUrl>(broker);
+        arguments.broker_given = true;
+    } else if (name == kSiteOption) {
+        options.site = value;
+    } else if (name == kDeskOption) {
+        options.desk = value;
+    } else if (name == kUserOption) {
+        options.user = value;
+    } else if (name == kPasswordOption) {
+        arguments.password_file = value;
+    } else if (name == kCaOption) {
+        options.ca_file = value;
+    } else if (name == kHoldOption) {
+        arguments.hold = std::chrono::milliseconds(
+            ParseBoundedInteger(name, value, 1, static_cast<int>(kLongestLease.count())));
+    } else if (name == kSpeedOption) {
+        arguments.speed = ParseBoundedInteger(name, value, 1, 100);
+    } else if (name == kTimeoutOption) {
+        bool number = false;
+        const double seconds = value.toDouble(&number);
+        if (!number || seconds <= 0 || seconds > 3600) {
+            throw UsageError(QStringLiteral("%1 takes 0 to 3600 seconds").arg(name));
+        }
+        arguments.timeout = std::chrono::milliseconds(std::lround(seconds * 1000));
     }
-    if (!broker_given) {
+}
+
+// The desk's name, its password and the broker it needs, checked.
+void SettleIdentity(DeskArguments& arguments) {
+    DeskOptions& options = arguments.desk;
+    if (!arguments.broker_given) {
         throw UsageError(QStringLiteral("give --broker URL"));
     }
     if (const std::optional<QString> problem = TopicNameProblem(options.site)) {
@@ -311,10 +315,10 @@ int RunDesk(const QStringList& arguments, QTextStream& out, QTextStream& /*err*/
             throw UsageError(QStringLiteral("with --user the desk is the user name"));
         }
         options.desk = options.user;
-        if (password_file.isEmpty()) {
+        if (arguments.password_file.isEmpty()) {
             throw UsageError(QStringLiteral("--user needs --password-file"));
         }
-        const SecretRead password = ReadSecretFile(password_file);
+        const SecretRead password = ReadSecretFile(arguments.password_file);
         if (!password.error.isEmpty()) {
             throw UsageError(QStringLiteral("--password-file: %1").arg(password.error));
         }
@@ -326,8 +330,21 @@ int RunDesk(const QStringList& arguments, QTextStream& out, QTextStream& /*err*/
     if (options.broker.tls && options.ca_file.isEmpty()) {
         throw UsageError(QStringLiteral("mqtts needs --ca-file"));
     }
+}
+
+}  // namespace
+
+int RunDesk(const QStringList& arguments, QTextStream& out, QTextStream& /*err*/) {
+    const SplitArguments split = SplitCommandLine(
+        arguments, {kBrokerOption, kSiteOption, kDeskOption, kUserOption, kPasswordOption,
+                    kCaOption, kHoldOption, kSpeedOption, kTimeoutOption});
+    DeskArguments given;
+    for (const auto& [name, value] : split.options) {
+        ApplyDeskOption(given, name, value);
+    }
+    SettleIdentity(given);
     const DeskCommand command = ParseCommand(split.words);
-    options.drives = command.name != QLatin1String("state");
-    DeskRun run(std::move(options), out, timeout);
-    return run.Run(command, IntentOf(command, speed, hold));
+    given.desk.drives = command.name != QLatin1String("state");
+    DeskRun run(std::move(given.desk), out, given.timeout);
+    return run.Run(command, IntentOf(command, given.speed, given.hold));
 }

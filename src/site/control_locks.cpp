@@ -93,6 +93,7 @@ std::vector<LockEvent> ControlLocks::FreeIdle(std::chrono::milliseconds now) {
         }
     }
     std::vector<LockEvent> events;
+    events.reserve(idle.size());
     for (const int camera : idle) {
         events.push_back(Release(camera, LockChange::FreedIdle));
     }

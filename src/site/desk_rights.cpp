@@ -4,8 +4,8 @@
 #include <QStringList>
 
 std::variant<DeskRights, QString> ParseDeskRights(const QString& text) {
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    const QStringList words = text.trimmed().split(kSpaces, Qt::SkipEmptyParts);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = text.trimmed().split(spaces, Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         return QStringLiteral("a priority 1 to 9 is missing");
     }

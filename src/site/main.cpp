@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
         err << "talvero-site: give --settings FILE\n" << kUsage;
         return 2;
     }
-    const QString path = arguments[1];
+    const QString& path = arguments[1];
     const auto site_settings = ReadSiteSettings(path);
     if (const QString* problem = std::get_if<QString>(&site_settings)) {
         err << "talvero-site: " << *problem << '\n';

@@ -75,7 +75,7 @@ class TestControlLocks : public QObject {
     Q_OBJECT
 
 private slots:
-    void Rules_data() {
+    void rules_of_control_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("outcomes");
         QTest::newRow("a free camera goes to the first control action")
@@ -133,7 +133,7 @@ private slots:
             << QStringList{"ok, claimed 1 to alpha", "ok, claimed 2 to bravo",
                            "site 1 from alpha, site 2 from bravo", "ok, claimed 2 to alpha"};
     }
-    void Rules() {
+    void rules_of_control() {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, outcomes);
         ControlLocks locks(seconds(30));
@@ -146,7 +146,7 @@ private slots:
 
     // The site's timer is set from here: the earliest lock to fall idle, and none when none is
     // held.
-    void NextIdleIsTheEarliest() {
+    void next_idle_is_the_earliest() {
         ControlLocks locks(seconds(30));
         QCOMPARE(locks.NextIdle(), std::nullopt);
         locks.Claim(1, "alpha", RightsOf("alpha"), seconds(10));

@@ -44,7 +44,7 @@ class TestMqttClient : public QObject {
     Q_OBJECT
 
 private slots:
-    void MessagesInOrderAndRetainedToLateSubscribers() {
+    void messages_in_order_and_retained_to_late_subscribers() {
         MosquittoBroker broker;
         QVERIFY(broker.Start());
         MqttClient sender(OptionsFor(broker, "sender"));
@@ -66,7 +66,7 @@ private slots:
         }
     }
 
-    void ComesBackWithTheBroker() {
+    void comes_back_with_the_broker() {
         MosquittoBroker broker;
         QVERIFY(broker.Start());
         MqttClient client(OptionsFor(broker, "returner"));
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(heard.lines, QStringList{"talvero/t/back after"});
     }
 
-    void RefusedLoginSaysWhy() {
+    void refused_login_says_why() {
         MosquittoBroker broker(std::vector<MosquittoBroker::User>{{"desk", "right"}});
         QVERIFY(broker.Start());
         MqttOptions options = OptionsFor(broker, "intruder");
@@ -107,7 +107,7 @@ private slots:
     // the goodbye publishes the will: a desk that left cleanly would have its camera stopped.
     // (The race is seen reliably end to end, where the site's answers and state keep coming:
     // test_site checks that no desk that left cleanly is ever taken for gone.)
-    void GoodbyeLeavesNoWill() {
+    void goodbye_leaves_no_will() {
         MosquittoBroker broker;
         QVERIFY(broker.Start());
         MqttClient watcher(OptionsFor(broker, "watcher"));

@@ -364,7 +364,7 @@ class TestSite : public QObject {
     Q_OBJECT
 
 private slots:
-    void EqualPriorityFirstKeepsIt() {
+    void equal_priority_first_keeps_it() {
         SiteRig rig;
         QVERIFY(rig.Start());
         Program& alpha = rig.Desk("alpha", {"hold", "1", "right"});
@@ -381,7 +381,7 @@ private slots:
         rig.Finish();
     }
 
-    void HigherPriorityTakesOverAfterTheStop() {
+    void higher_priority_takes_over_after_the_stop() {
         SiteRig rig;
         QVERIFY(rig.Start());
         Program& alpha = rig.Desk("alpha", {"hold", "1", "right"});
@@ -403,7 +403,7 @@ private slots:
         rig.Finish();
     }
 
-    void IdleTimeAndCameraChangeFreeControl() {
+    void idle_time_and_camera_change_free_control() {
         SiteRig rig(QStringLiteral("1"));
         QVERIFY(rig.Start());
         QCOMPARE(rig.Run("alpha", {"take", "1"}).first, 0);
@@ -420,12 +420,12 @@ private slots:
     // The broker publishes a desk's will the moment its connection breaks; a desk frozen keeps
     // its connection, and its lease runs out instead. Either way the camera stops within the
     // lease plus 200 ms.
-    void DeskKilledOrFrozenMidMove_data() {
+    void desk_killed_or_frozen_mid_move_data() {
         QTest::addColumn<int>("signal_number");
         QTest::newRow("killed") << int(SIGKILL);
         QTest::newRow("frozen") << int(SIGSTOP);
     }
-    void DeskKilledOrFrozenMidMove() {
+    void desk_killed_or_frozen_mid_move() {
         QFETCH(int, signal_number);
         SiteRig rig;
         QVERIFY(rig.Start());
@@ -453,7 +453,7 @@ private slots:
 
     // The site stops every moving camera when the broker goes, and comes back with it: a desk
     // takes control afresh and is refused or granted by the locks as before.
-    void BrokerKilledAndBackMidMove() {
+    void broker_killed_and_back_mid_move() {
         SiteRig rig;
         QVERIFY(rig.Start());
         Program& alpha = rig.Desk("alpha", {"hold", "1", "left"});
@@ -488,7 +488,7 @@ private slots:
 
     // A site killed leaves its camera moving and its will: desks say so at once. The next site
     // stops the camera before it takes any intent.
-    void SiteKilledAndRestarted() {
+    void site_killed_and_restarted() {
         SiteRig rig;
         QVERIFY(rig.Start());
         QCOMPARE(rig.Run("alpha", {"press", "1", "left", "--hold-ms", "5000"}).first, 0);
@@ -513,7 +513,7 @@ private slots:
 
     // A desk can speak only as itself: what it publishes on the site's topics or as another
     // desk never reaches anyone, and the site never acts on it.
-    void DeskCannotSpeakForTheSiteOrOthers() {
+    void desk_cannot_speak_for_the_site_or_others() {
         SiteRig rig;
         QVERIFY(rig.Start());
         const auto publish = [&rig](const QString& topic, const QString& message) {

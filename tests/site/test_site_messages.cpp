@@ -28,7 +28,7 @@ class TestSiteMessages : public QObject {
     Q_OBJECT
 
 private slots:
-    void EveryCommandGoesThereAndBack_data() {
+    void every_command_goes_there_and_back_data() {
         QTest::addColumn<CameraCommand>("command");
         QTest::newRow("press left at half speed")
             << CameraCommand(Drive{Speed(-50, 100), {}, {}, {}, {}});
@@ -47,7 +47,7 @@ private slots:
         QTest::newRow("right limit") << CameraCommand(LimitCommand{LimitCommand::Side::Right});
         QTest::newRow("reset") << CameraCommand(ResetCommand{});
     }
-    void EveryCommandGoesThereAndBack() {
+    void every_command_goes_there_and_back() {
         QFETCH(CameraCommand, command);
         const Intent sent = IntentFor(200, command, std::chrono::milliseconds(750));
         const ParsedIntent parsed = ParseIntent(IntentJson(sent, {"s1", 41}));
@@ -64,7 +64,7 @@ private slots:
         }
     }
 
-    void MalformedIntentsAreRefusedByName_data() {
+    void malformed_intents_are_refused_by_name_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("problem");
         QTest::newRow("not JSON") << QByteArray("press 1 left") << "not a JSON object";
@@ -97,14 +97,14 @@ private slots:
             << "{" + stamp + R"("intent":"preset","camera":1,"action":"recall"})"
             << "number must be a whole number 1 to 255";
     }
-    void MalformedIntentsAreRefusedByName() {
+    void malformed_intents_are_refused_by_name() {
         QFETCH(QByteArray, message);
         QFETCH(QString, problem);
         QVERIFY2(Problem(ParseIntent(message)).contains(problem),
                  qPrintable(Problem(ParseIntent(message))));
     }
 
-    void SiteGroups_data() {
+    void site_groups_are_read_or_refused_data() {
         QTest::addColumn<QString>("groups");
         QTest::addColumn<QString>("problem");
         const QString site = "[Site]\nBroker=mqtt://127.0.0.1:1884\nName=hall\n";
@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("a flag twice") << site + "[Desks]\nchief=1 exclusive exclusive\n"
                                       << "only exclusive and admin, once each";
     }
-    void SiteGroups() {
+    void site_groups_are_read_or_refused() {
         QFETCH(QString, groups);
         QFETCH(QString, problem);
         QTemporaryDir dir;
@@ -152,7 +152,7 @@ private slots:
 
     // A whole [Site] and [Desks], as docs/site.md shows them; the password beside the file,
     // left readable by others, is closed to them.
-    void SiteSettingsAreRead() {
+    void a_whole_site_is_read() {
         QTemporaryDir dir;
         QFile file(dir.filePath("site.conf"));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -26,10 +26,7 @@ QByteArray DeskStatusJson(bool online, const QString& session) {
 
 MqttOptions BrokerOptions(const DeskOptions& desk, const QString& session) {
     MqttOptions options;
-    options.broker = desk.broker;
-    options.ca_file = desk.ca_file;
-    options.user = desk.user;
-    options.password = desk.password;
+    static_cast<BrokerLogin&>(options) = desk;
     options.client_id = QStringLiteral("talvero-desk-%1-%2").arg(desk.desk, session);
     options.keepalive = desk.keepalive;
     if (desk.drives) {

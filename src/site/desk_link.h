@@ -27,12 +27,8 @@ struct IntentResult {
     QString holder;
 };
 
-struct DeskOptions {
-    BrokerUrl broker;
-    QString ca_file;
-    // Empty on a broker without users; with users, the desk's name is its user name.
-    QString user;
-    QString password;
+// With users, the desk's name is its user name.
+struct DeskOptions : BrokerLogin {
     QString site;
     QString desk;
     // A desk that drives cameras leaves a last will, so that the site stops them at once should

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "broker_url.h"
+#include "broker_login.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -25,13 +25,7 @@ struct MqttWill {
     bool retain = false;
 };
 
-struct MqttOptions {
-    BrokerUrl broker;
-    // The certificate authority that signed the broker's certificate, for mqtts.
-    QString ca_file;
-    // Empty for a broker without users.
-    QString user;
-    QString password;
+struct MqttOptions : BrokerLogin {
     QString client_id;
     std::optional<MqttWill> will;
     // How long the connection may go without a word before either side counts it as lost.

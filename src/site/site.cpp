@@ -25,10 +25,7 @@ QByteArray StatusJson(const QString& site, bool online) {
 
 MqttOptions BrokerOptions(const SiteSettings& site, const SiteTopics& topics) {
     MqttOptions options;
-    options.broker = site.broker;
-    options.ca_file = site.ca_file;
-    options.user = site.user;
-    options.password = site.password;
+    static_cast<BrokerLogin&>(options) = site;
     options.client_id = QStringLiteral("talvero-site-%1").arg(site.name);
     options.will = MqttWill{topics.Status(), StatusJson(site.name, false), kSure, true};
     return options;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "broker_url.h"
+#include "broker_login.h"
 #include "desk_rights.h"
 #include "settings/settings.h"
 
@@ -29,12 +29,8 @@ inline constexpr std::chrono::milliseconds kDefaultIdleRelease{30000};
 //
 // The broker password is not in the settings file: it is kept in Talvero-site-password beside
 // it, readable by the user alone (0600).
-struct SiteSettings {
-    BrokerUrl broker;
+struct SiteSettings : BrokerLogin {
     QString name;
-    QString user;
-    QString password;
-    QString ca_file;
     std::chrono::milliseconds idle_release = kDefaultIdleRelease;
     // Empty: every camera the settings give a way to.
     std::set<int> cameras;

@@ -1,9 +1,11 @@
 // The MQTT client on the event loop against a real mosquitto: messages of one kind of delivery
 // in order,
 // retained ones to a late subscriber, a broker that goes and comes back (the client connects
-// and subscribes again by itself), a refused login, and a goodbye that never lets the broker
-// publish the will, even with messages arriving as it is said.
+// and subscribes again by itself), a refused login, TLS with the broker's authority (and
+// refused without it), and a goodbye that never lets the broker publish the will.
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "mqtt_client.h"
@@ -101,6 +103,54 @@ private slots:
         QVERIFY2(lost.first().first().toString().contains("refused"),
                  qPrintable(lost.first().first().toString()));
         QVERIFY(!client.IsConnected());
+    }
+
+    // Certificates made here by openssl: an authority, and the broker's certificate it signed
+    // for 127.0.0.1; and another authority that signed nothing of the broker's.
+    void tls_with_the_brokers_authority_only() {
+        QTemporaryDir dir;
+        const auto openssl = [&dir](const QStringList& arguments) {
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.start("openssl", arguments);
+            return process.waitForFinished(kWaitMs) && process.exitCode() == 0;
+        };
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key",
+                         "-out", "ca.crt", "-days", "2", "-subj", "/CN=test authority"}));
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key",
+                         "-out", "other.crt", "-days", "2", "-subj", "/CN=other authority"}));
+        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "broker.key", "-out",
+                         "broker.csr", "-subj", "/CN=127.0.0.1"}));
+        QFile extensions(dir.filePath("extensions"));
+        QVERIFY(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        extensions.close();
+        QVERIFY(openssl({"x509", "-req", "-in", "broker.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                         "-CAcreateserial", "-out", "broker.crt", "-days", "2", "-extfile",
+                         "extensions"}));
+        MosquittoBroker broker;
+        broker.ServeTls(dir.filePath("ca.crt"), dir.filePath("broker.crt"),
+                        dir.filePath("broker.key"));
+        QVERIFY(broker.Start());
+        MqttOptions options = OptionsFor(broker, "tls");
+        options.broker.tls = true;
+        options.ca_file = dir.filePath("ca.crt");
+        MqttClient client(options);
+        client.Subscribe("talvero/t/secure", 1);
+        Heard heard(client);
+        QVERIFY(Subscribed(client));
+        QVERIFY(client.Publish("talvero/t/secure", "sealed", 1));
+        QVERIFY(QTest::qWaitFor([&] { return !heard.lines.isEmpty(); }, kWaitMs));
+        QCOMPARE(heard.lines, QStringList{"talvero/t/secure sealed"});
+
+        options.ca_file = dir.filePath("other.crt");
+        MqttClient stranger(options);
+        QSignalSpy lost(&stranger, &MqttClient::Disconnected);
+        stranger.Start();
+        QVERIFY(lost.wait(kWaitMs));
+        QVERIFY2(lost.first().first().toString().contains("TLS"),
+                 qPrintable(lost.first().first().toString()));
+        QVERIFY(!stranger.IsConnected());
     }
 
     // A socket closed with messages unread is reset, and a broker that reads the reset before

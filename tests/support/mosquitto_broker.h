@@ -58,8 +58,17 @@ public:
             Write(QStringLiteral("acl"), acl.toUtf8());
             conf << QStringLiteral("acl_file %1").arg(Path("acl"));
         }
-        Write(QStringLiteral("mosquitto.conf"), conf.join(QLatin1Char('\n')).toUtf8() + '\n');
+        m_conf = conf;
+        WriteConf();
         m_ready = m_ready && m_port != 0 && m_dir.isValid();
+    }
+    // The listener speaks TLS from the next start, with the certificate and key given, signed
+    // by the authority given.
+    void ServeTls(const QString& ca_file, const QString& cert_file, const QString& key_file) {
+        m_conf << QStringLiteral("cafile %1").arg(ca_file)
+               << QStringLiteral("certfile %1").arg(cert_file)
+               << QStringLiteral("keyfile %1").arg(key_file);
+        WriteConf();
     }
     ~MosquittoBroker() { Stop(); }
 
@@ -114,6 +123,9 @@ public:
 
 private:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
+    void WriteConf() {
+        Write(QStringLiteral("mosquitto.conf"), m_conf.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
     void Write(const QString& name, const QByteArray& bytes,
                QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
                                                       QFileDevice::WriteOwner |
@@ -128,6 +140,7 @@ private:
     std::vector<User> m_users;
     quint16 m_port = 0;
     bool m_ready = true;
+    QStringList m_conf;
     QProcess m_process;
     QByteArray m_log;
 };

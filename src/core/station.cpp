@@ -117,6 +117,7 @@ void Station::ConnectLinks() {
             TellChange({StationChange::Kind::LinkLost, 0, link});
             return;
         }
+        m_exchanges.ConnectionMade(to);
         this->messages.Withdraw(Message::CameraConnectFailed);
         if (connection == TcpLink::Connection::MadeAgain) {
             TellChange({StationChange::Kind::LinkBack, 0, link});
@@ -375,33 +376,25 @@ bool Station::SendStopOn(int camera, const Route& route) {
 void Station::Tap(Motion motion) {
     const int camera = keypad.current_address;
     const std::uint64_t motion_id = m_exchanges.NextId();
-    m_tap = PendingTap{camera, motion_id, false, true};
     Move(motion);
-    const bool sent =
-        CameraIsMoving() &&
-        std::any_of(m_ledger.Moving().begin(), m_ledger.Moving().end(),
-                    [&](const auto& e) { return e.camera == camera && e.motion_id == motion_id; });
-    m_tap->going = false;
-    // The motion ended already (a datagram goes at once), or no motion went (the same one was
-    // held, or the camera has no route): the stop goes now.
-    if (!sent || m_tap->ended) {
-        m_tap.reset();
-        Stop();
+    // A motion still in a line's queue would be taken out of it by the stop: the stop waits
+    // until the line has carried it. Anything else is on its way already, and the stop goes
+    // beside it.
+    if (m_exchanges.WaitsInTransport(motion_id)) {
+        m_tap = PendingTap{camera, motion_id};
+        return;
     }
+    Stop();
 }
 
 void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result) {
     if (m_tap && message.id == m_tap->motion_id) {
-        if (m_tap->going) {
-            m_tap->ended = true;
+        const int camera = m_tap->camera;
+        m_tap.reset();
+        if (camera == keypad.current_address) {
+            Stop();
         } else {
-            const int camera = m_tap->camera;
-            m_tap.reset();
-            if (camera == keypad.current_address) {
-                Stop();
-            } else {
-                StopCamera(camera);
-            }
+            StopCamera(camera);
         }
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {

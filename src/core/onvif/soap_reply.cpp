@@ -45,7 +45,7 @@ SoapReply ReadSoapReply(const QByteArray& bytes, const XmlLimits& limits) {
     }
     XmlElement& root = *document.root;
     if (root.name != QLatin1String("Envelope") || !IsEnvelopeNamespace(root.ns)) {
-        reply.error = QStringLiteral("the reply is XML but no SOAP envelope (its root is %1)")
+        reply.error = QStringLiteral("XML but no SOAP envelope (its root is %1)")
                           .arg(root.name);
         return reply;
     }
@@ -57,7 +57,7 @@ SoapReply ReadSoapReply(const QByteArray& bytes, const XmlLimits& limits) {
         }
     }
     if (body == nullptr) {
-        reply.error = QStringLiteral("the SOAP envelope has no body");
+        reply.error = QStringLiteral("a SOAP envelope without a body");
         return reply;
     }
     if (const XmlElement* fault = body->Child(QStringLiteral("Fault"), root.ns)) {
@@ -65,7 +65,7 @@ SoapReply ReadSoapReply(const QByteArray& bytes, const XmlLimits& limits) {
         return reply;
     }
     if (body->children.empty()) {
-        reply.error = QStringLiteral("the SOAP body is empty");
+        reply.error = QStringLiteral("an empty SOAP body");
         return reply;
     }
     reply.answer = std::move(body->children.front());

@@ -7,7 +7,7 @@
 namespace {
 
 QString TooLarge(qsizetype bytes, qsizetype limit) {
-    return QStringLiteral("the reply is %1 bytes, more than the %2 allowed").arg(bytes).arg(limit);
+    return QStringLiteral("%1 bytes, more than the %2 allowed").arg(bytes).arg(limit);
 }
 
 }  // namespace
@@ -25,20 +25,20 @@ XmlDocument ReadXml(const QByteArray& bytes, const XmlLimits& limits) {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::DTD:
-                document.error = QStringLiteral("the reply declares a DTD, which is not allowed");
+                document.error = QStringLiteral("a DTD, which is not allowed");
                 return document;
             case QXmlStreamReader::StartElement: {
                 if (document.root) {
-                    document.error = QStringLiteral("the reply has more than one root element");
+                    document.error = QStringLiteral("more than one root element");
                     return document;
                 }
                 if (static_cast<int>(open.size()) >= limits.max_depth) {
-                    document.error = QStringLiteral("the reply nests more than %1 elements deep")
+                    document.error = QStringLiteral("elements nested more than %1 deep")
                                          .arg(limits.max_depth);
                     return document;
                 }
                 if (++elements > limits.max_elements) {
-                    document.error = QStringLiteral("the reply has more than %1 elements")
+                    document.error = QStringLiteral("more than %1 elements")
                                          .arg(limits.max_elements);
                     return document;
                 }
@@ -72,14 +72,14 @@ XmlDocument ReadXml(const QByteArray& bytes, const XmlLimits& limits) {
     }
     if (reader.hasError()) {
         document.root.reset();
-        document.error = QStringLiteral("the reply is not XML (line %1, column %2: %3)")
+        document.error = QStringLiteral("not XML (line %1, column %2: %3)")
                              .arg(reader.lineNumber())
                              .arg(reader.columnNumber())
                              .arg(reader.errorString());
         return document;
     }
     if (!document.root) {
-        document.error = QStringLiteral("the reply holds no XML element");
+        document.error = QStringLiteral("no XML element");
     }
     return document;
 }

@@ -30,6 +30,8 @@ public:
 
     // The camera's own clock, as it tells it and checks tokens on.
     QDateTime Clock() const;
+    // The clock set anew, as a camera's NTP or its operator may do while a client is connected.
+    void SetClockOff(int seconds) { m_quirks.clock_off_seconds = seconds; }
     // The answer to the operation (the SOAP body's first element); base is the scheme, host and
     // port the request reached, for the service addresses.
     CameraReply Answer(const XmlElement& operation, const QUrl& base);

@@ -404,7 +404,8 @@ void OnvifSession::Renew(std::uint64_t turn) {
         return;
     }
     SendMove(*m_held, [this](const OnvifResult& result) {
-        if (!result.IsDone()) {
+        // A renewal overtaken by the release is no problem: the stop went after it.
+        if (!result.IsDone() && m_held) {
             m_last_problem = QStringLiteral("renewing the move: %1").arg(result.Text());
         }
     });
@@ -465,10 +466,13 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
     } else {
         requests.push_back(onvif_requests::ContinuousMove(m_profile.token, velocity, timeout));
     }
+    const std::uint64_t stops_before = m_stops_sent;
     SendMoveRequests(
         std::move(requests),
-        [this, velocity, variant, first_problem, done](const OnvifResult& result) {
-            if (result.kind != OnvifResult::Kind::Refused) {
+        [this, velocity, variant, first_problem, stops_before, done](const OnvifResult& result) {
+            // A move overtaken by a stop is never tried again in another way.
+            if (result.kind != OnvifResult::Kind::Refused ||
+                (m_stops_sent > stops_before && !m_held)) {
                 if (result.IsDone()) {
                     m_move_variant = variant;
                 }
@@ -501,10 +505,9 @@ void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
              [this, stops_before, rest = std::move(requests), done](const OnvifResult& result,
                                                                     const XmlElement*) mutable {
                  --m_moves_in_flight;
-                 if (m_stops_sent > stops_before && !m_held) {
-                     // This move may have reached the camera after the stop: stop once more,
-                     // and send no more of it.
-                     FollowUpStop();
+                 const bool overtaken = m_stops_sent > stops_before && !m_held;
+                 MoveAnswered(stops_before);
+                 if (overtaken) {
                      done(OnvifResult::RefusedBecause(QStringLiteral("overtaken by a stop")));
                      return;
                  }
@@ -516,10 +519,40 @@ void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
              });
 }
 
+void OnvifSession::MoveAnswered(std::uint64_t stops_before) {
+    if (m_stops_sent > stops_before && !m_held) {
+        // This move may have reached the camera after the stop.
+        m_follow_up_wanted = true;
+    }
+    if (m_moves_in_flight > 0 || m_follow_up_in_flight) {
+        return;
+    }
+    if (!m_follow_up_wanted) {
+        Settle(OnvifResult::Success());
+        return;
+    }
+    m_follow_up_wanted = false;
+    m_follow_up_in_flight = true;
+    SendStop([this](const OnvifResult& result) {
+        m_follow_up_in_flight = false;
+        if (!result.IsDone()) {
+            m_last_problem = QStringLiteral("the stop after a late move: %1").arg(result.Text());
+        }
+        Settle(result);
+    });
+}
+
+void OnvifSession::Settle(const OnvifResult& result) {
+    std::vector<OnvifResultHandler> settling;
+    settling.swap(m_settling);
+    for (const OnvifResultHandler& handler : settling) {
+        handler(result);
+    }
+}
+
 void OnvifSession::Release(OnvifResultHandler done) {
     ++m_hold_turn;
     m_held.reset();
-    ++m_stops_sent;
     const auto stop_focus = [this](OnvifResultHandler then) {
         if (!m_focus_moving) {
             return then;
@@ -531,17 +564,29 @@ void OnvifSession::Release(OnvifResultHandler done) {
         });
     };
     OnvifResultHandler finish = stop_focus(std::move(done));
+    SendStop([this, finish](const OnvifResult& result) {
+        // A stop the camera took counts once no move sent before it can still arrive after it.
+        if (result.IsDone() && (m_moves_in_flight > 0 || m_follow_up_in_flight)) {
+            m_settling.push_back(finish);
+            return;
+        }
+        finish(result);
+    });
+}
+
+void OnvifSession::SendStop(OnvifResultHandler done) {
+    ++m_stops_sent;
     if (m_stop_refused) {
-        StopByZeroMove(QStringLiteral("Stop refused before"), finish);
+        StopByZeroMove(QStringLiteral("Stop refused before"), std::move(done));
         return;
     }
     Exchange(onvif_requests::Stop(m_profile.token, true, true), Signing::Token,
-             [this, finish](const OnvifResult& result, const XmlElement*) {
+             [this, done](const OnvifResult& result, const XmlElement*) {
                  if (result.kind == OnvifResult::Kind::Refused) {
-                     StopByZeroMove(result.reason, finish);
+                     StopByZeroMove(result.reason, done);
                      return;
                  }
-                 finish(result);
+                 done(result);
              });
 }
 
@@ -561,18 +606,6 @@ void OnvifSession::StopByZeroMove(const QString& stop_problem, OnvifResultHandle
                             done(result);
                         }
                     });
-}
-
-void OnvifSession::FollowUpStop() {
-    if (m_stops_followed_up == m_stops_sent) {
-        return;
-    }
-    Release([this](const OnvifResult& result) {
-        if (!result.IsDone()) {
-            m_last_problem = QStringLiteral("the stop after a late move: %1").arg(result.Text());
-        }
-    });
-    m_stops_followed_up = m_stops_sent;
 }
 
 // --- Presets and AUX --------------------------------------------------------------------------

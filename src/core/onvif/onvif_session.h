@@ -39,9 +39,10 @@ struct OnvifCameraConfig {
 // A held drive is a ContinuousMove with a Timeout of whole seconds, renewed by the session itself
 // every kRenewal while held, so a keypad that dies stops a camera that honours the Timeout within
 // about a second; the owner says only "drive" and "stop". A stop is Stop (pan-tilt and zoom); a
-// camera that faults it gets a zero-velocity ContinuousMove instead. A move still on its way when
-// the stop went is followed by another stop once it is answered, so that no late move outlives
-// the stop.
+// camera that faults it gets a zero-velocity ContinuousMove instead. The stop goes at once, even
+// while a move is on its way (HTTP requests on two connections may reach the camera in either
+// order); a move answered after it is followed by another stop, and the stop is done only when
+// that one is.
 class OnvifSession {
 public:
     static constexpr std::chrono::milliseconds kRenewal{500};
@@ -110,8 +111,10 @@ private:
     void Hold(const Drive& drive, OnvifResultHandler done);
     void Renew(std::uint64_t turn);
     void Release(OnvifResultHandler done);
+    void SendStop(OnvifResultHandler done);
     void StopByZeroMove(const QString& stop_problem, OnvifResultHandler done);
-    void FollowUpStop();
+    void MoveAnswered(std::uint64_t stops_before);
+    void Settle(const OnvifResult& result);
     void SendMove(const Drive& drive, OnvifResultHandler done);
     void SendMoveVariant(const PtzVelocity& velocity, int variant, QString first_problem,
                          OnvifResultHandler done);
@@ -146,9 +149,13 @@ private:
     int m_move_variant = 0;
     bool m_stop_refused = false;
     // Moves sent and not yet answered, and the count of stops sent: a move answered after a stop
-    // that went while it was on its way gets a follow-up stop.
+    // that went while it was on its way gets a follow-up stop once no move is on its way, and
+    // the stops answered meanwhile tell their result only then, so that a stop that is done is
+    // the last word the camera heard.
     int m_moves_in_flight = 0;
     std::uint64_t m_stops_sent = 0;
-    std::uint64_t m_stops_followed_up = 0;
+    bool m_follow_up_wanted = false;
+    bool m_follow_up_in_flight = false;
+    std::vector<OnvifResultHandler> m_settling;
     QString m_last_problem;
 };

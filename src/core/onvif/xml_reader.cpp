@@ -18,6 +18,10 @@ XmlDocument ReadXml(const QByteArray& bytes, const XmlLimits& limits) {
         document.error = TooLarge(bytes.size(), limits.max_bytes);
         return document;
     }
+    if (bytes.trimmed().isEmpty()) {
+        document.error = QStringLiteral("an empty document");
+        return document;
+    }
     QXmlStreamReader reader(bytes);
     // The elements open now, the innermost last; the root stays at the front.
     std::vector<XmlElement> open;

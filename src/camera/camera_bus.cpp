@@ -86,7 +86,8 @@ void CameraBus::ApplyCommand(int address, const CameraCommand& command, DriveAxe
         return;
     }
     Tick();
-    if (const auto* drive = std::get_if<Drive>(&command); drive != nullptr && axes != DriveAxes::None) {
+    if (const auto* drive = std::get_if<Drive>(&command);
+        drive != nullptr && axes != DriveAxes::None) {
         camera->second.ApplyDriveAxes(*drive, axes);
     } else {
         camera->second.Apply(command);

@@ -68,10 +68,12 @@ OnvifOptions ParseOnvifOptions(const QStringList& arguments, bool with_frame_opt
         if (name == kOnvif) {
             options.camera.device_url = QUrl(value, QUrl::StrictMode);
             const QString scheme = options.camera.device_url.scheme();
-            if (!options.camera.device_url.isValid() || options.camera.device_url.host().isEmpty() ||
+            if (!options.camera.device_url.isValid() ||
+                options.camera.device_url.host().isEmpty() ||
                 (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
                 throw UsageError(
-                    QStringLiteral("--onvif takes http[s]://HOST[:PORT][/PATH], not \"%1\"").arg(value));
+                    QStringLiteral("--onvif takes http[s]://HOST[:PORT][/PATH], not \"%1\"")
+                        .arg(value));
             }
         } else if (name == kUser) {
             options.camera.credentials.user = value;
@@ -83,7 +85,8 @@ OnvifOptions ParseOnvifOptions(const QStringList& arguments, bool with_frame_opt
             options.poster.pin = CertificatePin::Parse(value);
             if (!options.poster.pin) {
                 throw UsageError(
-                    QStringLiteral("--pin takes SHA256: and 32 bytes in hex, not \"%1\"").arg(value));
+                    QStringLiteral("--pin takes SHA256: and 32 bytes in hex, not \"%1\"")
+                        .arg(value));
             }
         } else if (name == kTimeout) {
             options.poster.timeout = Milliseconds(ParseSeconds(name, value));
@@ -107,8 +110,7 @@ OnvifOptions ParseOnvifOptions(const QStringList& arguments, bool with_frame_opt
 class OnvifRun {
 public:
     OnvifRun(const OnvifOptions& options, QTextStream& err)
-        : m_poster(options.poster),
-          m_session(options.camera, Hooks(options.verbose, err)) {}
+        : m_poster(options.poster), m_session(options.camera, Hooks(options.verbose, err)) {}
 
     OnvifResult Wait(const std::function<void(OnvifResultHandler)>& start) {
         std::optional<OnvifResult> result;
@@ -250,20 +252,21 @@ int RunDiscover(const QStringList& arguments, QTextStream& out, QTextStream& err
         seconds = ParseSeconds(name, value);
     }
     DiscoveryProbe probe;
-    QObject::connect(&probe, &DiscoveryProbe::Found, [&out](const ws_discovery::ProbeMatch& camera) {
-        QStringList addresses;
-        for (const QUrl& url : camera.xaddrs) {
-            addresses << url.toString();
-        }
-        out << addresses.join(QLatin1Char(' '));
-        if (!camera.name.isEmpty()) {
-            out << " name \"" << camera.name << '"';
-        }
-        if (!camera.hardware.isEmpty()) {
-            out << " hardware \"" << camera.hardware << '"';
-        }
-        out << " endpoint " << camera.endpoint << Qt::endl;
-    });
+    QObject::connect(&probe, &DiscoveryProbe::Found,
+                     [&out](const ws_discovery::ProbeMatch& camera) {
+                         QStringList addresses;
+                         for (const QUrl& url : camera.xaddrs) {
+                             addresses << url.toString();
+                         }
+                         out << addresses.join(QLatin1Char(' '));
+                         if (!camera.name.isEmpty()) {
+                             out << " name \"" << camera.name << '"';
+                         }
+                         if (!camera.hardware.isEmpty()) {
+                             out << " hardware \"" << camera.hardware << '"';
+                         }
+                         out << " endpoint " << camera.endpoint << Qt::endl;
+                     });
     QEventLoop loop;
     QObject::connect(&probe, &DiscoveryProbe::Finished, &loop, &QEventLoop::quit);
     if (!probe.Start(Milliseconds(seconds))) {

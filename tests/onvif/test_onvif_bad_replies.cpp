@@ -127,9 +127,9 @@ void TestOnvifBadReplies::BadRepliesEndInAClearReason_data() {
     QTest::newRow("not XML") << HttpAnswer("200 OK", "<html><body>Login</body")
                              << int(OnvifResult::Kind::LinkFailed)
                              << QStringLiteral("the camera's reply could not be read: not XML");
-    QTest::newRow("no body at all") << HttpAnswer("200 OK", {})
-                                    << int(OnvifResult::Kind::LinkFailed)
-                                    << QStringLiteral("an empty document");
+    QTest::newRow("no body at all")
+        << HttpAnswer("200 OK", {}) << int(OnvifResult::Kind::LinkFailed)
+        << QStringLiteral("an empty document");
     QTest::newRow("a fault without a reason")
         << HttpAnswer("500 Internal Server Error", fault_without_reason)
         << int(OnvifResult::Kind::Refused)
@@ -137,10 +137,11 @@ void TestOnvifBadReplies::BadRepliesEndInAClearReason_data() {
     QTest::newRow("a 10 MB reply")
         << HttpAnswer("200 OK", QByteArray(10 * 1024 * 1024, 'x'))
         << int(OnvifResult::Kind::LinkFailed) << QStringLiteral("larger than 1048576 bytes");
-    QTest::newRow("a redirect")
-        << HttpAnswer("302 Found", {}, "Location: http://127.0.0.2:9/elsewhere\r\n")
-        << int(OnvifResult::Kind::LinkFailed)
-        << QStringLiteral("a redirect to http://127.0.0.2:9/elsewhere: not followed");
+    QTest::newRow("a redirect") << HttpAnswer("302 Found", {},
+                                              "Location: http://127.0.0.2:9/elsewhere\r\n")
+                                << int(OnvifResult::Kind::LinkFailed)
+                                << QStringLiteral(
+                                       "a redirect to http://127.0.0.2:9/elsewhere: not followed");
     QTest::newRow("an HTTP error without SOAP")
         << HttpAnswer("503 Service Unavailable", "busy") << int(OnvifResult::Kind::Refused)
         << QStringLiteral("HTTP 503");
@@ -166,8 +167,8 @@ void TestOnvifBadReplies::SelfSignedCertificateIsTakenOnlyWhenItMatchesThePin() 
     QTemporaryDir dir;
     const QString key_file = dir.filePath(QStringLiteral("key.pem"));
     const QString certificate_file = dir.filePath(QStringLiteral("certificate.pem"));
-    Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-             "-nodes", "-keyout", key_file, "-out", certificate_file, "-days", "2", "-subj",
+    Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", key_file, "-out", certificate_file, "-days", "2", "-subj",
              "/CN=camera.invalid"});
     // openssl's own reading of the fingerprint, to set against ours.
     const QString printed =

@@ -65,35 +65,31 @@ void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt_data() {
     QTest::newRow("a camera that does it all") << OnvifQuirks{} << Learnt{};
     QTest::newRow("digest-only") << with([](OnvifQuirks& q) { q.digest_only = true; }) << Learnt{};
     QTest::newRow("wsse-only") << with([](OnvifQuirks& q) { q.wsse_only = true; }) << Learnt{};
-    QTest::newRow("wsse-only, clock-off 3600")
-        << with([](OnvifQuirks& q) {
-               q.wsse_only = true;
-               q.clock_off_seconds = 3600;
-           })
-        << Learnt{false, false, false, 3600};
-    QTest::newRow("wsse-only, clock-off -86400")
-        << with([](OnvifQuirks& q) {
-               q.wsse_only = true;
-               q.clock_off_seconds = -86400;
-           })
-        << Learnt{false, false, false, -86400};
+    QTest::newRow("wsse-only, clock-off 3600") << with([](OnvifQuirks& q) {
+        q.wsse_only = true;
+        q.clock_off_seconds = 3600;
+    }) << Learnt{false, false, false, 3600};
+    QTest::newRow("wsse-only, clock-off -86400") << with([](OnvifQuirks& q) {
+        q.wsse_only = true;
+        q.clock_off_seconds = -86400;
+    }) << Learnt{false, false, false, -86400};
     QTest::newRow("wsse-only, local-time-as-utc")
         << with([](OnvifQuirks& q) { q.wsse_only = q.local_time_as_utc = true; })
         << Learnt{false, false, false, OnvifCamera::kLocalOffsetSeconds};
     QTest::newRow("no-stop") << with([](OnvifQuirks& q) { q.no_stop = true; })
                              << Learnt{true, false, false, 0};
-    QTest::newRow("no-combined-move") << with([](OnvifQuirks& q) { q.no_combined_move = true; })
-                                      << Learnt{false, true, false, 0};
+    QTest::newRow("no-combined-move")
+        << with([](OnvifQuirks& q) { q.no_combined_move = true; }) << Learnt{false, true, false, 0};
     QTest::newRow("no-stop, no-combined-move")
         << with([](OnvifQuirks& q) { q.no_stop = q.no_combined_move = true; })
         << Learnt{true, true, false, 0};
-    QTest::newRow("rejects-timeout") << with([](OnvifQuirks& q) { q.rejects_timeout = true; })
-                                     << Learnt{false, false, true, 0};
+    QTest::newRow("rejects-timeout")
+        << with([](OnvifQuirks& q) { q.rejects_timeout = true; }) << Learnt{false, false, true, 0};
     QTest::newRow("whole-seconds-only")
         << with([](OnvifQuirks& q) { q.whole_seconds_only = true; }) << Learnt{};
     QTest::newRow("wrong-xaddr") << with([](OnvifQuirks& q) { q.wrong_xaddr = true; }) << Learnt{};
-    QTest::newRow("ignores-timeout") << with([](OnvifQuirks& q) { q.ignores_timeout = true; })
-                                     << Learnt{};
+    QTest::newRow("ignores-timeout")
+        << with([](OnvifQuirks& q) { q.ignores_timeout = true; }) << Learnt{};
 }
 
 void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt() {

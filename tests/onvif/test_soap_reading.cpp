@@ -107,9 +107,10 @@ void TestSoapReading::FaultsGiveACodeAndAReason_data() {
                                                "reason)")
                                         << false;
     QTest::newRow("SOAP 1.1")
-        << QByteArray("<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>"
-                      "<S:Fault><faultcode>S:Client</faultcode><faultstring>Unauthorized"
-                      "</faultstring></S:Fault></S:Body></S:Envelope>")
+        << QByteArray(
+               "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>"
+               "<S:Fault><faultcode>S:Client</faultcode><faultstring>Unauthorized"
+               "</faultstring></S:Fault></S:Body></S:Envelope>")
         << QStringLiteral("SOAP fault S:Client: Unauthorized") << false;
 }
 
@@ -141,7 +142,8 @@ void TestSoapReading::BadDocumentsAreRefusedWithAReason_data() {
         << Envelope("s", QByteArray("<a>").repeated(60) + QByteArray("</a>").repeated(60))
         << QStringLiteral("elements nested more than 48 deep");
     QTest::newRow("another root") << QByteArray("<Envelope/>")
-                                  << QStringLiteral("XML but no SOAP envelope (its root is Envelope)");
+                                  << QStringLiteral(
+                                         "XML but no SOAP envelope (its root is Envelope)");
     QTest::newRow("an empty body") << Envelope("s", {}) << QStringLiteral("an empty SOAP body");
 }
 
@@ -169,8 +171,7 @@ void TestSoapReading::RepliesOfTheOperations() {
         "<tt:Day>31</tt:Day></tt:Date></tt:UTCDateTime></tds:SystemDateAndTime>"
         "</tds:GetSystemDateAndTimeResponse>",
         decl));
-    QCOMPARE(CameraUtcTime(*time.answer),
-             QDateTime(QDate(2026, 12, 31), QTime(23, 5, 9), Qt::UTC));
+    QCOMPARE(CameraUtcTime(*time.answer), QDateTime(QDate(2026, 12, 31), QTime(23, 5, 9), Qt::UTC));
 
     const SoapReply services = ReadSoapReply(Envelope(
         "s",

@@ -19,8 +19,9 @@ constexpr int kWaitMs = 30000;
 // openssl's own SHA-1 of the bytes, in Base64.
 QByteArray OpensslDigest(const QByteArray& bytes) {
     QProcess openssl;
-    openssl.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("openssl dgst -sha1 -binary | openssl base64")});
+    openssl.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("openssl dgst -sha1 -binary | openssl base64")});
     openssl.write(bytes);
     openssl.closeWriteChannel();
     openssl.waitForFinished(kWaitMs);
@@ -50,7 +51,8 @@ void TestWsSecurity::DigestMatchesOpenssl_data() {
     QTest::newRow("binary nonce, UTF-8 password")
         << QByteArray::fromHex("00ff80fe7f0010203040506070809000") << "1999-12-31T23:59:59Z"
         << QString::fromUtf8("pässwörd€");
-    QTest::newRow("empty password") << QByteArray("nonce") << "2030-06-01T12:00:00Z" << "";
+    QTest::newRow("empty password") << QByteArray("nonce") << "2030-06-01T12:00:00Z"
+                                    << "";
 }
 
 void TestWsSecurity::DigestMatchesOpenssl() {
@@ -64,21 +66,24 @@ void TestWsSecurity::DigestMatchesOpenssl() {
 void TestWsSecurity::DigestMatchesTheNpmOnvifPackage() {
     const QDir clients(QStringLiteral(ONVIF_CLIENTS_DIR));
     if (!clients.exists(QStringLiteral("node_modules/onvif"))) {
-        QFAIL("the npm package onvif is not installed: run npm ci in tests/onvif/clients "
-              "(scripts/install-deps.sh does)");
+        QFAIL(
+            "the npm package onvif is not installed: run npm ci in tests/onvif/clients "
+            "(scripts/install-deps.sh does)");
     }
     // The package makes its own nonce and timestamp and digests them with the password.
     QProcess node;
     node.setWorkingDirectory(clients.path());
-    node.start(QStringLiteral("node"),
-               {QStringLiteral("-e"),
-                QStringLiteral("const {Cam} = require('onvif'); const cam = Object.create(Cam.prototype);"
-                               "cam.username = 'operator'; cam.password = 'Op3rator!';"
-                               "console.log(JSON.stringify(cam._passwordDigest()));")});
+    node.start(
+        QStringLiteral("node"),
+        {QStringLiteral("-e"),
+         QStringLiteral("const {Cam} = require('onvif'); const cam = Object.create(Cam.prototype);"
+                        "cam.username = 'operator'; cam.password = 'Op3rator!';"
+                        "console.log(JSON.stringify(cam._passwordDigest()));")});
     QVERIFY(node.waitForFinished(kWaitMs));
     const QJsonObject told = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
     QVERIFY2(told.contains(QLatin1String("passdigest")), node.readAllStandardError().constData());
-    const QByteArray nonce = QByteArray::fromBase64(told[QLatin1String("nonce")].toString().toLatin1());
+    const QByteArray nonce =
+        QByteArray::fromBase64(told[QLatin1String("nonce")].toString().toLatin1());
     QCOMPARE(PasswordDigest(nonce, told[QLatin1String("timestamp")].toString(),
                             QStringLiteral("Op3rator!")),
              told[QLatin1String("passdigest")].toString().toLatin1());
@@ -96,10 +101,10 @@ void TestWsSecurity::TokenIsSignedAtTheCamerasTimeInUtc() {
 
     // In the envelope: wsse:Security/UsernameToken with the digest type and Base64Binary nonce.
     const QByteArray envelope = SoapEnvelope([](QXmlStreamWriter&) {}, token);
-    for (const char* part :
-         {"oasis-200401-wss-username-token-profile-1.0#PasswordDigest\">",
-          "oasis-200401-wss-soap-message-security-1.0#Base64Binary\">",
-          "<wsu:Created>2027-01-04T09:51:49Z</wsu:Created>", "<wsse:Username>operator</wsse:Username>"}) {
+    for (const char* part : {"oasis-200401-wss-username-token-profile-1.0#PasswordDigest\">",
+                             "oasis-200401-wss-soap-message-security-1.0#Base64Binary\">",
+                             "<wsu:Created>2027-01-04T09:51:49Z</wsu:Created>",
+                             "<wsse:Username>operator</wsse:Username>"}) {
         QVERIFY2(envelope.contains(part), part);
     }
 }

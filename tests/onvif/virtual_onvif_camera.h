@@ -16,7 +16,8 @@ constexpr int kResultWaitMs = 5000;
 
 // The virtual ONVIF camera in this process, on a loopback port of its own.
 struct VirtualOnvifCamera {
-    explicit VirtualOnvifCamera(OnvifQuirks quirks = {}, OnvifCredentials credentials = kCredentials)
+    explicit VirtualOnvifCamera(OnvifQuirks quirks = {},
+                                OnvifCredentials credentials = kCredentials)
         : camera(bus, quirks), server(camera, Options(quirks, credentials)) {
         const QString problem = server.Listen(QHostAddress(QHostAddress::LocalHost), 0);
         if (!problem.isEmpty()) {

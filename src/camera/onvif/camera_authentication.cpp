@@ -35,7 +35,9 @@ std::map<QByteArray, QByteArray> DigestFields(const QByteArray& header) {
 
 CameraAuthentication::CameraAuthentication(OnvifCredentials credentials, Ways ways,
                                            std::function<QDateTime()> camera_clock)
-    : m_credentials(std::move(credentials)), m_ways(ways), m_camera_clock(std::move(camera_clock)) {}
+    : m_credentials(std::move(credentials)),
+      m_ways(ways),
+      m_camera_clock(std::move(camera_clock)) {}
 
 QString CameraAuthentication::Refusal(const QByteArray& method, const QByteArray& authorization,
                                       const XmlElement& envelope) {
@@ -69,7 +71,8 @@ QString CameraAuthentication::TokenRefusal(const XmlElement& envelope) {
         return QStringLiteral("no WS-Security token");
     }
     const XmlElement* password = token->Child(QStringLiteral("Password"));
-    const QByteArray nonce = QByteArray::fromBase64(token->ChildText(QStringLiteral("Nonce")).toLatin1());
+    const QByteArray nonce =
+        QByteArray::fromBase64(token->ChildText(QStringLiteral("Nonce")).toLatin1());
     const QString created = token->ChildText(QStringLiteral("Created"));
     if (token->ChildText(QStringLiteral("Username")) != m_credentials.user || password == nullptr ||
         password->Attribute(QStringLiteral("Type")) != onvif_ns::kPasswordDigestType ||
@@ -99,14 +102,13 @@ QString CameraAuthentication::DigestRefusal(const QByteArray& method,
         m_digest_nonces.count(fields["nonce"]) == 0) {
         return QStringLiteral("HTTP Digest for another user, realm or nonce");
     }
-    const QByteArray ha1 = Md5Hex(m_credentials.user.toUtf8() + ':' + kRealm + ':' +
-                                  m_credentials.password.toUtf8());
+    const QByteArray ha1 =
+        Md5Hex(m_credentials.user.toUtf8() + ':' + kRealm + ':' + m_credentials.password.toUtf8());
     const QByteArray ha2 = Md5Hex(method + ':' + fields["uri"]);
     const QByteArray expected =
-        fields["qop"].isEmpty()
-            ? Md5Hex(ha1 + ':' + fields["nonce"] + ':' + ha2)
-            : Md5Hex(ha1 + ':' + fields["nonce"] + ':' + fields["nc"] + ':' + fields["cnonce"] +
-                     ':' + fields["qop"] + ':' + ha2);
+        fields["qop"].isEmpty() ? Md5Hex(ha1 + ':' + fields["nonce"] + ':' + ha2)
+                                : Md5Hex(ha1 + ':' + fields["nonce"] + ':' + fields["nc"] + ':' +
+                                         fields["cnonce"] + ':' + fields["qop"] + ':' + ha2);
     return fields["response"] == expected ? QString() : QStringLiteral("HTTP Digest does not hold");
 }
 

@@ -91,6 +91,38 @@ void Profile(QXmlStreamWriter& writer, const QString& token, const QString& name
     writer.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
     writer.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
     writer.writeEndElement();
+    // Clients pick a profile for each video source by its encoder.
+    writer.writeStartElement(kSchema, QStringLiteral("VideoEncoderConfiguration"));
+    writer.writeAttribute(QStringLiteral("token"), token + QStringLiteral("_encoder"));
+    writer.writeTextElement(kSchema, QStringLiteral("Name"), name);
+    writer.writeTextElement(kSchema, QStringLiteral("UseCount"), QStringLiteral("1"));
+    writer.writeTextElement(kSchema, QStringLiteral("Encoding"), QStringLiteral("H264"));
+    writer.writeStartElement(kSchema, QStringLiteral("Resolution"));
+    writer.writeTextElement(kSchema, QStringLiteral("Width"), ptz ? "1920" : "640");
+    writer.writeTextElement(kSchema, QStringLiteral("Height"), ptz ? "1080" : "360");
+    writer.writeEndElement();
+    writer.writeTextElement(kSchema, QStringLiteral("Quality"), QStringLiteral("5"));
+    writer.writeStartElement(kSchema, QStringLiteral("RateControl"));
+    writer.writeTextElement(kSchema, QStringLiteral("FrameRateLimit"), QStringLiteral("25"));
+    writer.writeTextElement(kSchema, QStringLiteral("EncodingInterval"), QStringLiteral("1"));
+    writer.writeTextElement(kSchema, QStringLiteral("BitrateLimit"), QStringLiteral("4096"));
+    writer.writeEndElement();
+    writer.writeStartElement(kSchema, QStringLiteral("H264"));
+    writer.writeTextElement(kSchema, QStringLiteral("GovLength"), QStringLiteral("50"));
+    writer.writeTextElement(kSchema, QStringLiteral("H264Profile"), QStringLiteral("Main"));
+    writer.writeEndElement();
+    // The schema asks for these two even of a camera that never multicasts.
+    writer.writeStartElement(kSchema, QStringLiteral("Multicast"));
+    writer.writeStartElement(kSchema, QStringLiteral("Address"));
+    writer.writeTextElement(kSchema, QStringLiteral("Type"), QStringLiteral("IPv4"));
+    writer.writeTextElement(kSchema, QStringLiteral("IPv4Address"), QStringLiteral("0.0.0.0"));
+    writer.writeEndElement();
+    writer.writeTextElement(kSchema, QStringLiteral("Port"), QStringLiteral("0"));
+    writer.writeTextElement(kSchema, QStringLiteral("TTL"), QStringLiteral("1"));
+    writer.writeTextElement(kSchema, QStringLiteral("AutoStart"), QStringLiteral("false"));
+    writer.writeEndElement();
+    writer.writeTextElement(kSchema, QStringLiteral("SessionTimeout"), QStringLiteral("PT60S"));
+    writer.writeEndElement();
     if (ptz) {
         WriteConfiguration(writer);
     }
@@ -144,7 +176,8 @@ void WriteNode(QXmlStreamWriter& writer) {
     writer.writeStartElement(kSchema, QStringLiteral("SupportedPTZSpaces"));
     WriteSpaces(writer, true);
     writer.writeEndElement();
-    writer.writeTextElement(kSchema, QStringLiteral("MaximumNumberOfPresets"), QStringLiteral("255"));
+    writer.writeTextElement(kSchema, QStringLiteral("MaximumNumberOfPresets"),
+                            QStringLiteral("255"));
     writer.writeTextElement(kSchema, QStringLiteral("HomeSupported"), QStringLiteral("true"));
     for (const QString& command : kAuxCommands) {
         writer.writeTextElement(kSchema, QStringLiteral("AuxiliaryCommands"), command);

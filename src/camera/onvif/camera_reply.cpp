@@ -22,9 +22,9 @@ CameraReply Fault(const QString& subcode, const QString& reason, int status, boo
                 writer.writeNamespace(onvif_ns::kError, QStringLiteral("ter"));
                 writer.writeStartElement(env, QStringLiteral("Fault"));
                 writer.writeStartElement(env, QStringLiteral("Code"));
-                writer.writeTextElement(env, QStringLiteral("Value"),
-                                        receiver ? QStringLiteral("s:Receiver")
-                                                 : QStringLiteral("s:Sender"));
+                writer.writeTextElement(
+                    env, QStringLiteral("Value"),
+                    receiver ? QStringLiteral("s:Receiver") : QStringLiteral("s:Sender"));
                 writer.writeStartElement(env, QStringLiteral("Subcode"));
                 writer.writeTextElement(env, QStringLiteral("Value"),
                                         QStringLiteral("ter:") + subcode);

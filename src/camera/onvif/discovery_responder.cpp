@@ -56,14 +56,14 @@ void DiscoveryResponder::Read() {
         if (!probe) {
             continue;
         }
-        const QHostAddress named = m_address == QHostAddress(QHostAddress::AnyIPv4)
-                                       ? InterfaceAddress(static_cast<int>(datagram.interfaceIndex()))
-                                       : m_address;
+        const QHostAddress named =
+            m_address == QHostAddress(QHostAddress::AnyIPv4)
+                ? InterfaceAddress(static_cast<int>(datagram.interfaceIndex()))
+                : m_address;
         ws_discovery::ProbeMatch camera;
         camera.endpoint = m_endpoint;
-        camera.xaddrs.push_back(QUrl(QStringLiteral("http://%1:%2/onvif/device_service")
-                                         .arg(named.toString())
-                                         .arg(m_port)));
+        camera.xaddrs.push_back(QUrl(
+            QStringLiteral("http://%1:%2/onvif/device_service").arg(named.toString()).arg(m_port)));
         camera.scopes = QStringList{QStringLiteral("onvif://www.onvif.org/type/video_encoder"),
                                     QStringLiteral("onvif://www.onvif.org/type/ptz"),
                                     QStringLiteral("onvif://www.onvif.org/name/Talvero%20camera"),

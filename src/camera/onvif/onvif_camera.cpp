@@ -97,12 +97,14 @@ CameraReply OnvifCamera::Device(const XmlElement& operation, const QUrl& base) {
         const QDateTime clock = Clock();
         return Response(kDevice, name, [&](QXmlStreamWriter& writer) {
             writer.writeStartElement(kDevice, QStringLiteral("SystemDateAndTime"));
-            writer.writeTextElement(kSchema, QStringLiteral("DateTimeType"), QStringLiteral("Manual"));
-            writer.writeTextElement(kSchema, QStringLiteral("DaylightSavings"), QStringLiteral("false"));
+            writer.writeTextElement(kSchema, QStringLiteral("DateTimeType"),
+                                    QStringLiteral("Manual"));
+            writer.writeTextElement(kSchema, QStringLiteral("DaylightSavings"),
+                                    QStringLiteral("false"));
             writer.writeStartElement(kSchema, QStringLiteral("TimeZone"));
-            writer.writeTextElement(kSchema, QStringLiteral("TZ"),
-                                    m_quirks.local_time_as_utc ? QStringLiteral("EET-2")
-                                                               : QStringLiteral("UTC0"));
+            writer.writeTextElement(
+                kSchema, QStringLiteral("TZ"),
+                m_quirks.local_time_as_utc ? QStringLiteral("EET-2") : QStringLiteral("UTC0"));
             writer.writeEndElement();
             WriteDateTime(writer, "UTCDateTime", clock);
             WriteDateTime(writer, "LocalDateTime", clock);
@@ -146,8 +148,10 @@ CameraReply OnvifCamera::Media(const XmlElement& operation, const QUrl& base) {
         return Response(kMedia, name, [&](QXmlStreamWriter& writer) {
             writer.writeStartElement(kMedia, QStringLiteral("MediaUri"));
             writer.writeTextElement(kSchema, QStringLiteral("Uri"), uri.toString());
-            writer.writeTextElement(kSchema, QStringLiteral("InvalidAfterConnect"), QStringLiteral("false"));
-            writer.writeTextElement(kSchema, QStringLiteral("InvalidAfterReboot"), QStringLiteral("false"));
+            writer.writeTextElement(kSchema, QStringLiteral("InvalidAfterConnect"),
+                                    QStringLiteral("false"));
+            writer.writeTextElement(kSchema, QStringLiteral("InvalidAfterReboot"),
+                                    QStringLiteral("false"));
             writer.writeTextElement(kSchema, QStringLiteral("Timeout"), QStringLiteral("PT0S"));
             writer.writeEndElement();
         });
@@ -204,8 +208,10 @@ CameraReply OnvifCamera::Ptz(const XmlElement& operation) {
 
 CameraReply OnvifCamera::ContinuousMove(const XmlElement& operation) {
     const XmlElement* velocity = operation.Child(QStringLiteral("Velocity"));
-    const XmlElement* pan_tilt = velocity == nullptr ? nullptr : velocity->Child(QStringLiteral("PanTilt"));
-    const XmlElement* zoom = velocity == nullptr ? nullptr : velocity->Child(QStringLiteral("Zoom"));
+    const XmlElement* pan_tilt =
+        velocity == nullptr ? nullptr : velocity->Child(QStringLiteral("PanTilt"));
+    const XmlElement* zoom =
+        velocity == nullptr ? nullptr : velocity->Child(QStringLiteral("Zoom"));
     if (pan_tilt == nullptr && zoom == nullptr) {
         return Fault(QStringLiteral("InvalidArgVal"), QStringLiteral("no velocity"));
     }
@@ -220,7 +226,8 @@ CameraReply OnvifCamera::ContinuousMove(const XmlElement& operation) {
         if (!timeout || *timeout <= 0 || m_quirks.rejects_timeout ||
             (m_quirks.whole_seconds_only && *timeout != std::floor(*timeout))) {
             return Fault(QStringLiteral("InvalidArgVal"),
-                         QStringLiteral("the Timeout %1 is not taken").arg(timeout_text), 500, true);
+                         QStringLiteral("the Timeout %1 is not taken").arg(timeout_text), 500,
+                         true);
         }
     }
     if (pan_tilt != nullptr) {
@@ -294,8 +301,7 @@ CameraReply OnvifCamera::Status() {
         writer.writeTextElement(kSchema, QStringLiteral("Zoom"),
                                 m_zoom_moving ? QStringLiteral("MOVING") : QStringLiteral("IDLE"));
         writer.writeEndElement();
-        writer.writeTextElement(kSchema, QStringLiteral("UtcTime"),
-                                Clock().toString(Qt::ISODate));
+        writer.writeTextElement(kSchema, QStringLiteral("UtcTime"), Clock().toString(Qt::ISODate));
         writer.writeEndElement();
     });
     if (m_quirks.slow_status) {
@@ -372,7 +378,8 @@ CameraReply OnvifCamera::Aux(const XmlElement& operation) {
 CameraReply OnvifCamera::Imaging(const XmlElement& operation) {
     const QString source = operation.ChildText(QStringLiteral("VideoSourceToken"));
     if (source != describe::kVideoSource) {
-        return Fault(QStringLiteral("NoSource"), QStringLiteral("no video source \"%1\"").arg(source));
+        return Fault(QStringLiteral("NoSource"),
+                     QStringLiteral("no video source \"%1\"").arg(source));
     }
     Drive drive;
     if (operation.name == QLatin1String("Move")) {

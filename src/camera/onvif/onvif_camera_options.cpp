@@ -53,9 +53,9 @@ QStringList JoinClockOff(const QStringList& arguments) {
 
 void ApplyQuirk(OnvifQuirks& quirks, const QString& value) {
     if (value.startsWith(kClockOff + QLatin1Char('='))) {
-        quirks.clock_off_seconds = ParseBoundedInteger(QStringLiteral("--quirk clock-off"),
-                                                       value.mid(kClockOff.size() + 1),
-                                                       -kMostClockOff, kMostClockOff);
+        quirks.clock_off_seconds =
+            ParseBoundedInteger(QStringLiteral("--quirk clock-off"),
+                                value.mid(kClockOff.size() + 1), -kMostClockOff, kMostClockOff);
         return;
     }
     const auto flag = Flags().find(value);
@@ -97,9 +97,9 @@ QString OnvifCameraUsage() {
 }
 
 OnvifCameraOptions ParseOnvifCameraOptions(const QStringList& arguments) {
-    const SplitArguments split = SplitCommandLine(
-        JoinClockOff(arguments), {kProtocol, kHttpListen, kUser, kPassword, kQuirk, kReport},
-        {kHeadless});
+    const SplitArguments split =
+        SplitCommandLine(JoinClockOff(arguments),
+                         {kProtocol, kHttpListen, kUser, kPassword, kQuirk, kReport}, {kHeadless});
     if (!split.words.isEmpty()) {
         throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(split.words.first()));
     }

@@ -4,10 +4,15 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include "onvif/onvif_namespaces.h"
 #include "onvif/xml_reader.h"
+
+// "talvero.camera.onvif": each request the camera answered, its operation and status, off
+// until QT_LOGGING_RULES="talvero.camera.onvif.info=true".
+Q_LOGGING_CATEGORY(OnvifCameraLog, "talvero.camera.onvif", QtWarningMsg)
 
 namespace {
 
@@ -15,6 +20,7 @@ constexpr int kUnauthorized = 401;
 
 void Write(QHttpServerResponder& responder, const CameraReply& reply,
            const QByteArray& challenge = {}) {
+    qCInfo(OnvifCameraLog) << "HTTP" << reply.status << reply.body.left(400);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder.writeHeader("Content-Type", "application/soap+xml; charset=utf-8");
     responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
@@ -36,9 +42,10 @@ OnvifCameraServer::OnvifCameraServer(OnvifCamera& camera, const OnvifCameraOptio
       m_authentication(options.credentials,
                        {!options.quirks.wsse_only, !options.quirks.digest_only},
                        [&camera] { return camera.Clock(); }) {
-    m_server.route(QStringLiteral("/onvif/<arg>"),
-                   [this](const QString&, const QHttpServerRequest& request,
-                          QHttpServerResponder&& responder) { Handle(request, std::move(responder)); });
+    m_server.route(
+        QStringLiteral("/onvif/<arg>"),
+        [this](const QString&, const QHttpServerRequest& request,
+               QHttpServerResponder&& responder) { Handle(request, std::move(responder)); });
 }
 
 QString OnvifCameraServer::Listen(const QHostAddress& address, quint16 port) {
@@ -57,16 +64,20 @@ QString OnvifCameraServer::DeviceAddress() const {
     return QStringLiteral("http://%1:%2/onvif/device_service").arg(shown.toString()).arg(m_port);
 }
 
-void OnvifCameraServer::Handle(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+void OnvifCameraServer::Handle(const QHttpServerRequest& request,
+                               QHttpServerResponder&& responder) {
     const XmlDocument document = ReadXml(request.body());
     const XmlElement* operation = document.root ? Operation(*document.root) : nullptr;
+    qCInfo(OnvifCameraLog) << request.url().path()
+                           << (operation != nullptr ? operation->name : document.error);
     // A client that sends HTTP Digest sends its first request without a body, for the
     // challenge: that too is asked to authenticate, before anything is read.
-    const bool open_to_all = operation != nullptr && operation->name == QLatin1String("GetSystemDateAndTime");
+    const bool open_to_all =
+        operation != nullptr && operation->name == QLatin1String("GetSystemDateAndTime");
     if (!open_to_all) {
-        const QString refusal = m_authentication.Refusal(
-            QByteArrayLiteral("POST"), request.value("Authorization"),
-            document.root ? *document.root : XmlElement{});
+        const QString refusal =
+            m_authentication.Refusal(QByteArrayLiteral("POST"), request.value("Authorization"),
+                                     document.root ? *document.root : XmlElement{});
         if (!refusal.isEmpty()) {
             const CameraReply fault = Fault(QStringLiteral("NotAuthorized"), refusal,
                                             m_authentication.OffersDigest() ? kUnauthorized : 400);
@@ -76,8 +87,9 @@ void OnvifCameraServer::Handle(const QHttpServerRequest& request, QHttpServerRes
         }
     }
     if (operation == nullptr) {
-        Write(responder, Fault(QStringLiteral("WellFormed"),
-                               document.root ? QStringLiteral("no SOAP 1.2 body") : document.error));
+        Write(responder,
+              Fault(QStringLiteral("WellFormed"),
+                    document.root ? QStringLiteral("no SOAP 1.2 body") : document.error));
         return;
     }
     QUrl base = request.url();

@@ -64,7 +64,8 @@ std::optional<QDateTime> CameraUtcTime(const XmlElement& answer) {
 ServiceAddresses ServicesIn(const XmlElement& answer) {
     ServiceAddresses addresses;
     for (const XmlElement* service : answer.Children(QStringLiteral("Service"))) {
-        if (const auto which = ServiceOfNamespace(service->ChildText(QStringLiteral("Namespace")))) {
+        if (const auto which =
+                ServiceOfNamespace(service->ChildText(QStringLiteral("Namespace")))) {
             TakeAddress(addresses, *which, service->ChildText(QStringLiteral("XAddr")));
         }
     }

@@ -29,6 +29,7 @@ inline const QString kBase64Binary = QStringLiteral(
     "#Base64Binary");
 
 inline const QString kDiscovery = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery");
-inline const QString kAddressing = QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing");
+inline const QString kAddressing =
+    QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing");
 
 }  // namespace onvif_ns

@@ -65,11 +65,13 @@ void OnvifPoster::Post(const OnvifRequest& request, std::function<void(const Onv
     http.setTransferTimeout(static_cast<int>(m_options.timeout.count()));
     QNetworkReply* reply = m_network.post(http, request.body);
     const qint64 limit = m_options.max_reply_bytes;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 got, qint64 total) {
-        if (got > limit || total > limit) {
-            Abort(reply, QStringLiteral("the reply is larger than %1 bytes: not read").arg(limit));
-        }
-    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, limit](qint64 got, qint64 total) {
+                if (got > limit || total > limit) {
+                    Abort(reply,
+                          QStringLiteral("the reply is larger than %1 bytes: not read").arg(limit));
+                }
+            });
     connect(reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError>& errors) {
         const QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
         if (m_options.pin && m_options.pin->Matches(certificate)) {
@@ -114,7 +116,8 @@ void OnvifPoster::Finished(QNetworkReply* reply,
     } else if (reply->error() == QNetworkReply::OperationCanceledError ||
                reply->error() == QNetworkReply::TimeoutError) {
         answer.timed_out = true;
-        answer.transport_error = QStringLiteral("no answer within %1 ms").arg(m_options.timeout.count());
+        answer.transport_error =
+            QStringLiteral("no answer within %1 ms").arg(m_options.timeout.count());
     } else {
         answer.transport_error = reply->errorString();
     }

@@ -112,9 +112,9 @@ OnvifOperation ContinuousMove(const QString& profile, const PtzVelocity& velocit
 }
 
 OnvifOperation Stop(const QString& profile, bool pan_tilt, bool zoom) {
-    return PtzWithProfile(QStringLiteral("Stop"), profile,
-                          {{QStringLiteral("PanTilt"), Bool(pan_tilt)},
-                           {QStringLiteral("Zoom"), Bool(zoom)}});
+    return PtzWithProfile(
+        QStringLiteral("Stop"), profile,
+        {{QStringLiteral("PanTilt"), Bool(pan_tilt)}, {QStringLiteral("Zoom"), Bool(zoom)}});
 }
 
 OnvifOperation GetStatus(const QString& profile) {

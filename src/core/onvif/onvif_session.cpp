@@ -113,16 +113,17 @@ void OnvifSession::Exchange(const OnvifOperation& operation, Signing signing, An
 }
 
 void OnvifSession::ReadClock(OnvifResultHandler done) {
-    Exchange(onvif_requests::GetSystemDateAndTime(), Signing::None,
-             [this, done = std::move(done)](const OnvifResult& result, const XmlElement* answer) {
-                 if (answer != nullptr) {
-                     if (const std::optional<QDateTime> camera = CameraUtcTime(*answer)) {
-                         m_clock_offset = std::chrono::seconds(m_hooks.now().secsTo(*camera));
-                     }
-                 }
-                 done(result);
-             },
-             true);
+    Exchange(
+        onvif_requests::GetSystemDateAndTime(), Signing::None,
+        [this, done = std::move(done)](const OnvifResult& result, const XmlElement* answer) {
+            if (answer != nullptr) {
+                if (const std::optional<QDateTime> camera = CameraUtcTime(*answer)) {
+                    m_clock_offset = std::chrono::seconds(m_hooks.now().secsTo(*camera));
+                }
+            }
+            done(result);
+        },
+        true);
 }
 
 // --- Connecting -------------------------------------------------------------------------------
@@ -303,7 +304,8 @@ void OnvifSession::GoHome(OnvifResultHandler done) {
     WhenConnected(
         [this, done] {
             if (!m_node.home_supported) {
-                done(OnvifResult::RefusedBecause(QStringLiteral("the camera has no home position")));
+                done(
+                    OnvifResult::RefusedBecause(QStringLiteral("the camera has no home position")));
                 return;
             }
             Simple(onvif_requests::GotoHomePosition(m_profile.token), done);
@@ -312,10 +314,9 @@ void OnvifSession::GoHome(OnvifResultHandler done) {
 }
 
 void OnvifSession::Simple(const OnvifOperation& operation, OnvifResultHandler done) {
-    Exchange(operation, Signing::Token,
-             [done = std::move(done)](const OnvifResult& result, const XmlElement*) {
-                 done(result);
-             });
+    Exchange(
+        operation, Signing::Token,
+        [done = std::move(done)](const OnvifResult& result, const XmlElement*) { done(result); });
 }
 
 void OnvifSession::AskPosition(std::function<void(const OnvifResult&, const OnvifPosition&)> done) {
@@ -324,9 +325,8 @@ void OnvifSession::AskPosition(std::function<void(const OnvifResult&, const Onvi
         [this, done] {
             Exchange(onvif_requests::GetStatus(m_profile.token), Signing::Token,
                      [this, done](const OnvifResult& result, const XmlElement* answer) {
-                         done(result,
-                              answer == nullptr ? OnvifPosition{}
-                                                : PositionOf(StatusIn(*answer), m_node));
+                         done(result, answer == nullptr ? OnvifPosition{}
+                                                        : PositionOf(StatusIn(*answer), m_node));
                      });
         },
         failed);
@@ -418,7 +418,8 @@ void OnvifSession::Renew(std::uint64_t turn) {
 
 void OnvifSession::Focus(const Drive& drive, OnvifResultHandler done) {
     if (m_profile.video_source.isEmpty()) {
-        done(OnvifResult::RefusedBecause(QStringLiteral("the profile has no video source to focus")));
+        done(OnvifResult::RefusedBecause(
+            QStringLiteral("the profile has no video source to focus")));
         return;
     }
     const bool stop = drive.focus.IsZero();
@@ -453,10 +454,9 @@ void OnvifSession::SendMove(const Drive& drive, OnvifResultHandler done) {
     SendMoveVariant(VelocityOf(drive), m_move_variant, {}, std::move(done));
 }
 
-void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
-                                   QString first_problem, OnvifResultHandler done) {
-    const std::optional<int> timeout =
-        (variant & kNoTimeout) != 0 ? std::nullopt : MoveTimeout();
+void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant, QString first_problem,
+                                   OnvifResultHandler done) {
+    const std::optional<int> timeout = (variant & kNoTimeout) != 0 ? std::nullopt : MoveTimeout();
     std::vector<OnvifOperation> requests;
     if ((variant & kApart) != 0) {
         requests.push_back(onvif_requests::ContinuousMove(
@@ -467,32 +467,29 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
         requests.push_back(onvif_requests::ContinuousMove(m_profile.token, velocity, timeout));
     }
     const std::uint64_t stops_before = m_stops_sent;
-    SendMoveRequests(
-        std::move(requests),
-        [this, velocity, variant, first_problem, stops_before, done](const OnvifResult& result) {
-            // A move overtaken by a stop is never tried again in another way.
-            if (result.kind != OnvifResult::Kind::Refused ||
-                (m_stops_sent > stops_before && !m_held)) {
-                if (result.IsDone()) {
-                    m_move_variant = variant;
-                }
-                done(result);
-                return;
+    SendMoveRequests(std::move(requests), [this, velocity, variant, first_problem, stops_before,
+                                           done](const OnvifResult& result) {
+        // A move overtaken by a stop is never tried again in another way.
+        if (result.kind != OnvifResult::Kind::Refused || (m_stops_sent > stops_before && !m_held)) {
+            if (result.IsDone()) {
+                m_move_variant = variant;
             }
-            const QString problem = first_problem.isEmpty() ? result.reason : first_problem;
-            // A camera refuses a move it cannot take as sent: try the next way, from the one
-            // that worked last, until each was tried once.
-            const int next = variant + 1;
-            if (next >= kMoveVariants || next == m_move_variant) {
-                done(OnvifResult::RefusedBecause(problem));
-                return;
-            }
-            SendMoveVariant(velocity, next, problem, done);
-        });
+            done(result);
+            return;
+        }
+        const QString problem = first_problem.isEmpty() ? result.reason : first_problem;
+        // A camera refuses a move it cannot take as sent: try the next way, from the one
+        // that worked last, until each was tried once.
+        const int next = variant + 1;
+        if (next >= kMoveVariants || next == m_move_variant) {
+            done(OnvifResult::RefusedBecause(problem));
+            return;
+        }
+        SendMoveVariant(velocity, next, problem, done);
+    });
 }
 
-void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
-                                    OnvifResultHandler done) {
+void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests, OnvifResultHandler done) {
     if (requests.empty()) {
         done(OnvifResult::Success());
         return;
@@ -592,20 +589,20 @@ void OnvifSession::SendStop(OnvifResultHandler done) {
 
 void OnvifSession::StopByZeroMove(const QString& stop_problem, OnvifResultHandler done) {
     // Cameras without a working Stop stop on a move at no speed.
-    SendMoveVariant(VelocityOf(Drive{}), m_move_variant, {},
-                    [this, stop_problem, done](const OnvifResult& result) {
-                        if (result.IsDone()) {
-                            m_stop_refused = true;
-                            done(result);
-                        } else if (result.kind == OnvifResult::Kind::Refused) {
-                            m_stop_refused = false;
-                            done(OnvifResult::RefusedBecause(
-                                QStringLiteral("Stop: %1; a move at no speed: %2")
-                                    .arg(stop_problem, result.reason)));
-                        } else {
-                            done(result);
-                        }
-                    });
+    SendMoveVariant(
+        VelocityOf(Drive{}), m_move_variant, {},
+        [this, stop_problem, done](const OnvifResult& result) {
+            if (result.IsDone()) {
+                m_stop_refused = true;
+                done(result);
+            } else if (result.kind == OnvifResult::Kind::Refused) {
+                m_stop_refused = false;
+                done(OnvifResult::RefusedBecause(QStringLiteral("Stop: %1; a move at no speed: %2")
+                                                     .arg(stop_problem, result.reason)));
+            } else {
+                done(result);
+            }
+        });
 }
 
 // --- Presets and AUX --------------------------------------------------------------------------

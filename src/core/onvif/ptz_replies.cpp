@@ -39,7 +39,8 @@ PtzRanges RangesIn(const XmlElement& answer) {
         return ranges;
     }
     if (const XmlElement* spaces = options->Child(QStringLiteral("Spaces"))) {
-        const XmlElement* pan_tilt = spaces->Child(QStringLiteral("ContinuousPanTiltVelocitySpace"));
+        const XmlElement* pan_tilt =
+            spaces->Child(QStringLiteral("ContinuousPanTiltVelocitySpace"));
         ranges.pan_velocity = SpaceRange(pan_tilt, "XRange").value_or(ranges.pan_velocity);
         ranges.tilt_velocity = SpaceRange(pan_tilt, "YRange").value_or(ranges.tilt_velocity);
         const XmlElement* zoom = spaces->Child(QStringLiteral("ContinuousZoomVelocitySpace"));

@@ -72,8 +72,9 @@ QString PositionText(const OnvifPosition& position) {
         }
         parts << (position.degrees
                       ? QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(*value, 0, 'f', 2)
-                      : QStringLiteral("%1 %2%").arg(QLatin1String(name)).arg(*value * kPercent, 0,
-                                                                              'f', 1));
+                      : QStringLiteral("%1 %2%")
+                            .arg(QLatin1String(name))
+                            .arg(*value * kPercent, 0, 'f', 1));
     };
     axis("pan", position.pan);
     axis("tilt", position.tilt);

@@ -45,8 +45,7 @@ SoapReply ReadSoapReply(const QByteArray& bytes, const XmlLimits& limits) {
     }
     XmlElement& root = *document.root;
     if (root.name != QLatin1String("Envelope") || !IsEnvelopeNamespace(root.ns)) {
-        reply.error = QStringLiteral("XML but no SOAP envelope (its root is %1)")
-                          .arg(root.name);
+        reply.error = QStringLiteral("XML but no SOAP envelope (its root is %1)").arg(root.name);
         return reply;
     }
     XmlElement* body = nullptr;

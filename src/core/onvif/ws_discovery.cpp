@@ -13,7 +13,8 @@ namespace ws_discovery {
 
 namespace {
 
-const QString kProbeAction = QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe");
+const QString kProbeAction =
+    QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe");
 const QString kMatchesAction =
     QStringLiteral("http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches");
 const QString kDiscoveryTo = QStringLiteral("urn:schemas-xmlsoap-org:ws:2005:04:discovery");
@@ -169,7 +170,8 @@ QByteArray ProbeMatches(const QString& relates_to, const ProbeMatch& camera) {
                                     camera.endpoint);
             writer.writeEndElement();
             writer.writeTextElement(d, QStringLiteral("Types"), kTransmitter);
-            writer.writeTextElement(d, QStringLiteral("Scopes"), camera.scopes.join(QLatin1Char(' ')));
+            writer.writeTextElement(d, QStringLiteral("Scopes"),
+                                    camera.scopes.join(QLatin1Char(' ')));
             QStringList xaddrs;
             for (const QUrl& url : camera.xaddrs) {
                 xaddrs << url.toString();

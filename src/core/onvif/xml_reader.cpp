@@ -37,20 +37,21 @@ XmlDocument ReadXml(const QByteArray& bytes, const XmlLimits& limits) {
                     return document;
                 }
                 if (static_cast<int>(open.size()) >= limits.max_depth) {
-                    document.error = QStringLiteral("elements nested more than %1 deep")
-                                         .arg(limits.max_depth);
+                    document.error =
+                        QStringLiteral("elements nested more than %1 deep").arg(limits.max_depth);
                     return document;
                 }
                 if (++elements > limits.max_elements) {
-                    document.error = QStringLiteral("more than %1 elements")
-                                         .arg(limits.max_elements);
+                    document.error =
+                        QStringLiteral("more than %1 elements").arg(limits.max_elements);
                     return document;
                 }
                 XmlElement element;
                 element.ns = reader.namespaceUri().toString();
                 element.name = reader.name().toString();
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                    element.attributes.append({attribute.name().toString(), attribute.value().toString()});
+                    element.attributes.append(
+                        {attribute.name().toString(), attribute.value().toString()});
                 }
                 open.push_back(std::move(element));
                 break;

@@ -12,7 +12,7 @@ cmake --build build-fuzz
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in address_lists frame_assembly load_settings cli_decode remote_request; do
+for target in address_lists frame_assembly load_settings cli_decode remote_request soap_reply; do
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: $seconds s"
     "$top/scripts/in-private-network.sh" "build-fuzz/tests/fuzz/fuzz_$target" \

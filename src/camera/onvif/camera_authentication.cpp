@@ -86,9 +86,8 @@ QString CameraAuthentication::TokenRefusal(const XmlElement& envelope) {
         return QStringLiteral("the WS-Security token was signed at %1, not near the camera's %2")
             .arg(created, CreatedText(m_camera_clock()));
     }
-    if (!m_token_nonces.insert(nonce).second) {
-        return QStringLiteral("the WS-Security nonce was used before");
-    }
+    // A token may be sent again within its window, as most cameras allow (libonvif signs a
+    // few requests with one token): the window alone bounds a replay.
     return {};
 }
 

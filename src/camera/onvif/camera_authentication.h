@@ -12,7 +12,7 @@
 struct XmlElement;
 
 // How the virtual camera checks who asks: a WS-Security UsernameToken with a PasswordDigest
-// (signed within kTokenWindow of the camera's own clock, each nonce once), or HTTP Digest (MD5,
+// (signed within kTokenWindowSeconds of the camera's own clock), or HTTP Digest (MD5,
 // qop auth) on a nonce it gave out; either, or only one of them.
 class CameraAuthentication {
 public:
@@ -40,6 +40,5 @@ private:
     OnvifCredentials m_credentials;
     Ways m_ways;
     std::function<QDateTime()> m_camera_clock;
-    std::set<QByteArray> m_token_nonces;
     std::set<QByteArray> m_digest_nonces;
 };

@@ -68,6 +68,7 @@ void OnvifCameraServer::Handle(const QHttpServerRequest& request,
                                QHttpServerResponder&& responder) {
     const XmlDocument document = ReadXml(request.body());
     const XmlElement* operation = document.root ? Operation(*document.root) : nullptr;
+    qCDebug(OnvifCameraLog) << request.body();
     qCInfo(OnvifCameraLog) << request.url().path()
                            << (operation != nullptr ? operation->name : document.error);
     // A client that sends HTTP Digest sends its first request without a body, for the

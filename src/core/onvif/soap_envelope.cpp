@@ -4,23 +4,19 @@
 
 #include "onvif/onvif_namespaces.h"
 
-QByteArray SoapEnvelope(const SoapBodyWriter& write_body,
-                        const std::optional<UsernameToken>& token) {
+QByteArray SoapMessage(const SoapNamespaces& namespaces, const SoapBodyWriter& write_header,
+                       const SoapBodyWriter& write_body) {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
     writer.writeStartDocument();
     writer.writeNamespace(onvif_ns::kSoap12, QStringLiteral("s"));
-    writer.writeNamespace(onvif_ns::kSchema, QStringLiteral("tt"));
-    writer.writeNamespace(onvif_ns::kDevice, QStringLiteral("tds"));
-    writer.writeNamespace(onvif_ns::kMedia, QStringLiteral("trt"));
-    writer.writeNamespace(onvif_ns::kPtz, QStringLiteral("tptz"));
-    writer.writeNamespace(onvif_ns::kImaging, QStringLiteral("timg"));
+    for (const auto& [uri, prefix] : namespaces) {
+        writer.writeNamespace(uri, prefix);
+    }
     writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Envelope"));
-    if (token) {
-        writer.writeNamespace(onvif_ns::kWsse, QStringLiteral("wsse"));
-        writer.writeNamespace(onvif_ns::kWsu, QStringLiteral("wsu"));
+    if (write_header) {
         writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Header"));
-        WriteSecurityHeader(writer, *token);
+        write_header(writer);
         writer.writeEndElement();
     }
     writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Body"));
@@ -29,4 +25,20 @@ QByteArray SoapEnvelope(const SoapBodyWriter& write_body,
     writer.writeEndElement();
     writer.writeEndDocument();
     return bytes;
+}
+
+QByteArray SoapEnvelope(const SoapBodyWriter& write_body,
+                        const std::optional<UsernameToken>& token) {
+    SoapNamespaces namespaces{
+        {onvif_ns::kSchema, QStringLiteral("tt")},    {onvif_ns::kDevice, QStringLiteral("tds")},
+        {onvif_ns::kMedia, QStringLiteral("trt")},    {onvif_ns::kPtz, QStringLiteral("tptz")},
+        {onvif_ns::kImaging, QStringLiteral("timg")},
+    };
+    SoapBodyWriter header;
+    if (token) {
+        namespaces.append({onvif_ns::kWsse, QStringLiteral("wsse")});
+        namespaces.append({onvif_ns::kWsu, QStringLiteral("wsu")});
+        header = [&token](QXmlStreamWriter& writer) { WriteSecurityHeader(writer, *token); };
+    }
+    return SoapMessage(namespaces, header, write_body);
 }

@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include "onvif/onvif_namespaces.h"
+#include "onvif/soap_envelope.h"
 #include "onvif/xml_reader.h"
 
 namespace ws_discovery {
@@ -26,26 +27,17 @@ constexpr qsizetype kMaxDatagram = 64 * 1024;
 
 using HeaderFields = QList<QPair<QString, QString>>;
 
-QByteArray Message(const HeaderFields& header, const std::function<void(QXmlStreamWriter&)>& body) {
-    QByteArray bytes;
-    QXmlStreamWriter writer(&bytes);
-    writer.writeStartDocument();
-    writer.writeNamespace(onvif_ns::kSoap12, QStringLiteral("s"));
-    writer.writeNamespace(onvif_ns::kAddressing, QStringLiteral("a"));
-    writer.writeNamespace(onvif_ns::kDiscovery, QStringLiteral("d"));
-    writer.writeNamespace(onvif_ns::kNetwork, QStringLiteral("dn"));
-    writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Envelope"));
-    writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Header"));
-    for (const auto& [name, value] : header) {
-        writer.writeTextElement(onvif_ns::kAddressing, name, value);
-    }
-    writer.writeEndElement();
-    writer.writeStartElement(onvif_ns::kSoap12, QStringLiteral("Body"));
-    body(writer);
-    writer.writeEndElement();
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    return bytes;
+QByteArray Message(const HeaderFields& header, const SoapBodyWriter& body) {
+    return SoapMessage(
+        {{onvif_ns::kAddressing, QStringLiteral("a")},
+         {onvif_ns::kDiscovery, QStringLiteral("d")},
+         {onvif_ns::kNetwork, QStringLiteral("dn")}},
+        [&header](QXmlStreamWriter& writer) {
+            for (const auto& [name, value] : header) {
+                writer.writeTextElement(onvif_ns::kAddressing, name, value);
+            }
+        },
+        body);
 }
 
 std::optional<XmlElement> Envelope(const QByteArray& datagram) {

@@ -138,7 +138,7 @@ private:
             return hooks;
         }
         hooks.post = [post, &err](const OnvifRequest& request,
-                                  std::function<void(const OnvifAnswer&)> done) {
+                                  const std::function<void(const OnvifAnswer&)>& done) {
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
             post(request, [request, clock, &err, done](const OnvifAnswer& answer) {
@@ -204,13 +204,13 @@ int RunOnvifSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream
     OnvifRun run(options, err);
     OnvifSession& session = run.Session();
     if (command == kHome) {
-        return Report(run.Wait([&](OnvifResultHandler done) { session.GoHome(done); }), err);
+        return Report(run.Wait([&](const OnvifResultHandler& done) { session.GoHome(done); }), err);
     }
     CollectedCommands collected;
     SendFrameCommand(command, options.frame, collected);
     for (const CameraCommand& each : collected.commands) {
         const OnvifResult result =
-            run.Wait([&](OnvifResultHandler done) { session.Send(each, done); });
+            run.Wait([&](const OnvifResultHandler& done) { session.Send(each, done); });
         if (!result.IsDone()) {
             return Report(result, err);
         }
@@ -218,7 +218,8 @@ int RunOnvifSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream
     if (options.hold_seconds && session.Holding()) {
         // Held: the session renews the move until the stop.
         Pause(Milliseconds(*options.hold_seconds));
-        return Report(run.Wait([&](OnvifResultHandler done) { session.Send(Drive{}, done); }), err);
+        return Report(
+            run.Wait([&](const OnvifResultHandler& done) { session.Send(Drive{}, done); }), err);
     }
     return 0;
 }
@@ -230,7 +231,7 @@ int RunOnvifQuery(const QStringList& arguments, QTextStream& out, QTextStream& e
     }
     OnvifRun run(options, err);
     OnvifPosition position;
-    const OnvifResult result = run.Wait([&](OnvifResultHandler done) {
+    const OnvifResult result = run.Wait([&](const OnvifResultHandler& done) {
         run.Session().AskPosition([&, done](const OnvifResult& asked, const OnvifPosition& told) {
             position = told;
             done(asked);

@@ -110,12 +110,12 @@ class TestOnvifBadReplies : public QObject {
     Q_OBJECT
 
 private slots:
-    void BadRepliesEndInAClearReason_data();
-    void BadRepliesEndInAClearReason();
-    void SelfSignedCertificateIsTakenOnlyWhenItMatchesThePin();
+    void bad_replies_end_in_a_clear_reason_data();
+    void bad_replies_end_in_a_clear_reason();
+    void self_signed_certificate_is_taken_only_when_it_matches_the_pin();
 };
 
-void TestOnvifBadReplies::BadRepliesEndInAClearReason_data() {
+void TestOnvifBadReplies::bad_replies_end_in_a_clear_reason_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("reason");
@@ -135,7 +135,7 @@ void TestOnvifBadReplies::BadRepliesEndInAClearReason_data() {
         << int(OnvifResult::Kind::Refused)
         << QStringLiteral("SOAP fault err:Broken (the camera gave no reason)");
     QTest::newRow("a 10 MB reply")
-        << HttpAnswer("200 OK", QByteArray(10 * 1024 * 1024, 'x'))
+        << HttpAnswer("200 OK", QByteArray(qsizetype{10} * 1024 * 1024, 'x'))
         << int(OnvifResult::Kind::LinkFailed) << QStringLiteral("larger than 1048576 bytes");
     QTest::newRow("a redirect") << HttpAnswer("302 Found", {},
                                               "Location: http://127.0.0.2:9/elsewhere\r\n")
@@ -147,7 +147,7 @@ void TestOnvifBadReplies::BadRepliesEndInAClearReason_data() {
         << QStringLiteral("HTTP 503");
 }
 
-void TestOnvifBadReplies::BadRepliesEndInAClearReason() {
+void TestOnvifBadReplies::bad_replies_end_in_a_clear_reason() {
     QFETCH(QByteArray, answer);
     QFETCH(int, kind);
     QFETCH(QString, reason);
@@ -160,7 +160,7 @@ void TestOnvifBadReplies::BadRepliesEndInAClearReason() {
     QVERIFY(!AskedToMove(camera));
 }
 
-void TestOnvifBadReplies::SelfSignedCertificateIsTakenOnlyWhenItMatchesThePin() {
+void TestOnvifBadReplies::self_signed_certificate_is_taken_only_when_it_matches_the_pin() {
     if (!QSslSocket::supportsSsl()) {
         QFAIL("Qt has no TLS backend here");
     }

@@ -12,11 +12,11 @@ class TestOnvifDiscovery : public QObject {
     Q_OBJECT
 
 private slots:
-    void ProbeFindsTheCameraOnce();
-    void ToolListsTheCamera();
+    void probe_finds_the_camera_once();
+    void tool_lists_the_camera();
 };
 
-void TestOnvifDiscovery::ProbeFindsTheCameraOnce() {
+void TestOnvifDiscovery::probe_finds_the_camera_once() {
     DiscoveryResponder camera(QHostAddress(QHostAddress::LocalHost), 8123);
     QCOMPARE(camera.Start(), QString());
     DiscoveryProbe probe;
@@ -36,7 +36,7 @@ void TestOnvifDiscovery::ProbeFindsTheCameraOnce() {
     QCOMPARE(found->name, QStringLiteral("Talvero camera"));
 }
 
-void TestOnvifDiscovery::ToolListsTheCamera() {
+void TestOnvifDiscovery::tool_lists_the_camera() {
     DiscoveryResponder camera(QHostAddress(QHostAddress::LocalHost), 8124);
     QCOMPARE(camera.Start(), QString());
     const CliRun run =

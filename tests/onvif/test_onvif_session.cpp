@@ -41,20 +41,20 @@ class TestOnvifSession : public QObject {
     Q_OBJECT
 
 private slots:
-    void HeldDriveMovesTheCameraAndTheStopStopsIt_data();
-    void HeldDriveMovesTheCameraAndTheStopStopsIt();
-    void CameraStopsAfterTheClientIsKilledUnlessItIgnoresTimeout_data();
-    void CameraStopsAfterTheClientIsKilledUnlessItIgnoresTimeout();
-    void ClockIsReadAgainWhenATokenIsRefused();
-    void WrongPasswordIsRefusedAndMovesNothing();
-    void SlowStatusDoesNotHoldBackTheStop();
-    void PresetNumbersMapToTheCamerasTokens_data();
-    void PresetNumbersMapToTheCamerasTokens();
-    void AuxIsTheCamerasListedCommandAndOthersAreRefused();
-    void PositionIsInDegreesAndFocusGoesThroughImaging();
+    void held_drive_moves_the_camera_and_the_stop_stops_it_data();
+    void held_drive_moves_the_camera_and_the_stop_stops_it();
+    void camera_stops_after_the_client_is_killed_unless_it_ignores_timeout_data();
+    void camera_stops_after_the_client_is_killed_unless_it_ignores_timeout();
+    void clock_is_read_again_when_a_token_is_refused();
+    void wrong_password_is_refused_and_moves_nothing();
+    void slow_status_does_not_hold_back_the_stop();
+    void preset_numbers_map_to_the_cameras_tokens_data();
+    void preset_numbers_map_to_the_cameras_tokens();
+    void aux_is_the_cameras_listed_command_and_others_are_refused();
+    void position_is_in_degrees_and_focus_goes_through_imaging();
 };
 
-void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt_data() {
+void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it_data() {
     QTest::addColumn<OnvifQuirks>("quirks");
     QTest::addColumn<Learnt>("learnt");
     const auto with = [](auto set) {
@@ -92,7 +92,7 @@ void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt_data() {
         << with([](OnvifQuirks& q) { q.ignores_timeout = true; }) << Learnt{};
 }
 
-void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt() {
+void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it() {
     QFETCH(OnvifQuirks, quirks);
     QFETCH(Learnt, learnt);
     VirtualOnvifCamera camera(quirks);
@@ -130,13 +130,13 @@ void TestOnvifSession::HeldDriveMovesTheCameraAndTheStopStopsIt() {
     QVERIFY2(client.session.LastProblem().isEmpty(), qPrintable(client.session.LastProblem()));
 }
 
-void TestOnvifSession::CameraStopsAfterTheClientIsKilledUnlessItIgnoresTimeout_data() {
+void TestOnvifSession::camera_stops_after_the_client_is_killed_unless_it_ignores_timeout_data() {
     QTest::addColumn<bool>("ignores_timeout");
     QTest::newRow("honours Timeout") << false;
     QTest::newRow("ignores-timeout") << true;
 }
 
-void TestOnvifSession::CameraStopsAfterTheClientIsKilledUnlessItIgnoresTimeout() {
+void TestOnvifSession::camera_stops_after_the_client_is_killed_unless_it_ignores_timeout() {
     QFETCH(bool, ignores_timeout);
     OnvifQuirks quirks;
     quirks.ignores_timeout = ignores_timeout;
@@ -160,7 +160,7 @@ void TestOnvifSession::CameraStopsAfterTheClientIsKilledUnlessItIgnoresTimeout()
     }
 }
 
-void TestOnvifSession::ClockIsReadAgainWhenATokenIsRefused() {
+void TestOnvifSession::clock_is_read_again_when_a_token_is_refused() {
     OnvifQuirks quirks;
     quirks.wsse_only = true;
     VirtualOnvifCamera camera(quirks);
@@ -176,7 +176,7 @@ void TestOnvifSession::ClockIsReadAgainWhenATokenIsRefused() {
     QVERIFY(client.Send(Drive{}).IsDone());
 }
 
-void TestOnvifSession::WrongPasswordIsRefusedAndMovesNothing() {
+void TestOnvifSession::wrong_password_is_refused_and_moves_nothing() {
     VirtualOnvifCamera camera;
     OnvifClient client(camera.Url(), {kCredentials.user, QStringLiteral("wrong")});
     const OnvifResult moved = client.Send(Right());
@@ -186,7 +186,7 @@ void TestOnvifSession::WrongPasswordIsRefusedAndMovesNothing() {
     QVERIFY(!client.session.Holding() || !client.session.IsConnected());
 }
 
-void TestOnvifSession::SlowStatusDoesNotHoldBackTheStop() {
+void TestOnvifSession::slow_status_does_not_hold_back_the_stop() {
     OnvifQuirks quirks;
     quirks.slow_status = true;
     VirtualOnvifCamera camera(quirks);
@@ -204,13 +204,13 @@ void TestOnvifSession::SlowStatusDoesNotHoldBackTheStop() {
     QTRY_VERIFY_WITH_TIMEOUT(position_told, kWaitMs);
 }
 
-void TestOnvifSession::PresetNumbersMapToTheCamerasTokens_data() {
+void TestOnvifSession::preset_numbers_map_to_the_cameras_tokens_data() {
     QTest::addColumn<bool>("needs_restart");
     QTest::newRow("presets listed at once") << false;
     QTest::newRow("presets-need-restart") << true;
 }
 
-void TestOnvifSession::PresetNumbersMapToTheCamerasTokens() {
+void TestOnvifSession::preset_numbers_map_to_the_cameras_tokens() {
     QFETCH(bool, needs_restart);
     OnvifQuirks quirks;
     quirks.presets_need_restart = needs_restart;
@@ -243,7 +243,7 @@ void TestOnvifSession::PresetNumbersMapToTheCamerasTokens() {
              QStringLiteral("the camera has no preset 3"));
 }
 
-void TestOnvifSession::AuxIsTheCamerasListedCommandAndOthersAreRefused() {
+void TestOnvifSession::aux_is_the_cameras_listed_command_and_others_are_refused() {
     VirtualOnvifCamera camera;
     OnvifClient client(camera.Url());
     QVERIFY(client.Send(AuxCommand{true, 2}).IsDone());
@@ -266,7 +266,7 @@ void TestOnvifSession::AuxIsTheCamerasListedCommandAndOthersAreRefused() {
     }
 }
 
-void TestOnvifSession::PositionIsInDegreesAndFocusGoesThroughImaging() {
+void TestOnvifSession::position_is_in_degrees_and_focus_goes_through_imaging() {
     VirtualOnvifCamera camera;
     OnvifClient client(camera.Url());
     Drive drive;
@@ -283,7 +283,7 @@ void TestOnvifSession::PositionIsInDegreesAndFocusGoesThroughImaging() {
     QCOMPARE(camera.Model().Focus(), focus_at_stop);
 
     OnvifPosition position;
-    const OnvifResult asked = client.Result([&](OnvifResultHandler done) {
+    const OnvifResult asked = client.Result([&](const OnvifResultHandler& done) {
         client.session.AskPosition([&, done](const OnvifResult& result, const OnvifPosition& told) {
             position = told;
             done(result);

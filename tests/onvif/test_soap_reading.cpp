@@ -28,18 +28,18 @@ class TestSoapReading : public QObject {
     Q_OBJECT
 
 private slots:
-    void AnswersAreFoundWhateverThePrefixes_data();
-    void AnswersAreFoundWhateverThePrefixes();
-    void FaultsGiveACodeAndAReason_data();
-    void FaultsGiveACodeAndAReason();
-    void BadDocumentsAreRefusedWithAReason_data();
-    void BadDocumentsAreRefusedWithAReason();
-    void RepliesOfTheOperations();
-    void Durations_data();
-    void Durations();
+    void answers_are_found_whatever_the_prefixes_data();
+    void answers_are_found_whatever_the_prefixes();
+    void faults_give_a_code_and_a_reason_data();
+    void faults_give_a_code_and_a_reason();
+    void bad_documents_are_refused_with_a_reason_data();
+    void bad_documents_are_refused_with_a_reason();
+    void replies_of_the_operations();
+    void durations_data();
+    void durations();
 };
 
-void TestSoapReading::AnswersAreFoundWhateverThePrefixes_data() {
+void TestSoapReading::answers_are_found_whatever_the_prefixes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("default namespaces")
         << Envelope({},
@@ -64,7 +64,7 @@ void TestSoapReading::AnswersAreFoundWhateverThePrefixes_data() {
                     "</ns1:GetProfilesResponse>");
 }
 
-void TestSoapReading::AnswersAreFoundWhateverThePrefixes() {
+void TestSoapReading::answers_are_found_whatever_the_prefixes() {
     QFETCH(QByteArray, bytes);
     const SoapReply reply = ReadSoapReply(bytes);
     QVERIFY2(reply.answer, qPrintable(reply.Problem()));
@@ -77,7 +77,7 @@ void TestSoapReading::AnswersAreFoundWhateverThePrefixes() {
     QCOMPARE(profiles.front().ptz_node, QStringLiteral("node0"));
 }
 
-void TestSoapReading::FaultsGiveACodeAndAReason_data() {
+void TestSoapReading::faults_give_a_code_and_a_reason_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("not_authorized");
@@ -114,7 +114,7 @@ void TestSoapReading::FaultsGiveACodeAndAReason_data() {
         << QStringLiteral("SOAP fault S:Client: Unauthorized") << false;
 }
 
-void TestSoapReading::FaultsGiveACodeAndAReason() {
+void TestSoapReading::faults_give_a_code_and_a_reason() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QFETCH(bool, not_authorized);
@@ -125,7 +125,7 @@ void TestSoapReading::FaultsGiveACodeAndAReason() {
     QCOMPARE(reply.fault->Names(QStringLiteral("NotAuthorized")), not_authorized);
 }
 
-void TestSoapReading::BadDocumentsAreRefusedWithAReason_data() {
+void TestSoapReading::bad_documents_are_refused_with_a_reason_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
     QTest::newRow("HTML") << QByteArray("<html><body>401</body>")
@@ -136,7 +136,7 @@ void TestSoapReading::BadDocumentsAreRefusedWithAReason_data() {
         << QByteArray("<!DOCTYPE r [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><r>&b;</r>")
         << QStringLiteral("a DTD, which is not allowed");
     QTest::newRow("more than a megabyte")
-        << Envelope("s", "<x>" + QByteArray(1024 * 1024, 'x') + "</x>")
+        << Envelope("s", "<x>" + QByteArray(qsizetype{1024} * 1024, 'x') + "</x>")
         << QStringLiteral("bytes, more than the 1048576 allowed");
     QTest::newRow("nested too deep")
         << Envelope("s", QByteArray("<a>").repeated(60) + QByteArray("</a>").repeated(60))
@@ -147,7 +147,7 @@ void TestSoapReading::BadDocumentsAreRefusedWithAReason_data() {
     QTest::newRow("an empty body") << Envelope("s", {}) << QStringLiteral("an empty SOAP body");
 }
 
-void TestSoapReading::BadDocumentsAreRefusedWithAReason() {
+void TestSoapReading::bad_documents_are_refused_with_a_reason() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     const SoapReply reply = ReadSoapReply(bytes);
@@ -156,7 +156,7 @@ void TestSoapReading::BadDocumentsAreRefusedWithAReason() {
     QVERIFY2(reply.Problem().contains(error), qPrintable(reply.Problem()));
 }
 
-void TestSoapReading::RepliesOfTheOperations() {
+void TestSoapReading::replies_of_the_operations() {
     // Replies as published in the ONVIF Device, Media and PTZ specifications' examples, with a
     // camera's own prefixes.
     const QByteArray decl =
@@ -218,7 +218,7 @@ void TestSoapReading::RepliesOfTheOperations() {
              QStringLiteral("pan 90.00 tilt -90.00 zoom 25.0%, moving"));
 }
 
-void TestSoapReading::Durations_data() {
+void TestSoapReading::durations_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("seconds");
     QTest::newRow("PT1S") << "PT1S" << 1.0;
@@ -231,7 +231,7 @@ void TestSoapReading::Durations_data() {
     QTest::newRow("a number") << "5" << -1.0;
 }
 
-void TestSoapReading::Durations() {
+void TestSoapReading::durations() {
     QFETCH(QString, text);
     QFETCH(double, seconds);
     const std::optional<double> parsed = ParseDuration(text);

@@ -34,13 +34,13 @@ class TestWsSecurity : public QObject {
     Q_OBJECT
 
 private slots:
-    void DigestMatchesOpenssl_data();
-    void DigestMatchesOpenssl();
-    void DigestMatchesTheNpmOnvifPackage();
-    void TokenIsSignedAtTheCamerasTimeInUtc();
+    void digest_matches_openssl_data();
+    void digest_matches_openssl();
+    void digest_matches_the_npm_onvif_package();
+    void token_is_signed_at_the_cameras_time_in_utc();
 };
 
-void TestWsSecurity::DigestMatchesOpenssl_data() {
+void TestWsSecurity::digest_matches_openssl_data() {
     QTest::addColumn<QByteArray>("nonce");
     QTest::addColumn<QString>("created");
     QTest::addColumn<QString>("password");
@@ -55,7 +55,7 @@ void TestWsSecurity::DigestMatchesOpenssl_data() {
                                     << "";
 }
 
-void TestWsSecurity::DigestMatchesOpenssl() {
+void TestWsSecurity::digest_matches_openssl() {
     QFETCH(QByteArray, nonce);
     QFETCH(QString, created);
     QFETCH(QString, password);
@@ -63,7 +63,7 @@ void TestWsSecurity::DigestMatchesOpenssl() {
              OpensslDigest(nonce + created.toUtf8() + password.toUtf8()));
 }
 
-void TestWsSecurity::DigestMatchesTheNpmOnvifPackage() {
+void TestWsSecurity::digest_matches_the_npm_onvif_package() {
     const QDir clients(QStringLiteral(ONVIF_CLIENTS_DIR));
     if (!clients.exists(QStringLiteral("node_modules/onvif"))) {
         QFAIL(
@@ -89,7 +89,7 @@ void TestWsSecurity::DigestMatchesTheNpmOnvifPackage() {
              told[QLatin1String("passdigest")].toString().toLatin1());
 }
 
-void TestWsSecurity::TokenIsSignedAtTheCamerasTimeInUtc() {
+void TestWsSecurity::token_is_signed_at_the_cameras_time_in_utc() {
     const QByteArray nonce = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
     // A camera clock an hour ahead, given in another zone: Created is still UTC, to the second.
     const QDateTime camera_time =

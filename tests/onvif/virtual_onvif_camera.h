@@ -72,10 +72,10 @@ struct OnvifClient {
         return **result;
     }
     OnvifResult Send(const CameraCommand& command) {
-        return Result([&](OnvifResultHandler done) { session.Send(command, done); });
+        return Result([&](const OnvifResultHandler& done) { session.Send(command, done); });
     }
     OnvifResult Connect() {
-        return Result([&](OnvifResultHandler done) { session.Connect(done); });
+        return Result([&](const OnvifResultHandler& done) { session.Connect(done); });
     }
 
     OnvifPoster poster;

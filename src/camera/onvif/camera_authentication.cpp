@@ -21,9 +21,10 @@ QByteArray Md5Hex(const QByteArray& text) {
 // The fields of a Digest Authorization header: name="value" or name=value, comma-separated.
 std::map<QByteArray, QByteArray> DigestFields(const QByteArray& header) {
     std::map<QByteArray, QByteArray> fields;
-    static const QRegularExpression kField(QStringLiteral(R"re((\w+)=(?:"([^"]*)"|([^,\s]*)))re"));
+    static const QRegularExpression field_pattern(
+        QStringLiteral(R"re((\w+)=(?:"([^"]*)"|([^,\s]*)))re"));
     const QString text = QString::fromLatin1(header.mid(7));
-    for (auto match = kField.globalMatch(text); match.hasNext();) {
+    for (auto match = field_pattern.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch field = match.next();
         fields[field.captured(1).toLatin1()] =
             (field.capturedLength(2) > 0 ? field.captured(2) : field.captured(3)).toLatin1();

@@ -23,7 +23,7 @@ public:
         OnvifCredentials credentials;
         std::optional<CertificatePin> pin;
         std::chrono::milliseconds timeout{3000};
-        qint64 max_reply_bytes = 1024 * 1024;
+        qint64 max_reply_bytes = qint64{1024} * 1024;
     };
 
     explicit OnvifPoster(Options options, QObject* parent = nullptr);

@@ -15,7 +15,7 @@ using onvif_ns::kSchema;
 
 // An operation whose body is its element alone, or with text children in order.
 OnvifOperation Simple(OnvifService service, const QString& ns, const QString& name,
-                      QList<QPair<QString, QString>> fields = {}) {
+                      const QList<QPair<QString, QString>>& fields = {}) {
     return {service, name, [ns, name, fields](QXmlStreamWriter& writer) {
                 writer.writeStartElement(ns, name);
                 for (const auto& [field, value] : fields) {
@@ -28,7 +28,7 @@ OnvifOperation Simple(OnvifService service, const QString& ns, const QString& na
 OnvifOperation PtzWithProfile(const QString& name, const QString& profile,
                               QList<QPair<QString, QString>> more = {}) {
     more.prepend({QStringLiteral("ProfileToken"), profile});
-    return Simple(OnvifService::Ptz, kPtz, name, std::move(more));
+    return Simple(OnvifService::Ptz, kPtz, name, more);
 }
 
 void WriteVelocity(QXmlStreamWriter& writer, const PtzVelocity& velocity) {

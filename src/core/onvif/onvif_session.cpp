@@ -167,7 +167,7 @@ void OnvifSession::Connected(const OnvifResult& result) {
     }
 }
 
-void OnvifSession::FindServices(OnvifResultHandler done) {
+void OnvifSession::FindServices(const OnvifResultHandler& done) {
     const auto use = [this](ServiceAddresses found) {
         // The device service stays where the keypad reached it.
         found.Set(OnvifService::Device, m_config.device_url);
@@ -202,7 +202,7 @@ void OnvifSession::FindServices(OnvifResultHandler done) {
              });
 }
 
-void OnvifSession::ChooseProfile(OnvifResultHandler done) {
+void OnvifSession::ChooseProfile(const OnvifResultHandler& done) {
     Exchange(onvif_requests::GetProfiles(), Signing::Token,
              [this, done](const OnvifResult& result, const XmlElement* answer) {
                  if (answer == nullptr) {
@@ -224,7 +224,7 @@ void OnvifSession::ChooseProfile(OnvifResultHandler done) {
              });
 }
 
-void OnvifSession::ReadRangesAndPresets(OnvifResultHandler done) {
+void OnvifSession::ReadRangesAndPresets(const OnvifResultHandler& done) {
     // None of these is needed to drive the camera: without them, generic ranges and no presets.
     Exchange(onvif_requests::GetConfigurationOptions(m_profile.ptz_configuration), Signing::Token,
              [this, done](const OnvifResult&, const XmlElement* options) {
@@ -263,7 +263,7 @@ void OnvifSession::WhenConnected(std::function<void()> work, OnvifResultHandler 
 
 // --- Commands ---------------------------------------------------------------------------------
 
-void OnvifSession::Send(const CameraCommand& command, OnvifResultHandler done) {
+void OnvifSession::Send(const CameraCommand& command, const OnvifResultHandler& done) {
     if (const auto* drive = std::get_if<Drive>(&command)) {
         if (drive->IsStop()) {
             // A stop waits for no connection it does not need: a camera never connected was
@@ -300,7 +300,7 @@ void OnvifSession::Send(const CameraCommand& command, OnvifResultHandler done) {
     done(OnvifResult::RefusedBecause(NoCommand(command)));
 }
 
-void OnvifSession::GoHome(OnvifResultHandler done) {
+void OnvifSession::GoHome(const OnvifResultHandler& done) {
     WhenConnected(
         [this, done] {
             if (!m_node.home_supported) {
@@ -319,7 +319,8 @@ void OnvifSession::Simple(const OnvifOperation& operation, OnvifResultHandler do
         [done = std::move(done)](const OnvifResult& result, const XmlElement*) { done(result); });
 }
 
-void OnvifSession::AskPosition(std::function<void(const OnvifResult&, const OnvifPosition&)> done) {
+void OnvifSession::AskPosition(
+    const std::function<void(const OnvifResult&, const OnvifPosition&)>& done) {
     const auto failed = [done](const OnvifResult& result) { done(result, {}); };
     WhenConnected(
         [this, done] {
@@ -332,7 +333,8 @@ void OnvifSession::AskPosition(std::function<void(const OnvifResult&, const Onvi
         failed);
 }
 
-void OnvifSession::AskSnapshotUri(std::function<void(const OnvifResult&, const QUrl&)> done) {
+void OnvifSession::AskSnapshotUri(
+    const std::function<void(const OnvifResult&, const QUrl&)>& done) {
     const auto failed = [done](const OnvifResult& result) { done(result, {}); };
     WhenConnected(
         [this, done] {
@@ -361,7 +363,7 @@ void OnvifSession::AskSnapshotUri(std::function<void(const OnvifResult&, const Q
 
 // --- Motion -----------------------------------------------------------------------------------
 
-void OnvifSession::Hold(const Drive& drive, OnvifResultHandler done) {
+void OnvifSession::Hold(const Drive& drive, const OnvifResultHandler& done) {
     const std::uint64_t turn = m_hold_turn;
     // Both parts answer before the drive counts as done; a part the camera refused fails it.
     auto results = std::make_shared<std::vector<OnvifResult>>();
@@ -450,12 +452,12 @@ std::optional<int> OnvifSession::MoveTimeout() const {
     return seconds;
 }
 
-void OnvifSession::SendMove(const Drive& drive, OnvifResultHandler done) {
-    SendMoveVariant(VelocityOf(drive), m_move_variant, {}, std::move(done));
+void OnvifSession::SendMove(const Drive& drive, const OnvifResultHandler& done) {
+    SendMoveVariant(VelocityOf(drive), m_move_variant, {}, done);
 }
 
-void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant, QString first_problem,
-                                   OnvifResultHandler done) {
+void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
+                                   const QString& first_problem, const OnvifResultHandler& done) {
     const std::optional<int> timeout = (variant & kNoTimeout) != 0 ? std::nullopt : MoveTimeout();
     std::vector<OnvifOperation> requests;
     if ((variant & kApart) != 0) {
@@ -489,7 +491,8 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant, QSt
     });
 }
 
-void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests, OnvifResultHandler done) {
+void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
+                                    const OnvifResultHandler& done) {
     if (requests.empty()) {
         done(OnvifResult::Success());
         return;
@@ -571,10 +574,10 @@ void OnvifSession::Release(OnvifResultHandler done) {
     });
 }
 
-void OnvifSession::SendStop(OnvifResultHandler done) {
+void OnvifSession::SendStop(const OnvifResultHandler& done) {
     ++m_stops_sent;
     if (m_stop_refused) {
-        StopByZeroMove(QStringLiteral("Stop refused before"), std::move(done));
+        StopByZeroMove(QStringLiteral("Stop refused before"), done);
         return;
     }
     Exchange(onvif_requests::Stop(m_profile.token, true, true), Signing::Token,
@@ -587,7 +590,7 @@ void OnvifSession::SendStop(OnvifResultHandler done) {
              });
 }
 
-void OnvifSession::StopByZeroMove(const QString& stop_problem, OnvifResultHandler done) {
+void OnvifSession::StopByZeroMove(const QString& stop_problem, const OnvifResultHandler& done) {
     // Cameras without a working Stop stop on a move at no speed.
     SendMoveVariant(
         VelocityOf(Drive{}), m_move_variant, {},
@@ -612,7 +615,7 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
     const QString token = m_presets.TokenFor(number);
     switch (preset.action) {
         case PresetCommand::Action::Store:
-            StorePreset(number, token, std::move(done));
+            StorePreset(number, token, done);
             return;
         case PresetCommand::Action::Recall:
             if (token.isEmpty()) {
@@ -639,7 +642,7 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
     }
 }
 
-void OnvifSession::StorePreset(int number, const QString& token, OnvifResultHandler done) {
+void OnvifSession::StorePreset(int number, const QString& token, const OnvifResultHandler& done) {
     Exchange(onvif_requests::SetPreset(m_profile.token, QString::number(number), token),
              Signing::Token,
              [this, number, token, done](const OnvifResult& result, const XmlElement* answer) {

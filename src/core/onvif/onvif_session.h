@@ -70,10 +70,10 @@ public:
     // A camera command: a drive held (renewed until the next command) or the stop; a preset
     // stored, recalled or cleared; an AUX command the camera lists. The others are refused with
     // the reason, as ONVIF has no such command.
-    void Send(const CameraCommand& command, OnvifResultHandler done);
-    void GoHome(OnvifResultHandler done);
-    void AskPosition(std::function<void(const OnvifResult&, const OnvifPosition&)> done);
-    void AskSnapshotUri(std::function<void(const OnvifResult&, const QUrl&)> done);
+    void Send(const CameraCommand& command, const OnvifResultHandler& done);
+    void GoHome(const OnvifResultHandler& done);
+    void AskPosition(const std::function<void(const OnvifResult&, const OnvifPosition&)>& done);
+    void AskSnapshotUri(const std::function<void(const OnvifResult&, const QUrl&)>& done);
 
     // What the connection learnt.
     const ServiceAddresses& Services() const { return m_services; }
@@ -102,29 +102,29 @@ private:
     void Exchange(const OnvifOperation& operation, Signing signing, AnswerHandler done,
                   bool clock_read_again = false);
     void ReadClock(OnvifResultHandler done);
-    void FindServices(OnvifResultHandler done);
-    void ChooseProfile(OnvifResultHandler done);
-    void ReadRangesAndPresets(OnvifResultHandler done);
+    void FindServices(const OnvifResultHandler& done);
+    void ChooseProfile(const OnvifResultHandler& done);
+    void ReadRangesAndPresets(const OnvifResultHandler& done);
     void Connected(const OnvifResult& result);
     void WhenConnected(std::function<void()> work, OnvifResultHandler failed);
 
-    void Hold(const Drive& drive, OnvifResultHandler done);
+    void Hold(const Drive& drive, const OnvifResultHandler& done);
     void Renew(std::uint64_t turn);
     void Release(OnvifResultHandler done);
-    void SendStop(OnvifResultHandler done);
-    void StopByZeroMove(const QString& stop_problem, OnvifResultHandler done);
+    void SendStop(const OnvifResultHandler& done);
+    void StopByZeroMove(const QString& stop_problem, const OnvifResultHandler& done);
     void MoveAnswered(std::uint64_t stops_before);
     void Settle(const OnvifResult& result);
-    void SendMove(const Drive& drive, OnvifResultHandler done);
-    void SendMoveVariant(const PtzVelocity& velocity, int variant, QString first_problem,
-                         OnvifResultHandler done);
-    void SendMoveRequests(std::vector<OnvifOperation> requests, OnvifResultHandler done);
+    void SendMove(const Drive& drive, const OnvifResultHandler& done);
+    void SendMoveVariant(const PtzVelocity& velocity, int variant, const QString& first_problem,
+                         const OnvifResultHandler& done);
+    void SendMoveRequests(std::vector<OnvifOperation> requests, const OnvifResultHandler& done);
     void Focus(const Drive& drive, OnvifResultHandler done);
     PtzVelocity VelocityOf(const Drive& drive) const;
     std::optional<int> MoveTimeout() const;
 
     void Preset(const PresetCommand& preset, OnvifResultHandler done);
-    void StorePreset(int number, const QString& token, OnvifResultHandler done);
+    void StorePreset(int number, const QString& token, const OnvifResultHandler& done);
     void Aux(const AuxCommand& aux, OnvifResultHandler done);
     void Simple(const OnvifOperation& operation, OnvifResultHandler done);
 

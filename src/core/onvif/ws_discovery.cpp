@@ -23,7 +23,7 @@ const QString kAnonymous =
     QStringLiteral("http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous");
 const QString kTransmitter = QStringLiteral("dn:NetworkVideoTransmitter");
 // A datagram is small; anything larger is no discovery message.
-constexpr qsizetype kMaxDatagram = 64 * 1024;
+constexpr qsizetype kMaxDatagram = qsizetype{64} * 1024;
 
 using HeaderFields = QList<QPair<QString, QString>>;
 

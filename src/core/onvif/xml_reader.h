@@ -10,7 +10,7 @@
 // Bounds on what a reply may hold, so that a camera (or anything pretending to be one) cannot
 // make the keypad spend its memory or its time: no ONVIF reply the keypad asks for comes near.
 struct XmlLimits {
-    qsizetype max_bytes = 1024 * 1024;
+    qsizetype max_bytes = qsizetype{1024} * 1024;
     int max_depth = 48;
     int max_elements = 20000;
 };

@@ -3,10 +3,10 @@
 #include <QRegularExpression>
 
 std::optional<double> ParseDuration(const QString& text) {
-    static const QRegularExpression kDuration(QStringLiteral(
+    static const QRegularExpression duration_pattern(QStringLiteral(
         R"(^(-)?P(?:0+Y)?(?:0+M)?(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+(?:\.\d*)?|\.\d+)S)?)?$)"));
     const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = kDuration.match(trimmed);
+    const QRegularExpressionMatch match = duration_pattern.match(trimmed);
     if (!match.hasMatch() || trimmed == QLatin1String("P") || trimmed.endsWith(QLatin1Char('T'))) {
         return std::nullopt;
     }

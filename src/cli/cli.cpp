@@ -4,6 +4,7 @@
 
 #include "codec/codec_table.h"
 #include "command_line.h"
+#include "desk_command.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
@@ -249,6 +250,7 @@ const Subcommand kSubcommands[] = {
      "      Look for ONVIF cameras with WS-Discovery on every interface (3 s\n"
      "      unless given) and print each: its addresses, name and hardware.\n",
      &RunDiscover},
+    {"desk", kDeskUsage, &RunDesk},
 };
 
 QString Usage() {

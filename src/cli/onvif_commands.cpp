@@ -112,10 +112,10 @@ public:
     OnvifRun(const OnvifOptions& options, QTextStream& err)
         : m_poster(options.poster), m_session(options.camera, Hooks(options.verbose, err)) {}
 
-    OnvifResult Wait(const std::function<void(OnvifResultHandler)>& start) {
-        std::optional<OnvifResult> result;
+    ExchangeResult Wait(const std::function<void(OnvifResultHandler)>& start) {
+        std::optional<ExchangeResult> result;
         QEventLoop loop;
-        start([&](const OnvifResult& done) {
+        start([&](const ExchangeResult& done) {
             result = done;
             loop.quit();
         });
@@ -137,7 +137,7 @@ private:
             hooks.post = post;
             return hooks;
         }
-        hooks.post = [post, &err](const OnvifRequest& request,
+        hooks.post = [post, &err](const HttpRequest& request,
                                   const std::function<void(const OnvifAnswer&)>& done) {
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
@@ -165,11 +165,11 @@ public:
     std::vector<CameraCommand> commands;
 };
 
-int Report(const OnvifResult& result, QTextStream& err) {
+int Report(const ExchangeResult& result, QTextStream& err) {
     if (result.IsDone()) {
         return 0;
     }
-    err << "talvero-cli: " << result.Text() << Qt::endl;
+    err << "talvero-cli: " << ResultText(result) << Qt::endl;
     return 1;
 }
 
@@ -209,7 +209,7 @@ int RunOnvifSend(const QStringList& arguments, QTextStream& /*out*/, QTextStream
     CollectedCommands collected;
     SendFrameCommand(command, options.frame, collected);
     for (const CameraCommand& each : collected.commands) {
-        const OnvifResult result =
+        const ExchangeResult result =
             run.Wait([&](const OnvifResultHandler& done) { session.Send(each, done); });
         if (!result.IsDone()) {
             return Report(result, err);
@@ -231,11 +231,12 @@ int RunOnvifQuery(const QStringList& arguments, QTextStream& out, QTextStream& e
     }
     OnvifRun run(options, err);
     OnvifPosition position;
-    const OnvifResult result = run.Wait([&](const OnvifResultHandler& done) {
-        run.Session().AskPosition([&, done](const OnvifResult& asked, const OnvifPosition& told) {
-            position = told;
-            done(asked);
-        });
+    const ExchangeResult result = run.Wait([&](const OnvifResultHandler& done) {
+        run.Session().AskPosition(
+            [&, done](const ExchangeResult& asked, const OnvifPosition& told) {
+                position = told;
+                done(asked);
+            });
     });
     if (result.IsDone()) {
         out << PositionText(position) << Qt::endl;

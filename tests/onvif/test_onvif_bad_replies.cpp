@@ -125,25 +125,25 @@ void TestOnvifBadReplies::bad_replies_end_in_a_clear_reason_data() {
         "<e:Value>e:Receiver</e:Value><e:Subcode><e:Value>err:Broken</e:Value></e:Subcode>"
         "</e:Code></e:Fault></e:Body></e:Envelope>";
     QTest::newRow("not XML") << HttpAnswer("200 OK", "<html><body>Login</body")
-                             << int(OnvifResult::Kind::LinkFailed)
+                             << int(ExchangeResult::Outcome::LinkFailed)
                              << QStringLiteral("the camera's reply could not be read: not XML");
     QTest::newRow("no body at all")
-        << HttpAnswer("200 OK", {}) << int(OnvifResult::Kind::LinkFailed)
+        << HttpAnswer("200 OK", {}) << int(ExchangeResult::Outcome::LinkFailed)
         << QStringLiteral("an empty document");
     QTest::newRow("a fault without a reason")
         << HttpAnswer("500 Internal Server Error", fault_without_reason)
-        << int(OnvifResult::Kind::Refused)
+        << int(ExchangeResult::Outcome::Refused)
         << QStringLiteral("SOAP fault err:Broken (the camera gave no reason)");
     QTest::newRow("a 10 MB reply")
         << HttpAnswer("200 OK", QByteArray(qsizetype{10} * 1024 * 1024, 'x'))
-        << int(OnvifResult::Kind::LinkFailed) << QStringLiteral("larger than 1048576 bytes");
+        << int(ExchangeResult::Outcome::LinkFailed) << QStringLiteral("larger than 1048576 bytes");
     QTest::newRow("a redirect") << HttpAnswer("302 Found", {},
                                               "Location: http://127.0.0.2:9/elsewhere\r\n")
-                                << int(OnvifResult::Kind::LinkFailed)
+                                << int(ExchangeResult::Outcome::LinkFailed)
                                 << QStringLiteral(
                                        "a redirect to http://127.0.0.2:9/elsewhere: not followed");
     QTest::newRow("an HTTP error without SOAP")
-        << HttpAnswer("503 Service Unavailable", "busy") << int(OnvifResult::Kind::Refused)
+        << HttpAnswer("503 Service Unavailable", "busy") << int(ExchangeResult::Outcome::Refused)
         << QStringLiteral("HTTP 503");
 }
 
@@ -153,8 +153,8 @@ void TestOnvifBadReplies::bad_replies_end_in_a_clear_reason() {
     QFETCH(QString, reason);
     StubCamera camera(answer);
     OnvifClient client(camera.Url());
-    const OnvifResult moved = client.Send(Right());
-    QCOMPARE(int(moved.kind), kind);
+    const ExchangeResult moved = client.Send(Right());
+    QCOMPARE(int(moved.outcome), kind);
     QVERIFY2(moved.reason.contains(reason), qPrintable(moved.reason));
     QVERIFY(!camera.requests.isEmpty());
     QVERIFY(!AskedToMove(camera));
@@ -205,8 +205,8 @@ void TestOnvifBadReplies::self_signed_certificate_is_taken_only_when_it_matches_
         OnvifPoster::Options options;
         options.pin = pin;
         OnvifClient client(camera.Url(), kCredentials, options);
-        const OnvifResult moved = client.Send(Right());
-        QCOMPARE(moved.kind, OnvifResult::Kind::LinkFailed);
+        const ExchangeResult moved = client.Send(Right());
+        QCOMPARE(moved.outcome, ExchangeResult::Outcome::LinkFailed);
         QVERIFY2(moved.reason.contains(reason), qPrintable(moved.reason));
         QCOMPARE(!camera.requests.isEmpty(), reached);
         QVERIFY(!AskedToMove(camera));

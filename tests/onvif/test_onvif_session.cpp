@@ -98,8 +98,8 @@ void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it() {
     VirtualOnvifCamera camera(quirks);
     OnvifClient client(camera.Url());
 
-    const OnvifResult connected = client.Connect();
-    QVERIFY2(connected.IsDone(), qPrintable(connected.Text()));
+    const ExchangeResult connected = client.Connect();
+    QVERIFY2(connected.IsDone(), qPrintable(ResultText(connected)));
     QVERIFY(qAbs(client.session.ClockOffset().count() - learnt.clock_offset) <= 2);
     // Every service is reached where the keypad reached the device, whatever the camera named.
     const QUrl ptz = client.session.Services().For(OnvifService::Ptz);
@@ -108,8 +108,8 @@ void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it() {
     // The first profile has no PTZ; the session drives the one that has.
     QCOMPARE(client.session.Profile().token, QStringLiteral("profile_ptz"));
 
-    const OnvifResult moved = client.Send(RightAndTele());
-    QVERIFY2(moved.IsDone(), qPrintable(moved.Text()));
+    const ExchangeResult moved = client.Send(RightAndTele());
+    QVERIFY2(moved.IsDone(), qPrintable(ResultText(moved)));
     QCOMPARE(camera.Moving(), QStringLiteral("right"));
     const double zoom_at_start = camera.Model().Pose().zoom;
     // Held past the move's Timeout of 1 s, the renewals keep it going.
@@ -117,8 +117,8 @@ void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it() {
     QCOMPARE(camera.Moving(), QStringLiteral("right"));
     QVERIFY(camera.Model().Pose().zoom > zoom_at_start);
 
-    const OnvifResult stopped = client.Send(Drive{});
-    QVERIFY2(stopped.IsDone(), qPrintable(stopped.Text()));
+    const ExchangeResult stopped = client.Send(Drive{});
+    QVERIFY2(stopped.IsDone(), qPrintable(ResultText(stopped)));
     QCOMPARE(camera.Moving(), QStringLiteral("none"));
     const CameraPose at_stop = camera.Model().Pose();
     QTest::qWait(200);
@@ -170,8 +170,8 @@ void TestOnvifSession::clock_is_read_again_when_a_token_is_refused() {
     // The camera's clock jumps an hour: the next token is late by its clock, it refuses it, and
     // the session reads the clock again and signs anew.
     camera.camera.SetClockOff(3600);
-    const OnvifResult moved = client.Send(Right());
-    QVERIFY2(moved.IsDone(), qPrintable(moved.Text()));
+    const ExchangeResult moved = client.Send(Right());
+    QVERIFY2(moved.IsDone(), qPrintable(ResultText(moved)));
     QVERIFY(qAbs(client.session.ClockOffset().count() - 3600) <= 2);
     QVERIFY(client.Send(Drive{}).IsDone());
 }
@@ -179,8 +179,8 @@ void TestOnvifSession::clock_is_read_again_when_a_token_is_refused() {
 void TestOnvifSession::wrong_password_is_refused_and_moves_nothing() {
     VirtualOnvifCamera camera;
     OnvifClient client(camera.Url(), {kCredentials.user, QStringLiteral("wrong")});
-    const OnvifResult moved = client.Send(Right());
-    QCOMPARE(moved.kind, OnvifResult::Kind::Refused);
+    const ExchangeResult moved = client.Send(Right());
+    QCOMPARE(moved.outcome, ExchangeResult::Outcome::Refused);
     QVERIFY2(moved.reason.contains(QLatin1String("NotAuthorized")), qPrintable(moved.reason));
     QCOMPARE(camera.Moving(), QStringLiteral("none"));
     QVERIFY(!client.session.Holding() || !client.session.IsConnected());
@@ -193,8 +193,9 @@ void TestOnvifSession::slow_status_does_not_hold_back_the_stop() {
     OnvifClient client(camera.Url());
     QVERIFY(client.Send(Right()).IsDone());
     bool position_told = false;
-    client.session.AskPosition(
-        [&](const OnvifResult& result, const OnvifPosition&) { position_told = result.IsDone(); });
+    client.session.AskPosition([&](const ExchangeResult& result, const OnvifPosition&) {
+        position_told = result.IsDone();
+    });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(client.Send(Drive{}).IsDone());
@@ -232,7 +233,7 @@ void TestOnvifSession::preset_numbers_map_to_the_cameras_tokens() {
 
     // A keypad started anew knows the camera's presets from its list, which names them "N".
     OnvifClient fresh(camera.Url());
-    const OnvifResult recalled = fresh.Send(PresetCommand{PresetCommand::Action::Recall, 3});
+    const ExchangeResult recalled = fresh.Send(PresetCommand{PresetCommand::Action::Recall, 3});
     QCOMPARE(recalled.IsDone(), !needs_restart);
     if (needs_restart) {
         QCOMPARE(recalled.reason, QStringLiteral("the camera has no preset 3"));
@@ -260,8 +261,8 @@ void TestOnvifSession::aux_is_the_cameras_listed_command_and_others_are_refused(
         {PatternCommand{}, "ONVIF has no auto scan command"},
     };
     for (const auto& [command, reason] : refused) {
-        const OnvifResult result = client.Send(command);
-        QCOMPARE(result.kind, OnvifResult::Kind::Refused);
+        const ExchangeResult result = client.Send(command);
+        QCOMPARE(result.outcome, ExchangeResult::Outcome::Refused);
         QCOMPARE(result.reason, QString::fromLatin1(reason));
     }
 }
@@ -283,13 +284,14 @@ void TestOnvifSession::position_is_in_degrees_and_focus_goes_through_imaging() {
     QCOMPARE(camera.Model().Focus(), focus_at_stop);
 
     OnvifPosition position;
-    const OnvifResult asked = client.Result([&](const OnvifResultHandler& done) {
-        client.session.AskPosition([&, done](const OnvifResult& result, const OnvifPosition& told) {
-            position = told;
-            done(result);
-        });
+    const ExchangeResult asked = client.Result([&](const OnvifResultHandler& done) {
+        client.session.AskPosition(
+            [&, done](const ExchangeResult& result, const OnvifPosition& told) {
+                position = told;
+                done(result);
+            });
     });
-    QVERIFY2(asked.IsDone(), qPrintable(asked.Text()));
+    QVERIFY2(asked.IsDone(), qPrintable(ResultText(asked)));
     // The camera's degree space says its generic -1..1 spans pan 0..360° and tilt -90..0°.
     QVERIFY(position.degrees);
     const CameraPose pose = camera.Model().Pose();

@@ -63,18 +63,18 @@ struct OnvifClient {
         return hooks;
     }
     // The result of the work, waited for on the event loop.
-    OnvifResult Result(const std::function<void(OnvifResultHandler)>& start) {
-        auto result = std::make_shared<std::optional<OnvifResult>>();
-        start([result](const OnvifResult& done) { *result = done; });
+    ExchangeResult Result(const std::function<void(OnvifResultHandler)>& start) {
+        auto result = std::make_shared<std::optional<ExchangeResult>>();
+        start([result](const ExchangeResult& done) { *result = done; });
         if (!QTest::qWaitFor([&] { return result->has_value(); }, kResultWaitMs)) {
-            return OnvifResult::Failed(QStringLiteral("no result within the wait"));
+            return ExchangeResult::LinkFailed(QStringLiteral("no result within the wait"));
         }
         return **result;
     }
-    OnvifResult Send(const CameraCommand& command) {
+    ExchangeResult Send(const CameraCommand& command) {
         return Result([&](const OnvifResultHandler& done) { session.Send(command, done); });
     }
-    OnvifResult Connect() {
+    ExchangeResult Connect() {
         return Result([&](const OnvifResultHandler& done) { session.Connect(done); });
     }
 

@@ -4,17 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
 
-// One SOAP request to a camera's service: where it goes, the operation's name (for the monitor
-// and the wire log), and the envelope.
-struct OnvifRequest {
-    QUrl url;
-    QString operation;
-    QByteArray body;
-};
+#include "exchange/exchange_result.h"
+#include "exchange/outgoing_message.h"
 
-// What came back for a request: the HTTP status and body when the camera answered, else the
+// What came back for a request (an HttpRequest of the camera exchanges: where it goes, the
+// operation's name, the envelope): the HTTP status and body when the camera answered, else the
 // transport's reason (refused connection, a certificate that does not match its pin, a redirect
 // not followed, a reply too large ...), with timed_out set when no answer came in time.
 struct OnvifAnswer {
@@ -26,24 +21,8 @@ struct OnvifAnswer {
 
 // Carries a request to the camera and calls back once with its answer, from the event loop
 // (never from inside the call). The session owns no socket; whoever owns the transport posts.
-using OnvifPost = std::function<void(const OnvifRequest&, std::function<void(const OnvifAnswer&)>)>;
+using OnvifPost = std::function<void(const HttpRequest&, std::function<void(const OnvifAnswer&)>)>;
 
-// How an exchange with the camera ended.
-struct OnvifResult {
-    enum class Kind { Done, Refused, TimedOut, LinkFailed };
-    Kind kind = Kind::Done;
-    // Why, for the operator: the camera's fault, or the link's reason.
-    QString reason;
-
-    static OnvifResult Success() { return {}; }
-    static OnvifResult RefusedBecause(QString why) { return {Kind::Refused, std::move(why)}; }
-    static OnvifResult Failed(QString why) { return {Kind::LinkFailed, std::move(why)}; }
-    static OnvifResult NoAnswer() {
-        return {Kind::TimedOut, QStringLiteral("the camera did not answer in time")};
-    }
-    bool IsDone() const { return kind == Kind::Done; }
-    // "done", "refused: REASON", "timed out", "link failed: REASON".
-    QString Text() const;
-};
-
-using OnvifResultHandler = std::function<void(const OnvifResult&)>;
+// How an exchange with the camera ended, as every camera exchange ends (Done, Refused with the
+// camera's reason, TimedOut, LinkFailed with the link's, Dropped when a stop overtook it).
+using OnvifResultHandler = std::function<void(const ExchangeResult&)>;

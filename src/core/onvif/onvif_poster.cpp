@@ -48,12 +48,12 @@ OnvifPoster::OnvifPoster(Options options, QObject* parent)
 }
 
 OnvifPost OnvifPoster::Hook() {
-    return [this](const OnvifRequest& request, std::function<void(const OnvifAnswer&)> done) {
+    return [this](const HttpRequest& request, std::function<void(const OnvifAnswer&)> done) {
         Post(request, std::move(done));
     };
 }
 
-void OnvifPoster::Post(const OnvifRequest& request, std::function<void(const OnvifAnswer&)> done) {
+void OnvifPoster::Post(const HttpRequest& request, std::function<void(const OnvifAnswer&)> done) {
     QNetworkRequest http(request.url);
     http.setHeader(QNetworkRequest::ContentTypeHeader,
                    QStringLiteral("application/soap+xml; charset=utf-8"));

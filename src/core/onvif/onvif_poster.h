@@ -28,7 +28,7 @@ public:
 
     explicit OnvifPoster(Options options, QObject* parent = nullptr);
 
-    void Post(const OnvifRequest& request, std::function<void(const OnvifAnswer&)> done);
+    void Post(const HttpRequest& request, std::function<void(const OnvifAnswer&)> done);
     // The hook a session posts through; it must not outlive the poster.
     OnvifPost Hook();
 

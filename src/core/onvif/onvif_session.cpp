@@ -14,7 +14,7 @@ namespace {
 // What an answer comes to: the result, the body's answer when done, and whether the camera
 // refused the credentials (so that the clock is read again, or the token added).
 struct Outcome {
-    OnvifResult result;
+    ExchangeResult result;
     SoapReply reply;
     bool not_authorized = false;
 };
@@ -28,11 +28,11 @@ bool IsSuccess(int status) {
 Outcome OutcomeOf(const OnvifAnswer& answer) {
     Outcome outcome;
     if (answer.timed_out) {
-        outcome.result = OnvifResult::NoAnswer();
+        outcome.result = ExchangeResult::TimedOut();
         return outcome;
     }
     if (!answer.transport_error.isEmpty()) {
-        outcome.result = OnvifResult::Failed(answer.transport_error);
+        outcome.result = ExchangeResult::LinkFailed(answer.transport_error);
         return outcome;
     }
     outcome.reply = ReadSoapReply(answer.body);
@@ -42,15 +42,14 @@ Outcome OutcomeOf(const OnvifAnswer& answer) {
         (reply.fault && (reply.fault->Names(QStringLiteral("NotAuthorized")) ||
                          reply.fault->Names(QStringLiteral("FailedAuthentication"))));
     if (reply.fault) {
-        outcome.result = OnvifResult::RefusedBecause(reply.fault->Message());
+        outcome.result = ExchangeResult::Refused(reply.fault->Message());
     } else if (answer.http_status == kHttpUnauthorized) {
-        outcome.result = OnvifResult::RefusedBecause(
+        outcome.result = ExchangeResult::Refused(
             QStringLiteral("HTTP 401: the camera did not take the user name and password"));
     } else if (!IsSuccess(answer.http_status)) {
-        outcome.result =
-            OnvifResult::RefusedBecause(QStringLiteral("HTTP %1").arg(answer.http_status));
+        outcome.result = ExchangeResult::Refused(QStringLiteral("HTTP %1").arg(answer.http_status));
     } else if (!reply.answer) {
-        outcome.result = OnvifResult::Failed(
+        outcome.result = ExchangeResult::LinkFailed(
             QStringLiteral("the camera's reply could not be read: %1").arg(reply.error));
     }
     return outcome;
@@ -83,8 +82,8 @@ void OnvifSession::Exchange(const OnvifOperation& operation, Signing signing, An
         token = MakeUsernameToken(m_config.credentials, m_hooks.nonce(),
                                   m_hooks.now().addSecs(m_clock_offset.count()));
     }
-    const OnvifRequest request{m_services.For(operation.service), operation.name,
-                               SoapEnvelope(operation.body, token)};
+    const HttpRequest request{m_services.For(operation.service), operation.name,
+                              SoapEnvelope(operation.body, token)};
     std::weak_ptr<char> alive = m_alive;
     m_hooks.post(request, [this, alive, operation, signing, done = std::move(done),
                            clock_read_again](const OnvifAnswer& answer) {
@@ -100,7 +99,7 @@ void OnvifSession::Exchange(const OnvifOperation& operation, Signing signing, An
             if (!clock_read_again) {
                 // A token the camera did not take may be signed on a clock that drifted: read
                 // the camera's clock again and try once more.
-                ReadClock([this, operation, done](const OnvifResult&) {
+                ReadClock([this, operation, done](const ExchangeResult&) {
                     Exchange(operation, Signing::Token, done, true);
                 });
                 return;
@@ -115,7 +114,7 @@ void OnvifSession::Exchange(const OnvifOperation& operation, Signing signing, An
 void OnvifSession::ReadClock(OnvifResultHandler done) {
     Exchange(
         onvif_requests::GetSystemDateAndTime(), Signing::None,
-        [this, done = std::move(done)](const OnvifResult& result, const XmlElement* answer) {
+        [this, done = std::move(done)](const ExchangeResult& result, const XmlElement* answer) {
             if (answer != nullptr) {
                 if (const std::optional<QDateTime> camera = CameraUtcTime(*answer)) {
                     m_clock_offset = std::chrono::seconds(m_hooks.now().secsTo(*camera));
@@ -134,30 +133,30 @@ void OnvifSession::Connect(OnvifResultHandler done) {
         return;
     }
     m_connecting = true;
-    ReadClock([this](const OnvifResult& clock) {
+    ReadClock([this](const ExchangeResult& clock) {
         // A camera that will not tell its time is driven on the local clock.
-        if (clock.kind == OnvifResult::Kind::TimedOut ||
-            clock.kind == OnvifResult::Kind::LinkFailed) {
+        if (clock.outcome == ExchangeResult::Outcome::TimedOut ||
+            clock.outcome == ExchangeResult::Outcome::LinkFailed) {
             Connected(clock);
             return;
         }
-        FindServices([this](const OnvifResult& services) {
+        FindServices([this](const ExchangeResult& services) {
             if (!services.IsDone()) {
                 Connected(services);
                 return;
             }
-            ChooseProfile([this](const OnvifResult& profile) {
+            ChooseProfile([this](const ExchangeResult& profile) {
                 if (!profile.IsDone()) {
                     Connected(profile);
                     return;
                 }
-                ReadRangesAndPresets([this](const OnvifResult& done) { Connected(done); });
+                ReadRangesAndPresets([this](const ExchangeResult& done) { Connected(done); });
             });
         });
     });
 }
 
-void OnvifSession::Connected(const OnvifResult& result) {
+void OnvifSession::Connected(const ExchangeResult& result) {
     m_connecting = false;
     m_connected = result.IsDone();
     std::vector<OnvifResultHandler> waiting;
@@ -175,36 +174,37 @@ void OnvifSession::FindServices(const OnvifResultHandler& done) {
         m_services = found;
     };
     Exchange(onvif_requests::GetServices(), Signing::Token,
-             [this, use, done](const OnvifResult& result, const XmlElement* answer) {
+             [this, use, done](const ExchangeResult& result, const XmlElement* answer) {
                  if (answer != nullptr && ServicesIn(*answer).Has(OnvifService::Ptz)) {
                      use(ServicesIn(*answer));
                      done(result);
                      return;
                  }
-                 if (result.kind == OnvifResult::Kind::TimedOut ||
-                     result.kind == OnvifResult::Kind::LinkFailed) {
+                 if (result.outcome == ExchangeResult::Outcome::TimedOut ||
+                     result.outcome == ExchangeResult::Outcome::LinkFailed) {
                      done(result);
                      return;
                  }
                  // Older cameras have no GetServices; GetCapabilities names the same addresses.
-                 Exchange(onvif_requests::GetCapabilities(), Signing::Token,
-                          [use, done](const OnvifResult& capabilities, const XmlElement* listed) {
-                              if (listed == nullptr) {
-                                  done(capabilities);
-                              } else if (!CapabilitiesIn(*listed).Has(OnvifService::Ptz)) {
-                                  done(OnvifResult::RefusedBecause(
-                                      QStringLiteral("the camera offers no PTZ service")));
-                              } else {
-                                  use(CapabilitiesIn(*listed));
-                                  done(capabilities);
-                              }
-                          });
+                 Exchange(
+                     onvif_requests::GetCapabilities(), Signing::Token,
+                     [use, done](const ExchangeResult& capabilities, const XmlElement* listed) {
+                         if (listed == nullptr) {
+                             done(capabilities);
+                         } else if (!CapabilitiesIn(*listed).Has(OnvifService::Ptz)) {
+                             done(ExchangeResult::Refused(
+                                 QStringLiteral("the camera offers no PTZ service")));
+                         } else {
+                             use(CapabilitiesIn(*listed));
+                             done(capabilities);
+                         }
+                     });
              });
 }
 
 void OnvifSession::ChooseProfile(const OnvifResultHandler& done) {
     Exchange(onvif_requests::GetProfiles(), Signing::Token,
-             [this, done](const OnvifResult& result, const XmlElement* answer) {
+             [this, done](const ExchangeResult& result, const XmlElement* answer) {
                  if (answer == nullptr) {
                      done(result);
                      return;
@@ -212,7 +212,7 @@ void OnvifSession::ChooseProfile(const OnvifResultHandler& done) {
                  const std::optional<OnvifProfile> chosen =
                      ChosenProfile(ProfilesIn(*answer), m_config.profile);
                  if (!chosen) {
-                     done(OnvifResult::RefusedBecause(
+                     done(ExchangeResult::Refused(
                          m_config.profile.isEmpty()
                              ? QStringLiteral("the camera has no profile with PTZ")
                              : QStringLiteral("the camera has no profile \"%1\"")
@@ -227,21 +227,21 @@ void OnvifSession::ChooseProfile(const OnvifResultHandler& done) {
 void OnvifSession::ReadRangesAndPresets(const OnvifResultHandler& done) {
     // None of these is needed to drive the camera: without them, generic ranges and no presets.
     Exchange(onvif_requests::GetConfigurationOptions(m_profile.ptz_configuration), Signing::Token,
-             [this, done](const OnvifResult&, const XmlElement* options) {
+             [this, done](const ExchangeResult&, const XmlElement* options) {
                  if (options != nullptr) {
                      m_ranges = RangesIn(*options);
                  }
                  Exchange(onvif_requests::GetNodes(), Signing::Token,
-                          [this, done](const OnvifResult&, const XmlElement* nodes) {
+                          [this, done](const ExchangeResult&, const XmlElement* nodes) {
                               if (nodes != nullptr) {
                                   m_node = NodeIn(*nodes, m_profile.ptz_node);
                               }
                               Exchange(onvif_requests::GetPresets(m_profile.token), Signing::Token,
-                                       [this, done](const OnvifResult&, const XmlElement* list) {
+                                       [this, done](const ExchangeResult&, const XmlElement* list) {
                                            if (list != nullptr) {
                                                m_presets.Learn(PresetsIn(*list));
                                            }
-                                           done(OnvifResult::Success());
+                                           done(ExchangeResult::Done());
                                        });
                           });
              });
@@ -252,7 +252,7 @@ void OnvifSession::WhenConnected(std::function<void()> work, OnvifResultHandler 
         work();
         return;
     }
-    Connect([work = std::move(work), failed = std::move(failed)](const OnvifResult& result) {
+    Connect([work = std::move(work), failed = std::move(failed)](const ExchangeResult& result) {
         if (result.IsDone()) {
             work();
         } else {
@@ -272,7 +272,7 @@ void OnvifSession::Send(const CameraCommand& command, const OnvifResultHandler& 
             return;
         }
         if (!MovesPanTiltOrZoom(*drive) && drive->focus.IsZero()) {
-            done(OnvifResult::RefusedBecause(QStringLiteral("ONVIF has no iris command")));
+            done(ExchangeResult::Refused(QStringLiteral("ONVIF has no iris command")));
             return;
         }
         // The drive counts from now: a stop sent before the connection ends cancels it.
@@ -283,7 +283,7 @@ void OnvifSession::Send(const CameraCommand& command, const OnvifResultHandler& 
                 if (turn == m_hold_turn) {
                     Hold(drive, done);
                 } else {
-                    done(OnvifResult::RefusedBecause(QStringLiteral("overtaken by a stop")));
+                    done(ExchangeResult::Dropped());
                 }
             },
             done);
@@ -297,15 +297,14 @@ void OnvifSession::Send(const CameraCommand& command, const OnvifResultHandler& 
         WhenConnected([this, aux = *aux, done] { Aux(aux, done); }, done);
         return;
     }
-    done(OnvifResult::RefusedBecause(NoCommand(command)));
+    done(ExchangeResult::Refused(NoCommand(command)));
 }
 
 void OnvifSession::GoHome(const OnvifResultHandler& done) {
     WhenConnected(
         [this, done] {
             if (!m_node.home_supported) {
-                done(
-                    OnvifResult::RefusedBecause(QStringLiteral("the camera has no home position")));
+                done(ExchangeResult::Refused(QStringLiteral("the camera has no home position")));
                 return;
             }
             Simple(onvif_requests::GotoHomePosition(m_profile.token), done);
@@ -314,18 +313,19 @@ void OnvifSession::GoHome(const OnvifResultHandler& done) {
 }
 
 void OnvifSession::Simple(const OnvifOperation& operation, OnvifResultHandler done) {
-    Exchange(
-        operation, Signing::Token,
-        [done = std::move(done)](const OnvifResult& result, const XmlElement*) { done(result); });
+    Exchange(operation, Signing::Token,
+             [done = std::move(done)](const ExchangeResult& result, const XmlElement*) {
+                 done(result);
+             });
 }
 
 void OnvifSession::AskPosition(
-    const std::function<void(const OnvifResult&, const OnvifPosition&)>& done) {
-    const auto failed = [done](const OnvifResult& result) { done(result, {}); };
+    const std::function<void(const ExchangeResult&, const OnvifPosition&)>& done) {
+    const auto failed = [done](const ExchangeResult& result) { done(result, {}); };
     WhenConnected(
         [this, done] {
             Exchange(onvif_requests::GetStatus(m_profile.token), Signing::Token,
-                     [this, done](const OnvifResult& result, const XmlElement* answer) {
+                     [this, done](const ExchangeResult& result, const XmlElement* answer) {
                          done(result, answer == nullptr ? OnvifPosition{}
                                                         : PositionOf(StatusIn(*answer), m_node));
                      });
@@ -334,19 +334,19 @@ void OnvifSession::AskPosition(
 }
 
 void OnvifSession::AskSnapshotUri(
-    const std::function<void(const OnvifResult&, const QUrl&)>& done) {
-    const auto failed = [done](const OnvifResult& result) { done(result, {}); };
+    const std::function<void(const ExchangeResult&, const QUrl&)>& done) {
+    const auto failed = [done](const ExchangeResult& result) { done(result, {}); };
     WhenConnected(
         [this, done] {
             Exchange(onvif_requests::GetSnapshotUri(m_profile.token), Signing::Token,
-                     [this, done](const OnvifResult& result, const XmlElement* answer) {
+                     [this, done](const ExchangeResult& result, const XmlElement* answer) {
                          if (answer == nullptr) {
                              done(result, {});
                              return;
                          }
                          const QUrl uri(SnapshotUriIn(*answer));
                          if (!uri.isValid() || uri.host().isEmpty()) {
-                             done(OnvifResult::RefusedBecause(
+                             done(ExchangeResult::Refused(
                                       QStringLiteral("the camera named no snapshot address")),
                                   {});
                              return;
@@ -366,22 +366,22 @@ void OnvifSession::AskSnapshotUri(
 void OnvifSession::Hold(const Drive& drive, const OnvifResultHandler& done) {
     const std::uint64_t turn = m_hold_turn;
     // Both parts answer before the drive counts as done; a part the camera refused fails it.
-    auto results = std::make_shared<std::vector<OnvifResult>>();
+    auto results = std::make_shared<std::vector<ExchangeResult>>();
     const bool ptz = MovesPanTiltOrZoom(drive);
     const bool focus = !drive.focus.IsZero() || m_focus_moving;
     const int parts = (ptz ? 1 : 0) + (focus ? 1 : 0);
-    const auto part_done = [results, parts, done](const OnvifResult& result) {
+    const auto part_done = [results, parts, done](const ExchangeResult& result) {
         results->push_back(result);
         if (static_cast<int>(results->size()) < parts) {
             return;
         }
-        for (const OnvifResult& each : *results) {
+        for (const ExchangeResult& each : *results) {
             if (!each.IsDone()) {
                 done(each);
                 return;
             }
         }
-        done(OnvifResult::Success());
+        done(ExchangeResult::Done());
     };
     if (ptz) {
         SendMove(drive, part_done);
@@ -397,7 +397,7 @@ void OnvifSession::Hold(const Drive& drive, const OnvifResultHandler& done) {
     if (!ptz && parts > 0) {
         // A drive of focus alone stops pan, tilt and zoom, as any new drive replaces the last.
         Exchange(onvif_requests::Stop(m_profile.token, true, true), Signing::Token,
-                 [](const OnvifResult&, const XmlElement*) {});
+                 [](const ExchangeResult&, const XmlElement*) {});
     }
 }
 
@@ -405,10 +405,10 @@ void OnvifSession::Renew(std::uint64_t turn) {
     if (turn != m_hold_turn || !m_held) {
         return;
     }
-    SendMove(*m_held, [this](const OnvifResult& result) {
+    SendMove(*m_held, [this](const ExchangeResult& result) {
         // A renewal overtaken by the release is no problem: the stop went after it.
         if (!result.IsDone() && m_held) {
-            m_last_problem = QStringLiteral("renewing the move: %1").arg(result.Text());
+            m_last_problem = QStringLiteral("renewing the move: %1").arg(ResultText(result));
         }
     });
     m_hooks.after(kRenewal, [this, alive = std::weak_ptr<char>(m_alive), turn] {
@@ -420,8 +420,7 @@ void OnvifSession::Renew(std::uint64_t turn) {
 
 void OnvifSession::Focus(const Drive& drive, OnvifResultHandler done) {
     if (m_profile.video_source.isEmpty()) {
-        done(OnvifResult::RefusedBecause(
-            QStringLiteral("the profile has no video source to focus")));
+        done(ExchangeResult::Refused(QStringLiteral("the profile has no video source to focus")));
         return;
     }
     const bool stop = drive.focus.IsZero();
@@ -470,9 +469,10 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
     }
     const std::uint64_t stops_before = m_stops_sent;
     SendMoveRequests(std::move(requests), [this, velocity, variant, first_problem, stops_before,
-                                           done](const OnvifResult& result) {
+                                           done](const ExchangeResult& result) {
         // A move overtaken by a stop is never tried again in another way.
-        if (result.kind != OnvifResult::Kind::Refused || (m_stops_sent > stops_before && !m_held)) {
+        if (result.outcome != ExchangeResult::Outcome::Refused ||
+            (m_stops_sent > stops_before && !m_held)) {
             if (result.IsDone()) {
                 m_move_variant = variant;
             }
@@ -484,7 +484,7 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
         // that worked last, until each was tried once.
         const int next = variant + 1;
         if (next >= kMoveVariants || next == m_move_variant) {
-            done(OnvifResult::RefusedBecause(problem));
+            done(ExchangeResult::Refused(problem));
             return;
         }
         SendMoveVariant(velocity, next, problem, done);
@@ -494,7 +494,7 @@ void OnvifSession::SendMoveVariant(const PtzVelocity& velocity, int variant,
 void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
                                     const OnvifResultHandler& done) {
     if (requests.empty()) {
-        done(OnvifResult::Success());
+        done(ExchangeResult::Done());
         return;
     }
     const OnvifOperation first = requests.front();
@@ -502,13 +502,13 @@ void OnvifSession::SendMoveRequests(std::vector<OnvifOperation> requests,
     ++m_moves_in_flight;
     const std::uint64_t stops_before = m_stops_sent;
     Exchange(first, Signing::Token,
-             [this, stops_before, rest = std::move(requests), done](const OnvifResult& result,
+             [this, stops_before, rest = std::move(requests), done](const ExchangeResult& result,
                                                                     const XmlElement*) mutable {
                  --m_moves_in_flight;
                  const bool overtaken = m_stops_sent > stops_before && !m_held;
                  MoveAnswered(stops_before);
                  if (overtaken) {
-                     done(OnvifResult::RefusedBecause(QStringLiteral("overtaken by a stop")));
+                     done(ExchangeResult::Dropped());
                      return;
                  }
                  if (!result.IsDone()) {
@@ -528,21 +528,22 @@ void OnvifSession::MoveAnswered(std::uint64_t stops_before) {
         return;
     }
     if (!m_follow_up_wanted) {
-        Settle(OnvifResult::Success());
+        Settle(ExchangeResult::Done());
         return;
     }
     m_follow_up_wanted = false;
     m_follow_up_in_flight = true;
-    SendStop([this](const OnvifResult& result) {
+    SendStop([this](const ExchangeResult& result) {
         m_follow_up_in_flight = false;
         if (!result.IsDone()) {
-            m_last_problem = QStringLiteral("the stop after a late move: %1").arg(result.Text());
+            m_last_problem =
+                QStringLiteral("the stop after a late move: %1").arg(ResultText(result));
         }
         Settle(result);
     });
 }
 
-void OnvifSession::Settle(const OnvifResult& result) {
+void OnvifSession::Settle(const ExchangeResult& result) {
     std::vector<OnvifResultHandler> settling;
     settling.swap(m_settling);
     for (const OnvifResultHandler& handler : settling) {
@@ -557,14 +558,14 @@ void OnvifSession::Release(OnvifResultHandler done) {
         if (!m_focus_moving) {
             return then;
         }
-        return OnvifResultHandler([this, then](const OnvifResult& result) {
-            Focus(Drive{}, [then, result](const OnvifResult& focus) {
+        return OnvifResultHandler([this, then](const ExchangeResult& result) {
+            Focus(Drive{}, [then, result](const ExchangeResult& focus) {
                 then(result.IsDone() ? focus : result);
             });
         });
     };
     OnvifResultHandler finish = stop_focus(std::move(done));
-    SendStop([this, finish](const OnvifResult& result) {
+    SendStop([this, finish](const ExchangeResult& result) {
         // A stop the camera took counts once no move sent before it can still arrive after it.
         if (result.IsDone() && (m_moves_in_flight > 0 || m_follow_up_in_flight)) {
             m_settling.push_back(finish);
@@ -581,8 +582,8 @@ void OnvifSession::SendStop(const OnvifResultHandler& done) {
         return;
     }
     Exchange(onvif_requests::Stop(m_profile.token, true, true), Signing::Token,
-             [this, done](const OnvifResult& result, const XmlElement*) {
-                 if (result.kind == OnvifResult::Kind::Refused) {
+             [this, done](const ExchangeResult& result, const XmlElement*) {
+                 if (result.outcome == ExchangeResult::Outcome::Refused) {
                      StopByZeroMove(result.reason, done);
                      return;
                  }
@@ -594,14 +595,14 @@ void OnvifSession::StopByZeroMove(const QString& stop_problem, const OnvifResult
     // Cameras without a working Stop stop on a move at no speed.
     SendMoveVariant(
         VelocityOf(Drive{}), m_move_variant, {},
-        [this, stop_problem, done](const OnvifResult& result) {
+        [this, stop_problem, done](const ExchangeResult& result) {
             if (result.IsDone()) {
                 m_stop_refused = true;
                 done(result);
-            } else if (result.kind == OnvifResult::Kind::Refused) {
+            } else if (result.outcome == ExchangeResult::Outcome::Refused) {
                 m_stop_refused = false;
-                done(OnvifResult::RefusedBecause(QStringLiteral("Stop: %1; a move at no speed: %2")
-                                                     .arg(stop_problem, result.reason)));
+                done(ExchangeResult::Refused(QStringLiteral("Stop: %1; a move at no speed: %2")
+                                                 .arg(stop_problem, result.reason)));
             } else {
                 done(result);
             }
@@ -619,7 +620,7 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
             return;
         case PresetCommand::Action::Recall:
             if (token.isEmpty()) {
-                done(OnvifResult::RefusedBecause(
+                done(ExchangeResult::Refused(
                     QStringLiteral("the camera has no preset %1").arg(number)));
                 return;
             }
@@ -627,12 +628,12 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
             return;
         case PresetCommand::Action::Clear:
             if (token.isEmpty()) {
-                done(OnvifResult::RefusedBecause(
+                done(ExchangeResult::Refused(
                     QStringLiteral("the camera has no preset %1").arg(number)));
                 return;
             }
             Simple(onvif_requests::RemovePreset(m_profile.token, token),
-                   [this, number, done](const OnvifResult& result) {
+                   [this, number, done](const ExchangeResult& result) {
                        if (result.IsDone()) {
                            m_presets.Forget(number);
                        }
@@ -645,8 +646,8 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
 void OnvifSession::StorePreset(int number, const QString& token, const OnvifResultHandler& done) {
     Exchange(onvif_requests::SetPreset(m_profile.token, QString::number(number), token),
              Signing::Token,
-             [this, number, token, done](const OnvifResult& result, const XmlElement* answer) {
-                 if (result.kind == OnvifResult::Kind::Refused && !token.isEmpty()) {
+             [this, number, token, done](const ExchangeResult& result, const XmlElement* answer) {
+                 if (result.outcome == ExchangeResult::Outcome::Refused && !token.isEmpty()) {
                      // The token may be gone (removed on the camera): store it anew.
                      m_presets.Forget(number);
                      StorePreset(number, {}, done);
@@ -671,7 +672,7 @@ void OnvifSession::Aux(const AuxCommand& aux, OnvifResultHandler done) {
         }
     }
     if (aux.number < 1 || aux.number > bases.size()) {
-        done(OnvifResult::RefusedBecause(
+        done(ExchangeResult::Refused(
             bases.isEmpty() ? QStringLiteral("the camera lists no AUX command")
                             : QStringLiteral("the camera lists %1 AUX command(s), not AUX %2")
                                   .arg(bases.size())
@@ -681,7 +682,7 @@ void OnvifSession::Aux(const AuxCommand& aux, OnvifResultHandler done) {
     const QString data =
         bases[aux.number - 1] + (aux.on ? QStringLiteral("|On") : QStringLiteral("|Off"));
     if (!m_node.aux_commands.contains(data, Qt::CaseInsensitive)) {
-        done(OnvifResult::RefusedBecause(QStringLiteral("the camera has no \"%1\"").arg(data)));
+        done(ExchangeResult::Refused(QStringLiteral("the camera has no \"%1\"").arg(data)));
         return;
     }
     Simple(onvif_requests::SendAuxiliaryCommand(m_profile.token, data), std::move(done));

@@ -72,8 +72,8 @@ public:
     // the reason, as ONVIF has no such command.
     void Send(const CameraCommand& command, const OnvifResultHandler& done);
     void GoHome(const OnvifResultHandler& done);
-    void AskPosition(const std::function<void(const OnvifResult&, const OnvifPosition&)>& done);
-    void AskSnapshotUri(const std::function<void(const OnvifResult&, const QUrl&)>& done);
+    void AskPosition(const std::function<void(const ExchangeResult&, const OnvifPosition&)>& done);
+    void AskSnapshotUri(const std::function<void(const ExchangeResult&, const QUrl&)>& done);
 
     // What the connection learnt.
     const ServiceAddresses& Services() const { return m_services; }
@@ -93,7 +93,7 @@ public:
 
 private:
     enum class Signing { None, Token };
-    using AnswerHandler = std::function<void(const OnvifResult&, const XmlElement*)>;
+    using AnswerHandler = std::function<void(const ExchangeResult&, const XmlElement*)>;
     // The ways of sending a move, tried in order until the camera takes one, then kept.
     static constexpr int kApart = 1;      // pan-tilt and zoom in two requests
     static constexpr int kNoTimeout = 2;  // without a Timeout
@@ -105,7 +105,7 @@ private:
     void FindServices(const OnvifResultHandler& done);
     void ChooseProfile(const OnvifResultHandler& done);
     void ReadRangesAndPresets(const OnvifResultHandler& done);
-    void Connected(const OnvifResult& result);
+    void Connected(const ExchangeResult& result);
     void WhenConnected(std::function<void()> work, OnvifResultHandler failed);
 
     void Hold(const Drive& drive, const OnvifResultHandler& done);
@@ -114,7 +114,7 @@ private:
     void SendStop(const OnvifResultHandler& done);
     void StopByZeroMove(const QString& stop_problem, const OnvifResultHandler& done);
     void MoveAnswered(std::uint64_t stops_before);
-    void Settle(const OnvifResult& result);
+    void Settle(const ExchangeResult& result);
     void SendMove(const Drive& drive, const OnvifResultHandler& done);
     void SendMoveVariant(const PtzVelocity& velocity, int variant, const QString& first_problem,
                          const OnvifResultHandler& done);

@@ -124,6 +124,19 @@ void TestOnvifSession::held_drive_moves_the_camera_and_the_stop_stops_it() {
     QTest::qWait(200);
     QCOMPARE(camera.Model().Pose(), at_stop);
 
+    // The snapshot address (for the snapshot views) comes through the same NAT.
+    QUrl snapshot;
+    const ExchangeResult asked = client.Result([&](const OnvifResultHandler& done) {
+        client.session.AskSnapshotUri([&, done](const ExchangeResult& result, const QUrl& uri) {
+            snapshot = uri;
+            done(result);
+        });
+    });
+    QVERIFY2(asked.IsDone(), qPrintable(ResultText(asked)));
+    QCOMPARE(snapshot.host(), camera.Url().host());
+    QCOMPARE(snapshot.port(), camera.Url().port());
+    QCOMPARE(snapshot.path(), QStringLiteral("/snapshot/profile_ptz"));
+
     QCOMPARE(client.session.RefusesStop(), learnt.stop_refused);
     QCOMPARE(client.session.MovesAxesApart(), learnt.axes_apart);
     QCOMPARE(client.session.RefusesTimeout(), learnt.timeout_refused);

@@ -98,7 +98,9 @@ QByteArray Probe(const QString& message_id) {
 std::vector<ProbeMatch> ProbeMatchesIn(const QByteArray& datagram, const QString& message_id) {
     std::vector<ProbeMatch> found;
     const std::optional<XmlElement> envelope = Envelope(datagram);
-    if (!envelope || HeaderText(*envelope, "RelatesTo") != message_id) {
+    // A camera that names no probe it answers is taken; one that names another prober's is not.
+    const QString relates_to = envelope ? HeaderText(*envelope, "RelatesTo") : QString();
+    if (!envelope || (!relates_to.isEmpty() && relates_to != message_id)) {
         return found;
     }
     const XmlElement* matches = BodyChild(*envelope, "ProbeMatches");

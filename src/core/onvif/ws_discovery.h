@@ -27,8 +27,8 @@ struct ProbeMatch {
 
 // A Probe with the message id ("urn:uuid:…").
 QByteArray Probe(const QString& message_id);
-// The matches of a ProbeMatches message answering the message id; nothing for anything else
-// (another prober's answer, not XML, not a ProbeMatches).
+// The matches of a ProbeMatches message answering the message id (or naming none); nothing for
+// anything else (another prober's answer, not XML, not a ProbeMatches).
 std::vector<ProbeMatch> ProbeMatchesIn(const QByteArray& datagram, const QString& message_id);
 
 // For a camera: the message id of a Probe that asks for network video transmitters (or for any

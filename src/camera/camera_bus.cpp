@@ -89,6 +89,20 @@ void CameraBus::Take(const WireFrame& frame) {
     }
 }
 
+void CameraBus::ApplyCommand(int address, const CameraCommand& command, DriveAxes axes) {
+    const auto camera = m_cameras.find(address);
+    if (camera == m_cameras.end()) {
+        return;
+    }
+    Tick();
+    if (const auto* drive = std::get_if<Drive>(&command);
+        drive != nullptr && axes != DriveAxes::None) {
+        camera->second.ApplyDriveAxes(*drive, axes);
+    } else {
+        camera->second.Apply(command);
+    }
+}
+
 void CameraBus::Reject(const WireFrame& frame) {
     ++m_bad_checksums;
     emit FrameRejected(frame);

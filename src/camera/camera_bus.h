@@ -44,6 +44,9 @@ public:
     void ReceiveDatagram(std::span<const std::uint8_t> datagram);
     // Moves every camera on to the present.
     void Tick();
+    // A command that came by no line of bytes (an ONVIF request): the camera moves on to the
+    // present, then acts on the part of a drive the axes name (the whole command with None).
+    void ApplyCommand(int address, const CameraCommand& command, DriveAxes axes = DriveAxes::None);
 
     std::vector<int> Addresses() const;
     const CameraModel* Camera(int address) const;

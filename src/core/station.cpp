@@ -234,8 +234,14 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    // What could not go while the links were shut goes as soon as they are open, before anything
+    // else: from the loop, so that a box that a link's failure opens on the way (a receive port
+    // taken) does not hold the stops until the operator has read it.
+    QMetaObject::invokeMethod(
+        &m_links.udp, [this] { SendOwedStops(); }, Qt::QueuedConnection);
     ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
+    SendOwedStops();
 }
 
 void Station::SetUpSerialCameras() {
@@ -299,7 +305,6 @@ void Station::BeginConfiguring() {
 
 void Station::EndConfiguring() {
     OpenLinks();
-    SendOwedStops();
 }
 
 void Station::StopEveryCamera() {
@@ -720,11 +725,11 @@ void Station::StopRecordedMotion(const std::vector<RecordedMotion>& recorded) {
             continue;
         }
         NoteOnWire(LinkNameFor(motion.route),
-                   QStringLiteral("stop sent to camera %1, left moving when the keypad last ended")
+                   QStringLiteral("camera %1 was left moving when the keypad last ended: its stop "
+                                  "goes first")
                        .arg(motion.camera),
                    NoteKind::Plain, motion.camera);
         m_ledger.StopOwed(motion.camera, motion.route);
-        SendStopOn(motion.camera, motion.route);
     }
 }
 

@@ -96,7 +96,8 @@ public:
     bool ResetCamera();
 
     // The cameras that move are kept in the file from now on (motion_record.h), and those a
-    // past run left moving, as the file says, get their stops first, noted on the wire.
+    // past run left moving, as the file says, owe their stops, which go first when the links
+    // open (OpenLinks), noted on the wire.
     void RecordMotionIn(const QString& path);
     // Waits until the record holds what the ledger says (tests; the end of the program).
     void FlushMotionRecord();

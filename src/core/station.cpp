@@ -156,6 +156,12 @@ void Station::ConnectLinks() {
 Station::~Station() {
     // Watchers of the wire may be gone already: nothing the links report from here reaches them.
     m_links.serial.disconnect();
+    for (const TransportRow& row : AllTransports()) {
+        Transport& transport = m_links.For(row.kind);
+        transport.ReportDeliveriesTo({});
+        transport.ReportHeardTo({});
+        transport.ReportErrorsTo({});
+    }
     // The frames still queued (the last stops among them) leave before the port closes.
     m_links.serial.CloseSerialPort();
     if (m_record) {

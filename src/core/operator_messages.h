@@ -32,6 +32,9 @@ enum class Message {
     CameraNotAnswering,   // a camera that answers every message went silent; its number
     CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
+    // A frame found the serial device away: "It is impossible to initialize port" as an outage
+    // notice, once until the device is back, which closes it.
+    PortAwayForFrame,
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

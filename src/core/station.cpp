@@ -66,6 +66,7 @@ Station::Station(OperatorMessages& messages, Pause& pause)
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
+        this->messages.Withdraw(Message::PortAwayForFrame);
         // A chain that lost its power with the adapter has lost its numbers too, and IF_Clear
         // would cancel a stop sent before it: the set-up goes first, then the owed stops.
         SetUpSerialCameras();
@@ -84,7 +85,7 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
         &m_serial, &SerialLink::WriteWhileAway, &m_serial,
-        [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
+        [this] { this->messages.Show(Message::PortAwayForFrame); }, Qt::QueuedConnection);
 }
 
 Station::~Station() {

@@ -71,6 +71,8 @@ const Expected kExpected[] = {
      "Camera 10 (VISCA, address 10): its protocol cannot carry that address, so nothing was sent. "
      "Give the camera its address in the Cameras window",
      L::Warning, true, "10 (VISCA, address 10)"},
+    {"frame while the port is away", Message::PortAwayForFrame,
+     "It is impossible to initialize port", L::Error, true},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -126,7 +128,7 @@ private slots:
         for (const Message message :
              {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
               Message::CommandNotOnCamera, Message::CameraNotAnswering,
-              Message::CameraAddressNotCarried}) {
+              Message::CameraAddressNotCarried, Message::PortAwayForFrame}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

@@ -14,6 +14,7 @@
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
+#include "settings/private_copy_folder.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -31,6 +32,8 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store) {
+    // Left by keypads that were killed: no one else removes them.
+    RemoveStalePrivateCopyFolders();
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
     m_settings_refused = std::move(load.refused);

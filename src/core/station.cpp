@@ -134,6 +134,7 @@ void Station::ConnectLinks() {
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
+        this->messages.Withdraw(Message::PortAwayForFrame);
         // A chain that lost its power with the adapter has lost its numbers too, and IF_Clear
         // would cancel a stop sent before it: the set-up goes first, then the owed stops.
         SetUpSerialCameras();
@@ -150,7 +151,7 @@ void Station::ConnectLinks() {
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
         &serial, &SerialLink::WriteWhileAway, &serial,
-        [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
+        [this] { this->messages.Show(Message::PortAwayForFrame); }, Qt::QueuedConnection);
 }
 
 Station::~Station() {
@@ -424,8 +425,11 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         case MotionLedger::StopEnd::Owed:
             qCInfo(LinkLogCategory, "Camera %d did not take its stop: %s", message.camera,
                    qUtf8Printable(ResultText(result)));
-            // Told once, when the stop first goes owed; it goes again until taken.
-            if (!m_stop_retries.contains({message.camera, message.route})) {
+            // Told once, when the stop first goes owed; it goes again until taken. A stop the
+            // link could not carry, or that went unanswered, is told by the link's own notice
+            // and the camera's silence: only a camera's refusal is news.
+            if (result.outcome == ExchangeResult::Outcome::Refused &&
+                !m_stop_retries.contains({message.camera, message.route})) {
                 messages.Show(
                     Message::StopNotTaken,
                     QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));

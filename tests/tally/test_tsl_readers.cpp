@@ -48,8 +48,9 @@ private slots:
             << Wire(QByteArray("81 0C ").append(kCam5Text).constData())
             << std::vector{Display(1, Tally::None, "CAM 5")};
         QTest::newRow("two messages, text padded with zeros")
-            << Wire("82 01 43 41 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                    "83 02 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20")
+            << Wire(
+                   "82 01 43 41 4D 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                   "83 02 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20")
             << std::vector{Display(2, Tally::Program, "CAM"), Display(3, Tally::Preview)};
     }
     void tsl31_packets() {
@@ -69,16 +70,15 @@ private slots:
             << "TSL 3.1 datagram of 17 bytes";
         QTest::newRow("header without its high bit")
             << Wire(QByteArray("05 31 ").append(kCam5Text).constData()) << "header 0x05";
-        QTest::newRow("header 0xFF") << Wire(QByteArray("FF 31 ").append(kCam5Text).constData())
-                                     << "header 0xff";
+        QTest::newRow("header 0xFF")
+            << Wire(QByteArray("FF 31 ").append(kCam5Text).constData()) << "header 0xff";
         // The good message before a bad one is not used either: the datagram is garbled.
-        QTest::newRow("second control with bit 7")
-            << Wire(QByteArray("85 31 ")
-                        .append(kCam5Text)
-                        .append(" 86 B1 ")
-                        .append(kCam5Text)
-                        .constData())
-            << "control 0xb1 has bit 7 set";
+        QTest::newRow("second control with bit 7") << Wire(QByteArray("85 31 ")
+                                                               .append(kCam5Text)
+                                                               .append(" 86 B1 ")
+                                                               .append(kCam5Text)
+                                                               .constData())
+                                                   << "control 0xb1 has bit 7 set";
     }
     void tsl31_malformed() {
         QFETCH(QByteArray, datagram);
@@ -99,12 +99,10 @@ private slots:
         QTest::newRow("text lamp green, then left lamp amber")
             << Wire("10 00 00 00 00 00 02 00 C8 00 00 00 03 00 F0 00 00 00")
             << std::vector{Display(2, Tally::Preview), Display(3, Tally::Program)};
-        QTest::newRow("every display, lamps off")
-            << Wire("0A 00 00 00 00 00 FF FF C0 00 00 00")
-            << std::vector{Display(0xFFFF, Tally::None)};
-        QTest::newRow("text in UTF-16LE")
-            << Wire("0E 00 00 01 00 00 07 00 02 00 04 00 C4 00 31 00")
-            << std::vector{Display(7, Tally::Preview, "\u00C41")};
+        QTest::newRow("every display, lamps off") << Wire("0A 00 00 00 00 00 FF FF C0 00 00 00")
+                                                  << std::vector{Display(0xFFFF, Tally::None)};
+        QTest::newRow("text in UTF-16LE") << Wire("0E 00 00 01 00 00 07 00 02 00 04 00 C4 00 31 00")
+                                          << std::vector{Display(7, Tally::Preview, "\u00C41")};
         QTest::newRow("control data instead of text says nothing")
             << Wire("15 00 00 00 00 00 04 00 01 80 02 00 AA BB 05 00 01 00 03 00 43 41 4D")
             << std::vector{Display(5, Tally::Program, "CAM")};
@@ -146,7 +144,8 @@ private slots:
     void tsl5_stream_unwraps_and_unstuffs() {
         const QByteArray stuffed = Wire("FE 02 0A 00 00 00 00 00 FE FE 00 C1 00 00 00");
         const QByteArray plain = Wire("FE 02 0F 00 00 00 00 00 01 00 C1 00 05 00 43 41 4D 20 31");
-        const std::vector expected{Display(0xFE, Tally::Program), Display(1, Tally::Program, "CAM 1")};
+        const std::vector expected{Display(0xFE, Tally::Program),
+                                   Display(1, Tally::Program, "CAM 1")};
         // Whole, and one byte at a time: a packet is read however the stream cuts it.
         for (const int chunk : {1000, 1}) {
             Tsl5Stream stream;
@@ -166,14 +165,14 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
         const QByteArray good = Wire("FE 02 0A 00 00 00 00 00 09 00 C8 00 00 00");
-        QTest::newRow("bytes before the first packet") << Wire("01 02 FE 03") + good
-                                                       << "4 bytes outside any TSL 5.0 packet";
-        QTest::newRow("a lone DLE inside") << Wire("FE 02 0A 00 00 FE 05 00") + good
-                                           << "lone DLE before 0x05";
-        QTest::newRow("cut short by the next packet") << Wire("FE 02 0A 00 00 00") + good
-                                                      << "cut short after 4 bytes";
-        QTest::newRow("a count past the longest packet") << Wire("FE 02 FF 7F") + good
-                                                         << "longer than the 2048 allowed";
+        QTest::newRow("bytes before the first packet")
+            << Wire("01 02 FE 03") + good << "4 bytes outside any TSL 5.0 packet";
+        QTest::newRow("a lone DLE inside")
+            << Wire("FE 02 0A 00 00 FE 05 00") + good << "lone DLE before 0x05";
+        QTest::newRow("cut short by the next packet")
+            << Wire("FE 02 0A 00 00 00") + good << "cut short after 4 bytes";
+        QTest::newRow("a count past the longest packet")
+            << Wire("FE 02 FF 7F") + good << "longer than the 2048 allowed";
     }
     void tsl5_stream_refuses_and_picks_up_again() {
         QFETCH(QByteArray, bytes);

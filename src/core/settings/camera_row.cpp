@@ -191,8 +191,7 @@ bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
                 return false;
             }
             at += 2;
-        } else if ((key.text == QLatin1String("presets") ||
-                    key.text == QLatin1String("tilt-top") ||
+        } else if ((key.text == QLatin1String("presets") || key.text == QLatin1String("tilt-top") ||
                     key.text == QLatin1String("preset-speed")) &&
                    has_plain_value) {
             if (!ReadViscaOption(key.text, words[at + 1].text, row)) {

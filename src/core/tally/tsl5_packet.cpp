@@ -4,8 +4,8 @@ namespace tsl5 {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 6;    // PBC, VER, FLAGS, SCREEN
-constexpr std::size_t kMessageHead = 6;   // INDEX, CONTROL, LENGTH
+constexpr std::size_t kHeaderSize = 6;   // PBC, VER, FLAGS, SCREEN
+constexpr std::size_t kMessageHead = 6;  // INDEX, CONTROL, LENGTH
 constexpr std::uint8_t kUnicodeFlag = 0x01;
 constexpr std::uint8_t kScreenControlFlag = 0x02;
 constexpr unsigned kControlData = 0x8000;

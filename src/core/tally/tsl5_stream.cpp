@@ -80,9 +80,8 @@ void Tsl5Stream::Data(std::uint8_t byte, std::vector<TslRead>& reads) {
     if (m_packet.size() < 2) {
         return;
     }
-    const std::size_t whole = (static_cast<std::size_t>(m_packet[0]) |
-                               (static_cast<std::size_t>(m_packet[1]) << 8)) +
-                              2;
+    const std::size_t whole =
+        (static_cast<std::size_t>(m_packet[0]) | (static_cast<std::size_t>(m_packet[1]) << 8)) + 2;
     if (whole > tsl5::kLongestPacket) {
         Refuse(QStringLiteral("TSL 5.0 packet says it has %1 bytes: longer than the %2 allowed")
                    .arg(whole)

@@ -151,8 +151,8 @@ private slots:
         QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
         QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
         QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
-        QTest::newRow("snapshot not on the web") << "visca serial snapshot file:///etc/passwd"
-                                                 << none;
+        QTest::newRow("snapshot not on the web")
+            << "visca serial snapshot file:///etc/passwd" << none;
         QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
         QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
     }

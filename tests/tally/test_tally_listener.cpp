@@ -123,10 +123,10 @@ private slots:
         tally.port = holder.localPort();
         QVERIFY(!listener.Listen(tally, QHostAddress::LocalHost));
         QCOMPARE(recorded.messages_log.events.size(), 1);
-        QVERIFY2(recorded.messages_log.events[0].startsWith(
-                     QStringLiteral("warning: Tally: cannot listen on UDP port %1")
-                         .arg(tally.port)),
-                 qPrintable(recorded.messages_log.events[0]));
+        QVERIFY2(
+            recorded.messages_log.events[0].startsWith(
+                QStringLiteral("warning: Tally: cannot listen on UDP port %1").arg(tally.port)),
+            qPrintable(recorded.messages_log.events[0]));
     }
 };
 

@@ -29,8 +29,7 @@ public:
 
     // Listens as the settings say, on every address unless one is given; with the protocol off,
     // stops listening. False when the port cannot be had: the operator is told.
-    bool Listen(const TallySettings& settings,
-                const QHostAddress& address = QHostAddress::AnyIPv4);
+    bool Listen(const TallySettings& settings, const QHostAddress& address = QHostAddress::AnyIPv4);
     // The port listened on (the one the system gave for port 0); 0 when not listening.
     quint16 Port() const;
     // How many packets could not be read since the start.

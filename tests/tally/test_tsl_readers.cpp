@@ -13,11 +13,6 @@ Q_DECLARE_METATYPE(std::vector<DisplayTally>)
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
 DisplayTally Display(int index, Tally tally, const char* text = "") {
     return {index, index == 0xFFFF, tally, QString::fromUtf8(text)};
 }
@@ -56,7 +51,7 @@ private slots:
     void tsl31_packets() {
         QFETCH(QByteArray, datagram);
         QFETCH(std::vector<DisplayTally>, displays);
-        const TslRead read = tsl31::ReadPacket(Bytes(datagram));
+        const TslRead read = tsl31::ReadPacket(PacketBytes(datagram));
         QVERIFY2(read.Ok(), qPrintable(read.error));
         QCOMPARE(read.displays, displays);
     }
@@ -83,7 +78,7 @@ private slots:
     void tsl31_malformed() {
         QFETCH(QByteArray, datagram);
         QFETCH(QString, error);
-        const TslRead read = tsl31::ReadPacket(Bytes(datagram));
+        const TslRead read = tsl31::ReadPacket(PacketBytes(datagram));
         QVERIFY(read.displays.empty());
         QVERIFY2(read.error.contains(error), qPrintable(read.error));
     }
@@ -112,7 +107,7 @@ private slots:
     void tsl5_packets() {
         QFETCH(QByteArray, packet);
         QFETCH(std::vector<DisplayTally>, displays);
-        const TslRead read = tsl5::ReadPacket(Bytes(packet));
+        const TslRead read = tsl5::ReadPacket(PacketBytes(packet));
         QVERIFY2(read.Ok(), qPrintable(read.error));
         QCOMPARE(read.displays, displays);
     }
@@ -134,7 +129,7 @@ private slots:
     void tsl5_malformed() {
         QFETCH(QByteArray, packet);
         QFETCH(QString, error);
-        const TslRead read = tsl5::ReadPacket(Bytes(packet));
+        const TslRead read = tsl5::ReadPacket(PacketBytes(packet));
         QVERIFY(read.displays.empty());
         QVERIFY2(read.error.contains(error), qPrintable(read.error));
     }
@@ -152,7 +147,7 @@ private slots:
             std::vector<DisplayTally> seen;
             const QByteArray both = stuffed + plain;
             for (qsizetype at = 0; at < both.size(); at += chunk) {
-                for (const TslRead& read : stream.Take(Bytes(both.mid(at, chunk)))) {
+                for (const TslRead& read : stream.Take(PacketBytes(both.mid(at, chunk)))) {
                     QVERIFY2(read.Ok(), qPrintable(read.error));
                     seen.insert(seen.end(), read.displays.begin(), read.displays.end());
                 }
@@ -178,7 +173,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         Tsl5Stream stream;
-        const std::vector<TslRead> reads = stream.Take(Bytes(bytes));
+        const std::vector<TslRead> reads = stream.Take(PacketBytes(bytes));
         QCOMPARE(reads.size(), 2u);
         QVERIFY(reads[0].displays.empty());
         QVERIFY2(reads[0].error.contains(error), qPrintable(reads[0].error));

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
 QString ProtocolWords(TallySettings::Protocol protocol) {
     return protocol == TallySettings::Protocol::Tsl5Tcp ? QStringLiteral("TCP")
                                                         : QStringLiteral("UDP");
@@ -84,8 +79,8 @@ void TallyListener::ReadDatagrams() {
         const QNetworkDatagram datagram = m_udp->receiveDatagram(tsl5::kLongestPacket + 1);
         const QByteArray bytes = datagram.data();
         const TslRead read = m_protocol == TallySettings::Protocol::Tsl3Udp
-                                 ? tsl31::ReadPacket(Bytes(bytes))
-                                 : tsl5::ReadPacket(Bytes(bytes));
+                                 ? tsl31::ReadPacket(PacketBytes(bytes))
+                                 : tsl5::ReadPacket(PacketBytes(bytes));
         Took(read, datagram.senderAddress().toString());
     }
 }
@@ -119,7 +114,7 @@ void TallyListener::ReadStream(QTcpSocket* socket) {
     const QString from = socket->peerAddress().toString();
     // A read at a time, so that a sender that never stops cannot hold the keypad.
     const QByteArray bytes = socket->read(tsl5::kLongestPacket * 4);
-    for (const TslRead& read : stream->second.Take(Bytes(bytes))) {
+    for (const TslRead& read : stream->second.Take(PacketBytes(bytes))) {
         Took(read, from);
     }
     if (socket->bytesAvailable() > 0) {

@@ -10,12 +10,6 @@ constexpr std::uint8_t kProgramBit = 0x01;
 constexpr std::uint8_t kPreviewBit = 0x02;
 constexpr std::size_t kTextSize = 16;
 
-TslRead Refused(const QString& why) {
-    TslRead read;
-    read.error = why;
-    return read;
-}
-
 QString TextOf(std::span<const std::uint8_t> bytes) {
     QString text;
     for (const std::uint8_t byte : bytes) {
@@ -29,7 +23,7 @@ QString TextOf(std::span<const std::uint8_t> bytes) {
 
 TslRead ReadPacket(std::span<const std::uint8_t> datagram) {
     if (datagram.empty() || datagram.size() % kMessageSize != 0) {
-        return Refused(
+        return TslRead::Refusal(
             QStringLiteral("TSL 3.1 datagram of %1 bytes: not a whole number of %2-byte messages")
                 .arg(datagram.size())
                 .arg(kMessageSize));
@@ -39,15 +33,16 @@ TslRead ReadPacket(std::span<const std::uint8_t> datagram) {
         const std::uint8_t header = datagram[at];
         const std::uint8_t control = datagram[at + 1];
         if ((header & kHeaderBit) == 0 || header == 0xFF) {
-            return Refused(
+            return TslRead::Refusal(
                 QStringLiteral("TSL 3.1 message at byte %1: header 0x%2 is no display address")
                     .arg(at)
                     .arg(header, 2, 16, QLatin1Char('0')));
         }
         if ((control & kControlClearBit) != 0) {
-            return Refused(QStringLiteral("TSL 3.1 message at byte %1: control 0x%2 has bit 7 set")
-                               .arg(at)
-                               .arg(control, 2, 16, QLatin1Char('0')));
+            return TslRead::Refusal(
+                QStringLiteral("TSL 3.1 message at byte %1: control 0x%2 has bit 7 set")
+                    .arg(at)
+                    .arg(control, 2, 16, QLatin1Char('0')));
         }
         DisplayTally display;
         display.index = header - kHeaderBit;

@@ -43,29 +43,25 @@ QString TextOf(std::span<const std::uint8_t> bytes, bool unicode) {
         .trimmed();
 }
 
-TslRead Refused(const QString& why) {
-    TslRead read;
-    read.error = why;
-    return read;
-}
-
 }  // namespace
 
 TslRead ReadPacket(std::span<const std::uint8_t> packet) {
     if (packet.size() < kHeaderSize) {
-        return Refused(QStringLiteral("TSL 5.0 packet of %1 bytes: shorter than its header")
-                           .arg(packet.size()));
+        return TslRead::Refusal(
+            QStringLiteral("TSL 5.0 packet of %1 bytes: shorter than its header")
+                .arg(packet.size()));
     }
     if (packet.size() > kLongestPacket) {
-        return Refused(QStringLiteral("TSL 5.0 packet of %1 bytes: longer than the %2 allowed")
-                           .arg(packet.size())
-                           .arg(kLongestPacket));
+        return TslRead::Refusal(
+            QStringLiteral("TSL 5.0 packet of %1 bytes: longer than the %2 allowed")
+                .arg(packet.size())
+                .arg(kLongestPacket));
     }
     const std::size_t count = Word(packet, 0);
     if (count + 2 != packet.size()) {
-        return Refused(QStringLiteral("TSL 5.0 packet of %1 bytes says it has %2")
-                           .arg(packet.size())
-                           .arg(count + 2));
+        return TslRead::Refusal(QStringLiteral("TSL 5.0 packet of %1 bytes says it has %2")
+                                    .arg(packet.size())
+                                    .arg(count + 2));
     }
     const std::uint8_t flags = packet[3];
     TslRead read;
@@ -76,17 +72,18 @@ TslRead ReadPacket(std::span<const std::uint8_t> packet) {
     std::size_t at = kHeaderSize;
     while (at < packet.size()) {
         if (packet.size() - at < kMessageHead) {
-            return Refused(QStringLiteral("TSL 5.0 display message cut short at byte %1").arg(at));
+            return TslRead::Refusal(
+                QStringLiteral("TSL 5.0 display message cut short at byte %1").arg(at));
         }
         const unsigned index = Word(packet, at);
         const unsigned control = Word(packet, at + 2);
         const std::size_t length = Word(packet, at + 4);
         at += kMessageHead;
         if (packet.size() - at < length) {
-            return Refused(QStringLiteral("TSL 5.0 display %1: %2 bytes of text, %3 left")
-                               .arg(index)
-                               .arg(length)
-                               .arg(packet.size() - at));
+            return TslRead::Refusal(QStringLiteral("TSL 5.0 display %1: %2 bytes of text, %3 left")
+                                        .arg(index)
+                                        .arg(length)
+                                        .arg(packet.size() - at));
         }
         // Control data instead of text is for the display itself and says nothing of the tally.
         if ((control & kControlData) == 0) {

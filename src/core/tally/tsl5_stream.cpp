@@ -98,9 +98,7 @@ void Tsl5Stream::Data(std::uint8_t byte, std::vector<TslRead>& reads) {
 }
 
 void Tsl5Stream::Refuse(const QString& why, std::vector<TslRead>& reads) {
-    TslRead read;
-    read.error = why;
-    reads.push_back(read);
+    reads.push_back(TslRead::Refusal(why));
     m_skipped = 0;
     m_after_refusal = true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "tally/tally.h"
@@ -13,4 +16,11 @@ struct TslRead {
     QString error;
 
     bool Ok() const { return error.isEmpty(); }
+    static TslRead Refusal(const QString& why) { return {{}, why}; }
 };
+
+// A packet's bytes as the readers take them.
+inline std::span<const std::uint8_t> PacketBytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}

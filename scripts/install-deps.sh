@@ -27,7 +27,7 @@ fi
 if ! command -v npm >/dev/null; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
 fi
-for clients in "$here/../tests/tally/clients"; do
+for clients in "$here/../tests/onvif/clients" "$here/../tests/tally/clients"; do
     if [ ! -f "$clients/node_modules/.package-lock.json" ] ||
         [ "$clients/package-lock.json" -nt "$clients/node_modules/.package-lock.json" ]; then
         npm ci --prefix "$clients" --no-audit --no-fund --loglevel=error

@@ -1,6 +1,8 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "cameras/cameras_window.h"
@@ -43,6 +45,9 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    // Before anything can move: what a past run left moving is owed its stop, which goes first
+    // when the keypad opens its links.
+    m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
@@ -108,6 +113,10 @@ void Application::LoadOnAirSettings() {
     m_settings_reset.insert(m_settings_reset.end(), reset.begin(), reset.end());
     m_station.UseTallySettings(tally);
     m_station.UseSpeedSettings(speeds);
+}
+
+QString MotionRecordPath(const SettingsStore& store) {
+    return QFileInfo(store.Location()).dir().filePath(QStringLiteral("Talvero-moving.json"));
 }
 
 void PrepareQtApplication() {

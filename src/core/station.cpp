@@ -118,6 +118,7 @@ void Station::ConnectLinks() {
             TellChange({StationChange::Kind::LinkLost, 0, link});
             return;
         }
+        m_exchanges.ConnectionMade(to);
         this->messages.Withdraw(Message::CameraConnectFailed);
         if (connection == TcpLink::Connection::MadeAgain) {
             TellChange({StationChange::Kind::LinkBack, 0, link});
@@ -235,8 +236,14 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    // What could not go while the links were shut goes as soon as they are open, before anything
+    // else: from the loop, so that a box that a link's failure opens on the way (a receive port
+    // taken) does not hold the stops until the operator has read it.
+    QMetaObject::invokeMethod(
+        &m_links.udp, [this] { SendOwedStops(); }, Qt::QueuedConnection);
     ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
+    SendOwedStops();
 }
 
 void Station::SetUpSerialCameras() {
@@ -302,7 +309,6 @@ void Station::BeginConfiguring() {
 
 void Station::EndConfiguring() {
     OpenLinks();
-    SendOwedStops();
 }
 
 void Station::StopEveryCamera() {
@@ -381,33 +387,25 @@ bool Station::SendStopOn(int camera, const Route& route) {
 void Station::Tap(Motion motion) {
     const int camera = keypad.current_address;
     const std::uint64_t motion_id = m_exchanges.NextId();
-    m_tap = PendingTap{camera, motion_id, false, true};
     Move(motion);
-    const bool sent =
-        CameraIsMoving() &&
-        std::any_of(m_ledger.Moving().begin(), m_ledger.Moving().end(),
-                    [&](const auto& e) { return e.camera == camera && e.motion_id == motion_id; });
-    m_tap->going = false;
-    // The motion ended already (a datagram goes at once), or no motion went (the same one was
-    // held, or the camera has no route): the stop goes now.
-    if (!sent || m_tap->ended) {
-        m_tap.reset();
-        Stop();
+    // A motion still in a line's queue would be taken out of it by the stop: the stop waits
+    // until the line has carried it. Anything else is on its way already, and the stop goes
+    // beside it.
+    if (m_exchanges.WaitsInTransport(motion_id)) {
+        m_tap = PendingTap{camera, motion_id};
+        return;
     }
+    Stop();
 }
 
 void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result) {
     if (m_tap && message.id == m_tap->motion_id) {
-        if (m_tap->going) {
-            m_tap->ended = true;
+        const int camera = m_tap->camera;
+        m_tap.reset();
+        if (camera == keypad.current_address) {
+            Stop();
         } else {
-            const int camera = m_tap->camera;
-            m_tap.reset();
-            if (camera == keypad.current_address) {
-                Stop();
-            } else {
-                StopCamera(camera);
-            }
+            StopCamera(camera);
         }
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
@@ -889,11 +887,11 @@ void Station::StopRecordedMotion(const std::vector<RecordedMotion>& recorded) {
             continue;
         }
         NoteOnWire(LinkNameFor(motion.route),
-                   QStringLiteral("stop sent to camera %1, left moving when the keypad last ended")
+                   QStringLiteral("camera %1 was left moving when the keypad last ended: its stop "
+                                  "goes first")
                        .arg(motion.camera),
                    NoteKind::Plain, motion.camera);
         m_ledger.StopOwed(motion.camera, motion.route);
-        SendStopOn(motion.camera, motion.route);
     }
 }
 

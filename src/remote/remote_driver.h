@@ -39,8 +39,8 @@ signals:
 private:
     void Select(int camera);
     RemoteReply Hold(const RemoteRequest& request, RemoteClientId client);
-    RemoteReply Send(int camera, const CameraCommand& command);
-    void StopCamera(int camera);
+    RemoteReply Send(int camera, const CameraCommand& command, bool confirm = false);
+    void StopCamera(int camera, bool at_once = false);
     void StopAll();
     RemoteReply CameraReply(int camera) const;
     void TellDriving();

@@ -256,7 +256,8 @@ private slots:
                                          {"link", "udp"},
                                          {"endpoint", loopback.arg(f.port)},
                                          {"moving", "none"},
-                                         {"silent", false}}));
+                                         {"silent", false},
+                                         {"tally", "none"}}));
         QCOMPARE(camera(7).value("protocol").toString(), QStringLiteral("VISCA"));
         QCOMPARE(camera(7).value("endpoint").toString(), loopback.arg(f.visca_port));
         QCOMPARE(camera(8).value("link").toString(), QStringLiteral("tcp"));

@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <QTimer>
@@ -323,9 +324,13 @@ void Station::StopEveryCamera() {
 }
 
 void Station::StopAllCameras() {
+    std::set<int> stopped;
+    for (const MotionLedger::Entry& entry : m_ledger.Moving()) {
+        stopped.insert(entry.camera);
+    }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!m_ledger.IsMoving(camera)) {
+        if (!stopped.contains(camera)) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }

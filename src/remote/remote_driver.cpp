@@ -41,6 +41,8 @@ RemoteReply RemoteDriver::Run(const RemoteRequest& request, RemoteClientId clien
                 return CameraReply(camera);
             }
             m_dead_man.ForgetAll();
+            // "Stop all" is every camera the keypad reaches, not only those it knows to move: a
+            // camera left moving by a past run or another controller stops too.
             StopAll();
             TellDriving();
             return {200, StationState(m_station, *this)};
@@ -152,7 +154,7 @@ void RemoteDriver::StopAll() {
     for (const MotionLedger::Entry& entry : m_station.Ledger().Moving()) {
         cameras.push_back(entry.camera);
     }
-    m_station.StopEveryCamera();
+    m_station.StopAllCameras();
     m_station.keypad.last_motion.reset();
     for (const int camera : cameras) {
         emit MotionStopped(camera);

@@ -190,13 +190,10 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
-    const Route& from = m_positions.WatchedRoute();
-    if (link == ReceivedOn::Serial ? from.transport != TransportKind::Serial
-                                   : from.transport != TransportKind::Udp) {
-        return;
-    }
+    const TransportKind way =
+        link == ReceivedOn::Serial ? TransportKind::Serial : TransportKind::Udp;
     for (const HeardPosition& heard : CodecFor(frame.GetProtocol()).PositionsIn(frame.Bytes())) {
-        m_positions.Heard(from, heard);
+        m_positions.HeardOn(way, heard);
     }
 }
 
@@ -507,17 +504,24 @@ void Station::Later(std::chrono::milliseconds wait, std::function<void()> work) 
     }
 }
 
-void Station::WatchCurrentCamera(bool anew) {
-    const int camera = keypad.current_address;
-    const Route route = m_cameras.RouteFor(camera);
-    std::vector<WireFrame> queries;
-    if (m_after && HasRoute(route)) {
-        queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
+CameraPositions::Asking Station::AskingOf(int camera) const {
+    CameraPositions::Asking asking;
+    asking.route = m_cameras.RouteFor(camera);
+    if (m_after && HasRoute(asking.route)) {
+        asking.queries =
+            CodecFor(asking.route.format.protocol).PositionQueries(asking.route.wire_address);
     }
     // A site that wants silence on a camera's line turns the asking off in its row.
     const auto row = settings.CameraRows.find(camera);
-    const bool allowed = row == settings.CameraRows.end() || row->second.poll;
-    m_positions.Watch(camera, route, std::move(queries), allowed, anew);
+    asking.allowed = row == settings.CameraRows.end() || row->second.poll;
+    return asking;
+}
+
+void Station::WatchCurrentCamera(bool anew) {
+    if (!anew) {
+        m_positions.Reconfigure();
+    }
+    m_positions.PickKeypadCamera(keypad.current_address, anew);
 }
 
 bool Station::QueryMustWait(const Route& route) const {
@@ -548,9 +552,9 @@ void Station::TellChange(const StationChange& change) {
     }
 }
 
-void Station::PositionChanged() {
-    TellChange({StationChange::Kind::Position, keypad.current_address, {}});
-    if (m_refresh_window) {
+void Station::PositionChanged(int camera) {
+    TellChange({StationChange::Kind::Position, camera, {}});
+    if (camera == keypad.current_address && m_refresh_window) {
         m_refresh_window();
     }
 }

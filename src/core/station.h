@@ -22,7 +22,7 @@
 #include "motion_record.h"
 #include "on_air_guard.h"
 #include "operator_messages.h"
-#include "position/position_watch.h"
+#include "position/camera_positions.h"
 #include "protocol/frame_relay.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
@@ -167,6 +167,8 @@ public:
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
+    // Where every camera that answered points (the keypad's own among them), by camera.
+    std::map<int, PositionWatch::Known> KnownPositions() const { return m_positions.Answered(); }
     // Called with every change outside listeners follow (station_change.h), until
     // StopTellingChanges; safe from inside a call.
     int TellChanges(std::function<void(const StationChange&)> listener);
@@ -279,7 +281,9 @@ private:
     // The ledger changed: the record follows.
     void LedgerChanged();
     // Where the keypad's camera points changed: listeners and the window are told.
-    void PositionChanged();
+    void PositionChanged(int camera);
+    // How the camera's position is asked on its route now.
+    CameraPositions::Asking AskingOf(int camera) const;
     // The cameras on the serial line whose protocol needs it (a VISCA chain) are set up for use,
     // once the line is open.
     void SetUpSerialCameras();
@@ -337,13 +341,14 @@ private:
     IncomingFrames m_incoming;
     std::map<int, std::function<void(const StationChange&)>> m_change_listeners;
     int m_next_change_listener = 0;
-    PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
-                                   return m_exchanges.SendQuery(keypad.current_address, route,
-                                                                frame);
-                               },
-                               [this](const Route& route) { return QueryMustWait(route); },
-                               [this](std::chrono::milliseconds wait, std::function<void()> work) {
-                                   Later(wait, std::move(work));
-                               },
-                               [this] { PositionChanged(); }}};
+    CameraPositions m_positions{
+        {[this](int camera, const Route& route, const WireFrame& frame) {
+             return m_exchanges.SendQuery(camera, route, frame);
+         },
+         [this](const Route& route) { return QueryMustWait(route); },
+         [this](std::chrono::milliseconds wait, std::function<void()> work) {
+             Later(wait, std::move(work));
+         },
+         [this](int camera) { return AskingOf(camera); },
+         [this](int camera) { PositionChanged(camera); }}};
 };

@@ -45,7 +45,7 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
     QJsonObject event;
     switch (change.kind) {
         case StationChange::Kind::Position:
-            event = PositionState(station);
+            event = PositionState(station, change.camera);
             break;
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:

@@ -54,11 +54,25 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     return cameras;
 }
 
+// Every camera that told where it points, the keypad's own among them.
+QJsonArray Positions(const Station& station) {
+    QJsonArray positions;
+    for (const auto& entry : station.KnownPositions()) {
+        positions.append(PositionState(station, entry.first));
+    }
+    return positions;
+}
+
 }  // namespace
 
-QJsonObject PositionState(const Station& station) {
-    const PositionWatch::Known& known = station.CurrentPosition();
-    QJsonObject position{{QStringLiteral("camera"), station.keypad.current_address}};
+QJsonObject PositionState(const Station& station, int camera) {
+    const std::map<int, PositionWatch::Known> answered = station.KnownPositions();
+    const auto found = answered.find(camera);
+    const PositionWatch::Known known =
+        camera == station.keypad.current_address
+            ? station.CurrentPosition()
+            : (found != answered.end() ? found->second : PositionWatch::Known{});
+    QJsonObject position{{QStringLiteral("camera"), camera}};
     if (known.position.pan) {
         position.insert(QStringLiteral("pan"), *known.position.pan);
     }
@@ -90,7 +104,8 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
         {QStringLiteral("remote_driving"), driver.Driving()},
         {QStringLiteral("links"), Links(station)},
         {QStringLiteral("cameras"), Cameras(station, driver)},
-        {QStringLiteral("position"), PositionState(station)},
+        {QStringLiteral("position"), PositionState(station, camera)},
+        {QStringLiteral("positions"), Positions(station)},
     };
 }
 

@@ -12,10 +12,10 @@ class Station;
 // camera points.
 QJsonObject StationState(const Station& station, const RemoteDriver& driver);
 
-// Where the keypad's camera points, as far as it told (pan and tilt in degrees, zoom 0-1), and
-// the preset it sits on: {"camera": 3, "pan": 23.5, "tilt": -4, "zoom": 0.1, "preset": 2}, the
-// parts not known left out.
-QJsonObject PositionState(const Station& station);
+// Where a camera points, as far as it told (pan and tilt in degrees, zoom 0-1), and the preset
+// it sits on: {"camera": 3, "pan": 23.5, "tilt": -4, "zoom": 0.1, "preset": 2}, the parts not
+// known left out.
+QJsonObject PositionState(const Station& station, int camera);
 
 // The protocol the camera is spoken to in, as the camera table gives it: "Pelco D" ...
 const char* ProtocolNameOf(const Settings& settings, int camera);

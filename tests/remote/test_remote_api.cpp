@@ -270,14 +270,17 @@ private slots:
         QCOMPARE(camera(8).value("endpoint").toString(), QStringLiteral("127.0.0.1:5678"));
 
         // Camera 7's listener never answers: its answer time runs out twice, the message sent
-        // once more between.
+        // once more between. (Its position is asked too, on a period of its own, left to wait.)
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 7, "number": 1})", f.token).status, 200);
         for (int time_out = 0; time_out < 2; ++time_out) {
-            auto due = std::move(answer_times);
-            answer_times.clear();
-            QCOMPARE(due.size(), std::size_t{1});
-            now += due.front().first;
-            due.front().second();
+            const auto answer_time = std::find_if(
+                answer_times.begin(), answer_times.end(),
+                [](const auto& entry) { return entry.first == CameraExchanges::kAnswerTime; });
+            QVERIFY(answer_time != answer_times.end());
+            const std::function<void()> work = std::move(answer_time->second);
+            answer_times.erase(answer_time);
+            now += CameraExchanges::kAnswerTime;
+            work();
         }
         QVERIFY(camera(7).value("silent").toBool());
         QVERIFY(!camera(1).value("silent").toBool());

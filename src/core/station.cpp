@@ -38,6 +38,32 @@ bool MovesAxes(const CameraCommand& command) {
            std::holds_alternative<ResetCommand>(command);
 }
 
+// A site takes a command in the operator's terms, as one message, and encodes it for the
+// camera's own line itself; the desk checks only that the camera's protocol has the command, at
+// an address the protocol can carry (the site knows the camera's own).
+bool ThroughSite(const Route& route) {
+    return route.transport == TransportKind::Site;
+}
+
+int CheckedAddress(const Route& route) {
+    return ThroughSite(route)
+               ? CodecFor(route.format.protocol).WireAddress(1, route.format.pelco_p_address_base)
+               : route.wire_address;
+}
+
+std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand& command) {
+    std::optional<EncodedCommand> encoded =
+        CodecFor(route.format.protocol).Encode(command, CheckedAddress(route));
+    if (encoded && !encoded->empty() && ThroughSite(route)) {
+        encoded = EncodedCommand(1);
+    }
+    return encoded;
+}
+
+Payload PayloadFor(const Route& route, const TimedFrame& part, const CameraCommand& command) {
+    return ThroughSite(route) ? Payload(command) : Payload(part.frame);
+}
+
 }  // namespace
 
 Station::Station(OperatorMessages& messages, Pause& pause)
@@ -234,6 +260,9 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    if (IsDeskOfSite()) {
+        return;  // the site alone talks to the cameras
+    }
     ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
 }
@@ -283,8 +312,29 @@ void Station::UseSettings(const Settings& next) {
     WatchCurrentCamera();
 }
 
+void Station::UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras) {
+    if (cameras == m_site_cameras) {
+        return;
+    }
+    m_site_cameras = std::move(cameras);
+    ApplySavedSettings();
+    WatchCurrentCamera();
+}
+
+Settings Station::RoutedSettings() const {
+    if (!m_site_cameras) {
+        return settings;
+    }
+    Settings routed = settings;
+    routed.FlagCom = 0;
+    routed.FlagLan = 0;
+    routed.StringNum.fill(QString());
+    routed.CameraRows = *m_site_cameras;
+    return routed;
+}
+
 void Station::ApplySavedSettings() {
-    m_cameras = CameraTable(settings);
+    m_cameras = CameraTable(RoutedSettings());
     m_exchanges.Forget();
     m_told_no_route.reset();
     StopWhere([this](const MotionLedger::Entry& entry) {
@@ -309,7 +359,9 @@ void Station::StopEveryCamera() {
 void Station::StopAllCameras() {
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!m_ledger.IsMoving(camera)) {
+        // A site stops by its leases what no desk holds; a stop to each of its cameras would
+        // claim every free one for this desk, one after the other.
+        if (!m_ledger.IsMoving(camera) && !ThroughSite(m_cameras.RouteFor(camera))) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -354,8 +406,7 @@ void Station::SendOwedStopsTo(int camera) {
 bool Station::SendStopOn(int camera, const Route& route) {
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
-    const std::optional<EncodedCommand> stop =
-        CodecFor(route.format.protocol).Encode(Drive{}, route.wire_address);
+    const std::optional<EncodedCommand> stop = EncodeFor(route, Drive{});
     if (!stop || stop->empty()) {
         m_ledger.StopOwed(camera, route);
         return false;
@@ -367,7 +418,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
         message.route = route;
         message.kind = MessageKind::Stop;
         message.part = static_cast<std::uint8_t>(index);
-        message.payload = (*stop)[index].frame;
+        message.payload = PayloadFor(route, (*stop)[index], Drive{});
         m_exchanges.Send(message);
     }
     return true;
@@ -396,6 +447,10 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         } else {
             StopCamera(camera);
         }
+    }
+    if (ThroughSite(message.route) && result.outcome == ExchangeResult::Outcome::Refused) {
+        RefusedBySite(message);
+        return;
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
         // A stop dropped from a queue gave its place to the same stop, sent in its stead.
@@ -426,6 +481,19 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
             TellOwedStops();
             break;
     }
+}
+
+void Station::RefusedBySite(const OutgoingMessage& message) {
+    // A site refuses a desk that does not control the camera (another desk does, or the site
+    // owns no such camera), and stops whatever a desk moved before control passed from it: a
+    // refused motion moved nothing, a refused stop is owed nothing.
+    if (!m_ledger.Forget(message.camera, message.route)) {
+        return;
+    }
+    m_stop_retries.erase({message.camera, message.route});
+    ForgetMotionIfStill();
+    TellOwedStops();
+    LedgerChanged();
 }
 
 void Station::RetryStop(int camera, const Route& route) {
@@ -540,7 +608,7 @@ void Station::ForgetMotionIfStill() {
 }
 
 bool Station::ResetCamera() {
-    if (!SerialIsTheOnlyLink(settings) || m_links.serial.IsOpen()) {
+    if (!SerialIsTheOnlyLink(RoutedSettings()) || m_links.serial.IsOpen()) {
         m_senders.SendReset();
         return true;
     }
@@ -574,7 +642,7 @@ bool Station::CameraIsMoving() const {
 }
 
 std::chrono::microseconds Station::FrameInterval() const {
-    if (SerialIsTheOnlyLink(settings)) {
+    if (SerialIsTheOnlyLink(RoutedSettings())) {
         return FrameTimeOnLine(settings.BaudRate,
                                CodecFor(FormatOf(settings).protocol).TypicalSize());
     }
@@ -584,7 +652,7 @@ std::chrono::microseconds Station::FrameInterval() const {
 void Station::SendTo(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
-    const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
+    const std::optional<EncodedCommand> encoded = EncodeFor(route, command);
     if (!encoded || encoded->empty()) {
         if (!CameraHasAddress(camera)) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
@@ -623,9 +691,7 @@ void Station::RelayFrame(const WireFrame& frame) {
 }
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
-    const Route route = m_cameras.RouteFor(camera);
-    const std::optional<EncodedCommand> encoded =
-        CodecFor(route.format.protocol).Encode(command, route.wire_address);
+    const std::optional<EncodedCommand> encoded = EncodeFor(m_cameras.RouteFor(camera), command);
     return encoded && !encoded->empty();
 }
 
@@ -644,6 +710,8 @@ bool Station::CameraLinkReady(int camera) const {
             return m_links.serial.IsOpen();
         case TransportKind::Udp:
             return m_links.udp.CanSend();
+        case TransportKind::Site:
+            return m_links.site.IsPlugged();
         case TransportKind::Tcp:
             break;
     }
@@ -676,7 +744,8 @@ void Station::Deliver(int camera, const Route& route, const EncodedCommand& enco
 
 void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                        const CameraCommand& command) {
-    if (!HasRoute(route)) {
+    // A desk of a site marks a camera its site does not own at the device field instead.
+    if (!HasRoute(route) && !IsDeskOfSite()) {
         // Once per camera until the lists change: a held key must not stack boxes.
         const auto number = static_cast<std::size_t>(camera);
         if (number < m_told_no_route.size() && !m_told_no_route[number]) {
@@ -690,7 +759,7 @@ void Station::SendPart(int camera, const Route& route, const TimedFrame& part, s
     message.kind = KindOf(command);
     message.moves_axes = MovesAxes(command);
     message.part = static_cast<std::uint8_t>(index);
-    message.payload = part.frame;
+    message.payload = PayloadFor(route, part, command);
     const std::uint64_t id = m_exchanges.Send(message);
     if (!HasRoute(route)) {
         return;

@@ -108,6 +108,9 @@ private:
     using Conversation = CameraConversation;
 
     bool Paced(const Route& route) const;
+    // A command for a transport whose far end takes commands, not frames (a site): handed over
+    // as it is, its result the transport's.
+    void Carry(const OutgoingMessage& message);
     Conversation& ConversationFor(int camera, const Route& route);
     Conversation* ConversationAt(TransportKind transport, const Endpoint& from, int wire_address);
     void Offer(Conversation& talk, const OutgoingMessage& message);

@@ -316,10 +316,18 @@ void KeypadWindow::ShowWhetherCameraAnswers() {
     // press would stand in the way of the stop.
     auto* field = FindControl<QLineEdit>(*this, kDeviceNumber);
     const int camera = m_station.keypad.current_address;
+    const QString notice = m_device_notice ? m_device_notice(camera) : QString();
     const bool silent = m_station.CameraIsSilent(camera);
-    field->setStyleSheet(silent ? QStringLiteral("QLineEdit { background: #f4b6b6; }") : QString());
-    field->setToolTip(silent ? MessageText(Message::CameraNotAnswering, QString::number(camera))
-                             : QString());
+    const bool marked = silent || !notice.isEmpty();
+    field->setStyleSheet(marked ? QStringLiteral("QLineEdit { background: #f4b6b6; }") : QString());
+    field->setToolTip(!notice.isEmpty() ? notice
+                      : silent ? MessageText(Message::CameraNotAnswering, QString::number(camera))
+                               : QString());
+}
+
+void KeypadWindow::SetDeviceNotice(std::function<QString(int camera)> notice) {
+    m_device_notice = std::move(notice);
+    ShowWhetherCameraAnswers();
 }
 
 void KeypadWindow::OnAuxListChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "keypad_state.h"
@@ -36,6 +37,12 @@ public:
     // A remote client holds a motion: a mark at the keypad's corner and its tooltip say so.
     void ShowRemoteDriving(bool driving);
     bool ShowsRemoteDriving() const;
+    // What the device field says of a camera beyond whether it answers: for a desk of a site,
+    // the site's word on it ("Camera 5 is controlled by bravo"); empty for nothing. The field
+    // turns red with the text as its tooltip while there is one.
+    void SetDeviceNotice(std::function<QString(int camera)> notice);
+    // The device field shows again what is known of the camera picked.
+    void RefreshDeviceField() { ShowWhetherCameraAnswers(); }
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
@@ -82,4 +89,5 @@ private:
     std::int32_t m_device_number = 1;
     bool m_links_opened = false;
     QWidget* m_remote_mark = nullptr;
+    std::function<QString(int)> m_device_notice;
 };

@@ -58,7 +58,7 @@ SiteDesk::SiteDesk(Station& station, DeskOptions options, QObject* parent)
         emit NoticeChanged();
     });
     connect(&m_link, &DeskLink::Notice, this, [this](const SiteNotice& notice) {
-        Tell(notice.camera.value_or(m_station.keypad.current_address), notice.text);
+        Tell(notice.camera.value_or(m_station.keypad.current_address), {notice.text, notice.by});
     });
     connect(&m_transport, &SiteTransport::Answered, this,
             [this](int camera, const IntentResult& result) {
@@ -68,10 +68,10 @@ SiteDesk::SiteDesk(Station& station, DeskOptions options, QObject* parent)
                     }
                     return;
                 }
-                Tell(camera, result.reason);
+                Tell(camera, {result.reason, result.holder});
             });
     connect(&m_transport, &SiteTransport::HoldEnded, this, [this](int camera, const QString& text) {
-        Tell(camera, text);
+        Tell(camera, {text, {}});
         // Ended at the station too: the site refuses or takes the stop, and either way nothing
         // of this desk's moves the camera from here on.
         if (m_station.Ledger().IsMoving(camera)) {
@@ -105,7 +105,7 @@ QString SiteDesk::DeviceNotice(int camera) const {
         return site_text::SiteNotReachable(site);
     }
     if (const auto notice = m_notices.find(camera); notice != m_notices.end()) {
-        return notice->second;
+        return notice->second.text;
     }
     if (m_state_known && !m_station.Cameras().RouteFor(camera).endpoint.IsSet()) {
         return site_text::NotOnSite(camera, site);
@@ -127,11 +127,17 @@ void SiteDesk::StateArrived(const QJsonObject& state) {
     }
 }
 
-void SiteDesk::Tell(int camera, const QString& text) {
-    if (text.isEmpty()) {
+void SiteDesk::Tell(int camera, const Said& said) {
+    if (said.text.isEmpty()) {
         return;
     }
-    qCInfo(SiteLogCategory).noquote() << text;
-    m_notices[camera] = text;
+    qCInfo(SiteLogCategory).noquote() << said.text;
+    Said& kept = m_notices[camera];
+    // "Camera 5 was taken over by chief" says more than the refusal of the stop that follows
+    // it, "Camera 5 is controlled by chief".
+    if (!kept.holder.isEmpty() && kept.holder == said.holder) {
+        return;
+    }
+    kept = said;
     emit NoticeChanged();
 }

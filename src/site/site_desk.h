@@ -46,13 +46,19 @@ signals:
     void CamerasChanged();
 
 private:
+    // What the site said last of a camera, and the desk it named as holder, if any.
+    struct Said {
+        QString text;
+        QString holder;
+    };
+
     void StateArrived(const QJsonObject& state);
-    void Tell(int camera, const QString& text);
+    void Tell(int camera, const Said& said);
 
     Station& m_station;
     DeskLink m_link;
     SiteTransport m_transport;
-    std::map<int, QString> m_notices;
+    std::map<int, Said> m_notices;
     std::map<int, CameraRow> m_rows;
     std::optional<bool> m_reachable;
     bool m_state_known = false;

@@ -92,11 +92,26 @@ void SiteDesk::Leave() {
     if (!m_link.IsConnected()) {
         return;
     }
+    // The site's answers to the last intents (the stops) first: a stop cut off by the goodbye
+    // would count as not taken, and be told as such, though the broker has it.
     QEventLoop goodbye;
-    connect(&m_link, &DeskLink::Disconnected, &goodbye, &QEventLoop::quit);
     QTimer::singleShot(kGoodbyeWait, &goodbye, &QEventLoop::quit);
+    QTimer answered;
+    connect(&answered, &QTimer::timeout, &goodbye, [this, &goodbye] {
+        if (m_link.Unanswered() == 0) {
+            goodbye.quit();
+        }
+    });
+    answered.start(std::chrono::milliseconds(5));
+    if (m_link.Unanswered() > 0) {
+        goodbye.exec();
+    }
+    answered.stop();
+    QEventLoop gone;
+    connect(&m_link, &DeskLink::Disconnected, &gone, &QEventLoop::quit);
+    QTimer::singleShot(kGoodbyeWait, &gone, &QEventLoop::quit);
     m_link.Stop();
-    goodbye.exec();
+    gone.exec();
 }
 
 QString SiteDesk::DeviceNotice(int camera) const {

@@ -104,20 +104,13 @@ std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
 void CameraExchanges::Carry(const OutgoingMessage& message) {
     // The far end (a site) answers for the camera and paces its line itself: nothing is sealed
     // or paced here, and the transport's delivery is the exchange's result.
-    Transport& transport = m_hooks.transport(message.route.transport);
-    const Transport::SendResult sent = transport.Send(message);
-    WireEvent event;
-    event.time = std::chrono::system_clock::now();
-    event.direction = WireDirection::Note;
-    event.link = transport.NameFor(message.route.endpoint);
-    event.camera = message.camera;
-    event.format = message.route.format;
-    event.note =
+    const Transport::SendResult sent = m_hooks.transport(message.route.transport).Send(message);
+    QString note =
         QStringLiteral("camera %1: %2").arg(message.camera).arg(CommandWords(*message.Command()));
     if (sent.taken == Transport::Taken::Refused) {
-        event.note += QStringLiteral(", not sent: %1").arg(sent.reason);
+        note += QStringLiteral(", not sent: %1").arg(sent.reason);
     }
-    m_tap.Report(event);
+    NoteAbout(message, note);
     switch (sent.taken) {
         case Transport::Taken::Written:
             Resolve(message, ExchangeResult::Done());
@@ -129,6 +122,17 @@ void CameraExchanges::Carry(const OutgoingMessage& message) {
             Resolve(message, ExchangeResult::LinkFailed(sent.reason));
             break;
     }
+}
+
+void CameraExchanges::NoteAbout(const OutgoingMessage& message, const QString& text) const {
+    WireEvent note;
+    note.time = std::chrono::system_clock::now();
+    note.direction = WireDirection::Note;
+    note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
+    note.camera = message.camera;
+    note.format = message.route.format;
+    note.note = text;
+    m_tap.Report(note);
 }
 
 void CameraExchanges::Offer(Conversation& talk, const OutgoingMessage& message) {
@@ -257,30 +261,16 @@ void CameraExchanges::Delivered(const OutgoingMessage& message,
         return;  // an opening or a line's set-up: nobody waits for it
     }
     if (delivery.fate != Transport::Delivery::Fate::Written && message.Command() != nullptr) {
-        WireEvent note;
-        note.time = std::chrono::system_clock::now();
-        note.direction = WireDirection::Note;
-        note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
-        note.camera = message.camera;
-        note.format = message.route.format;
-        note.note = QStringLiteral("camera %1: %2 %3: %4")
-                        .arg(message.camera)
-                        .arg(CommandWords(*message.Command()),
-                             delivery.fate == Transport::Delivery::Fate::Refused
-                                 ? QStringLiteral("refused")
-                                 : QStringLiteral("not carried out"),
-                             delivery.reason);
-        m_tap.Report(note);
+        NoteAbout(message, QStringLiteral("camera %1: %2 %3: %4")
+                               .arg(message.camera)
+                               .arg(CommandWords(*message.Command()),
+                                    delivery.fate == Transport::Delivery::Fate::Refused
+                                        ? QStringLiteral("refused")
+                                        : QStringLiteral("not carried out"),
+                                    delivery.reason));
     }
     if (delivery.fate == Transport::Delivery::Fate::Failed && message.Frame() != nullptr) {
-        WireEvent note;
-        note.time = std::chrono::system_clock::now();
-        note.direction = WireDirection::Note;
-        note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
-        note.camera = message.camera;
-        note.format = message.route.format;
-        note.note = QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame()));
-        m_tap.Report(note);
+        NoteAbout(message, QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame())));
     }
     const ExchangeResult result =
         delivery.fate == Transport::Delivery::Fate::Written   ? ExchangeResult::Done()

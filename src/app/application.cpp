@@ -7,6 +7,7 @@
 
 #include "cameras/cameras_window.h"
 #include "config/config_dialog.h"
+#include "desk_settings.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
 #include "input/input_help.h"
@@ -47,6 +48,15 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
         adjust(loaded);
     }
     m_station.UseSettings(loaded);
+    if (const SiteDeskSettings site = m_store.LoadSiteDeskSettings(); site.enabled) {
+        const auto desk = DeskOptionsFrom(site, DeskPasswordPath(m_store.Folder()));
+        if (const auto* options = std::get_if<DeskOptions>(&desk)) {
+            m_desk = std::make_unique<SiteDesk>(m_station, *options);
+        } else {
+            m_desk_problem = std::get<QString>(desk);
+            m_station.UseSiteCameras(std::map<int, CameraRow>{});
+        }
+    }
     m_station.PaceCameraAnswers();
     // Before anything can move: what a past run left moving is owed its stop, which goes first
     // when the keypad opens its links.
@@ -83,6 +93,15 @@ int Application::Run() {
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
         ConnectRemote(keypad, m_remote);
+        if (m_desk) {
+            keypad.SetDeviceNotice([this](int camera) { return m_desk->DeviceNotice(camera); });
+            QObject::connect(m_desk.get(), &SiteDesk::NoticeChanged, &keypad,
+                             &KeypadWindow::RefreshDeviceField);
+            // After the first paint, like the links: a broker named by a host name is looked up.
+            QObject::connect(&keypad, &KeypadWindow::LinksOpened, m_desk.get(), &SiteDesk::Start);
+        } else if (!m_desk_problem.isEmpty()) {
+            keypad.SetDeviceNotice([this](int) { return m_desk_problem; });
+        }
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
         monitor.hide();
@@ -92,6 +111,10 @@ int Application::Run() {
     // (a stop refused and still owed, a remote move) is stopped before the program ends.
     m_remote.Stop();
     m_station.StopEveryCamera();
+    if (m_desk) {
+        // After the stops, which go out first; the goodbye leaves no will for the site.
+        m_desk->Leave();
+    }
     // The keypad is gone, so a box owned by no window says it; told once, as the position that
     // the exit could not write is tried again here. A store refused at the start was told then.
     const StoreFailure failure = m_store.WriteHue(m_station.hue_to_save);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
+#include "site_desk.h"
 #include "station.h"
 #include "tally/tally_listener.h"
 #include "widgets/message_boxes.h"
@@ -43,6 +45,8 @@ public:
     TrafficLog& Traffic() { return m_traffic; }
     // The remote control API: on when its settings say so, or when the demo turns it on.
     RemoteControl& Remote() { return m_remote; }
+    // The keypad as a desk of a site, when its "Site" group says so (and describes a desk).
+    SiteDesk* Desk() { return m_desk.get(); }
 
 signals:
     // The keypad has opened its links (after its first paint, once the gamepads have started):
@@ -64,6 +68,11 @@ private:
     GamepadSettings m_gamepad;
     // The switcher's tally, heard once the keypad's links are open.
     TallyListener m_tally{m_station};
+    // A desk of a site: every camera the site's, reached through it. A "Site" group that is on
+    // but describes no desk leaves the keypad a desk without cameras, saying why at the device
+    // field, rather than driving the site's lines itself.
+    std::unique_ptr<SiteDesk> m_desk;
+    QString m_desk_problem;
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };

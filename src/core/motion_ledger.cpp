@@ -79,6 +79,15 @@ void MotionLedger::StopOwed(int camera, const Route& route) {
     m_moving.push_back(entry);
 }
 
+bool MotionLedger::Forget(int camera, const Route& route) {
+    Entry* const entry = Find(camera, route);
+    if (entry == nullptr) {
+        return false;
+    }
+    m_moving.erase(m_moving.begin() + (entry - m_moving.data()));
+    return true;
+}
+
 bool MotionLedger::IsMoving(int camera) const {
     return std::any_of(m_moving.begin(), m_moving.end(),
                        [camera](const Entry& entry) { return entry.camera == camera; });

@@ -39,6 +39,34 @@ bool MovesAxes(const CameraCommand& command) {
            std::holds_alternative<ResetCommand>(command);
 }
 
+// A site takes a command in the operator's terms, as one message, and encodes it for the
+// camera's own line itself; the desk checks only that the camera's protocol has the command, at
+// an address the protocol can carry (the site knows the camera's own).
+bool ThroughSite(const Route& route) {
+    return route.transport == TransportKind::Site;
+}
+
+int CheckedAddress(const Route& route) {
+    return ThroughSite(route)
+               ? CodecFor(route.format.protocol).WireAddress(1, route.format.pelco_p_address_base)
+               : route.wire_address;
+}
+
+// The command's frames for the camera, before any session of its own (a stop needs none); a
+// command through a site is one message, the intent, when the camera's protocol has it.
+std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand& command) {
+    std::optional<EncodedCommand> encoded =
+        CodecFor(route.format.protocol).EncodeIn(command, CheckedAddress(route), route.format);
+    if (encoded && !encoded->empty() && ThroughSite(route)) {
+        encoded = EncodedCommand(1);
+    }
+    return encoded;
+}
+
+Payload PayloadFor(const Route& route, const TimedFrame& part, const CameraCommand& command) {
+    return ThroughSite(route) ? Payload(command) : Payload(part.frame);
+}
+
 }  // namespace
 
 Station::Station(OperatorMessages& messages, Pause& pause)
@@ -241,6 +269,9 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    if (IsDeskOfSite()) {
+        return;  // the site alone talks to the cameras
+    }
     // What could not go while the links were shut goes as soon as they are open, before anything
     // else: from the loop, so that a box that a link's failure opens on the way (a receive port
     // taken) does not hold the stops until the operator has read it.
@@ -296,8 +327,29 @@ void Station::UseSettings(const Settings& next) {
     WatchCurrentCamera();
 }
 
+void Station::UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras) {
+    if (cameras == m_site_cameras) {
+        return;
+    }
+    m_site_cameras = std::move(cameras);
+    ApplySavedSettings();
+    WatchCurrentCamera();
+}
+
+Settings Station::RoutedSettings() const {
+    if (!m_site_cameras) {
+        return settings;
+    }
+    Settings routed = settings;
+    routed.FlagCom = 0;
+    routed.FlagLan = 0;
+    routed.StringNum.fill(QString());
+    routed.CameraRows = *m_site_cameras;
+    return routed;
+}
+
 void Station::ApplySavedSettings() {
-    m_cameras = CameraTable(settings);
+    m_cameras = CameraTable(RoutedSettings());
     m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
     m_told_unknown_tally.clear();
     m_exchanges.Forget();
@@ -327,7 +379,9 @@ void Station::StopAllCameras() {
     }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!stopped.contains(camera)) {
+        // A site stops by its leases what no desk holds; a stop to each of its cameras would
+        // claim every free one for this desk, one after the other.
+        if (!stopped.contains(camera) && !ThroughSite(m_cameras.RouteFor(camera))) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -374,8 +428,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
     m_ramp.Cancel(camera);
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
-    const std::optional<EncodedCommand> stop =
-        CodecFor(route.format.protocol).EncodeIn(Drive{}, route.wire_address, route.format);
+    const std::optional<EncodedCommand> stop = EncodeFor(route, Drive{});
     if (!stop || stop->empty()) {
         m_ledger.StopOwed(camera, route);
         return false;
@@ -387,7 +440,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
         message.route = route;
         message.kind = MessageKind::Stop;
         message.part = static_cast<std::uint8_t>(index);
-        message.payload = (*stop)[index].frame;
+        message.payload = PayloadFor(route, (*stop)[index], Drive{});
         m_exchanges.Send(message);
     }
     return true;
@@ -416,6 +469,10 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         } else {
             StopCamera(camera);
         }
+    }
+    if (ThroughSite(message.route) && result.outcome == ExchangeResult::Outcome::Refused) {
+        RefusedBySite(message);
+        return;
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
         // A stop dropped from a queue gave its place to the same stop, sent in its stead.
@@ -449,6 +506,19 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
             TellOwedStops();
             break;
     }
+}
+
+void Station::RefusedBySite(const OutgoingMessage& message) {
+    // A site refuses a desk that does not control the camera (another desk does, or the site
+    // owns no such camera), and stops whatever a desk moved before control passed from it: a
+    // refused motion moved nothing, a refused stop is owed nothing.
+    if (!m_ledger.Forget(message.camera, message.route)) {
+        return;
+    }
+    m_stop_retries.erase({message.camera, message.route});
+    ForgetMotionIfStill();
+    TellOwedStops();
+    LedgerChanged();
 }
 
 void Station::RetryStop(int camera, const Route& route) {
@@ -507,7 +577,8 @@ void Station::Later(std::chrono::milliseconds wait, std::function<void()> work) 
 CameraPositions::Asking Station::AskingOf(int camera) const {
     CameraPositions::Asking asking;
     asking.route = m_cameras.RouteFor(camera);
-    if (m_after && HasRoute(asking.route)) {
+    // A site asks its cameras itself: a desk sends it commands, never queries.
+    if (m_after && HasRoute(asking.route) && !ThroughSite(asking.route)) {
         asking.queries =
             CodecFor(asking.route.format.protocol).PositionQueries(asking.route.wire_address);
     }
@@ -570,7 +641,7 @@ void Station::ForgetMotionIfStill() {
 }
 
 bool Station::ResetCamera() {
-    if (!SerialIsTheOnlyLink(settings) || m_links.serial.IsOpen()) {
+    if (!SerialIsTheOnlyLink(RoutedSettings()) || m_links.serial.IsOpen()) {
         m_senders.SendReset();
         return true;
     }
@@ -604,7 +675,7 @@ bool Station::CameraIsMoving() const {
 }
 
 std::chrono::microseconds Station::FrameInterval() const {
-    if (SerialIsTheOnlyLink(settings)) {
+    if (SerialIsTheOnlyLink(RoutedSettings())) {
         return FrameTimeOnLine(settings.BaudRate,
                                CodecFor(FormatOf(settings).protocol).TypicalSize());
     }
@@ -770,10 +841,14 @@ void Station::TallyProblemOver() {
 void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
+    // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
+    // through a site, the site's own does.
     const std::optional<EncodedCommand> encoded =
-        m_exchanges.SessionFor(camera, route).Encode(command);
+        ThroughSite(route) ? EncodeFor(route, command)
+                           : m_exchanges.SessionFor(camera, route).Encode(command);
     if (!encoded || encoded->empty()) {
-        const CommandRefusal refusal = codec.RefusalOf(command, route.wire_address, route.format);
+        const CommandRefusal refusal =
+            codec.RefusalOf(command, CheckedAddress(route), route.format);
         if (refusal.why == CommandRefusal::Why::Address) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
                                                                 .arg(camera)
@@ -818,7 +893,7 @@ void Station::RelayFrame(const WireFrame& frame) {
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
     return CodecFor(route.format.protocol)
-               .RefusalOf(command, route.wire_address, route.format)
+               .RefusalOf(command, CheckedAddress(route), route.format)
                .why == CommandRefusal::Why::None;
 }
 
@@ -837,6 +912,8 @@ bool Station::CameraLinkReady(int camera) const {
             return m_links.serial.IsOpen();
         case TransportKind::Udp:
             return m_links.udp.CanSend();
+        case TransportKind::Site:
+            return m_links.site.IsPlugged();
         case TransportKind::Tcp:
             break;
     }
@@ -869,7 +946,8 @@ void Station::Deliver(int camera, const Route& route, const EncodedCommand& enco
 
 void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                        const CameraCommand& command) {
-    if (!HasRoute(route)) {
+    // A desk of a site marks a camera its site does not own at the device field instead.
+    if (!HasRoute(route) && !IsDeskOfSite()) {
         // Once per camera until the lists change: a held key must not stack boxes.
         const auto number = static_cast<std::size_t>(camera);
         if (number < m_told_no_route.size() && !m_told_no_route[number]) {
@@ -883,7 +961,7 @@ void Station::SendPart(int camera, const Route& route, const TimedFrame& part, s
     message.kind = KindOf(command);
     message.moves_axes = MovesAxes(command);
     message.part = static_cast<std::uint8_t>(index);
-    message.payload = part.frame;
+    message.payload = PayloadFor(route, part, command);
     const std::uint64_t id = m_exchanges.Send(message);
     if (!HasRoute(route)) {
         return;

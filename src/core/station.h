@@ -73,6 +73,15 @@ public:
     // The next (step 1) or previous (step -1) address, wrapping within 1..64, selected as above;
     // the window shows the new number.
     void SelectNextDevice(int step);
+    // The keypad as a desk of a site: from now on the cameras the site owns, each by its row
+    // (transport Site: a command goes as an intent through the site's link, UseSiteLink), are
+    // the only cameras reached, in place of every route the settings give, and no link of the
+    // keypad's own is opened. Nothing: the settings' routes again. Decided before the links
+    // open (the keypad's start); the settings themselves are kept as they are.
+    void UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras);
+    bool IsDeskOfSite() const { return m_site_cameras.has_value(); }
+    // The program's link to its site (nullptr: none); messages to a site are refused without.
+    void UseSiteLink(Transport* link) { m_links.site.Plug(link); }
     // The settings from now on, wherever they come from (the store, a tool's options, a test):
     // their working copies derived and the camera table rebuilt as below.
     void UseSettings(const Settings& next);
@@ -294,6 +303,11 @@ private:
     // waits there, or, on the serial line, a camera on it moves (its stop must never wait behind
     // a query and the answer's turn on a half-duplex line).
     bool QueryMustWait(const Route& route) const;
+    // The settings routes and links are made from: the settings, or for a desk of a site the
+    // site's cameras alone, with no link of the keypad's own.
+    Settings RoutedSettings() const;
+    // A site refused a desk's intent: nothing of the desk's moves the camera.
+    void RefusedBySite(const OutgoingMessage& message);
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.
     void ForgetMotionIfStill();
@@ -305,6 +319,7 @@ private:
     WireTap m_wire;
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;
+    std::optional<std::map<int, CameraRow>> m_site_cameras;
     std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
     CameraExchanges m_exchanges;
     MotionLedger m_ledger;

@@ -114,6 +114,11 @@ private:
     using Conversation = CameraConversation;
 
     bool Paced(const Route& route) const;
+    // A command for a transport whose far end takes commands, not frames (a site): handed over
+    // as it is, its result the transport's.
+    void Carry(const OutgoingMessage& message);
+    // A note on the wire about the message, on its link.
+    void NoteAbout(const OutgoingMessage& message, const QString& text) const;
     Conversation& ConversationFor(int camera, const Route& route);
     Conversation* ConversationAt(TransportKind transport, const Endpoint& from, int wire_address);
     void Offer(Conversation& talk, const OutgoingMessage& message);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "command/camera_command.h"
 #include "links/route.h"
 #include "protocol/wire_frame.h"
 
@@ -28,8 +29,9 @@ struct HttpRequest {
     bool operator==(const HttpRequest&) const = default;
 };
 
-// What a message carries: a frame of bytes for the serial line, UDP and TCP, or a request.
-using Payload = std::variant<WireFrame, HttpRequest>;
+// What a message carries: a frame of bytes for the serial line, UDP and TCP, a request, or for
+// a camera a site owns the command itself, which the site encodes for the camera's own line.
+using Payload = std::variant<WireFrame, HttpRequest, CameraCommand>;
 
 // One message on its way to a camera: for which camera, on which route, what it is, and the
 // bytes or request itself. The id tells its result apart from every other message's.
@@ -47,6 +49,7 @@ struct OutgoingMessage {
     Payload payload;
 
     const WireFrame* Frame() const { return std::get_if<WireFrame>(&payload); }
+    const CameraCommand* Command() const { return std::get_if<CameraCommand>(&payload); }
     // Whether a stop for its camera takes it out of a queue: it would start an axis after the stop.
     bool MovesCamera() const { return kind == MessageKind::Motion || moves_axes; }
 };

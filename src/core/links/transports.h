@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "links/network_link.h"
+#include "links/plugged_transport.h"
 #include "links/serial_link.h"
 #include "links/tcp_link.h"
 
@@ -23,6 +24,8 @@ public:
                 break;
             case TransportKind::Tcp:
                 return tcp;
+            case TransportKind::Site:
+                return site;
         }
         return udp;
     }
@@ -30,4 +33,7 @@ public:
     SerialLink serial;
     NetworkLink udp;
     TcpLink tcp;
+    // A keypad that is a desk of a site reaches the site's cameras through the site's broker,
+    // by the link the program plugs in.
+    PluggedTransport site{TransportKind::Site, QStringLiteral("not a desk of any site")};
 };

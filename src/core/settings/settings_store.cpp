@@ -447,6 +447,35 @@ StoreFailure SettingsStore::SaveRemoteSettings(const RemoteSettings& remote) {
                    {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)}});
 }
 
+SiteDeskSettings SettingsStore::LoadSiteDeskSettings() const {
+    SiteDeskSettings site;
+    if (!m_refused.isEmpty()) {
+        return site;
+    }
+    const auto text = [this](const char* name) {
+        return ReadText(QStringLiteral("Site/") + QLatin1String(name))
+            .value_or(QString())
+            .trimmed();
+    };
+    site.enabled = text("Enabled").toLower() == QLatin1String("true");
+    site.broker = text("Broker");
+    site.site = text("Name");
+    site.desk = text("Desk");
+    site.user = text("User");
+    site.ca_file = text("CaFile");
+    return site;
+}
+
+StoreFailure SettingsStore::SaveSiteDeskSettings(const SiteDeskSettings& site) {
+    return Commit({{QStringLiteral("Site/Enabled"),
+                    site.enabled ? QStringLiteral("true") : QStringLiteral("false")},
+                   {QStringLiteral("Site/Broker"), site.broker},
+                   {QStringLiteral("Site/Name"), site.site},
+                   {QStringLiteral("Site/Desk"), site.desk},
+                   {QStringLiteral("Site/User"), site.user},
+                   {QStringLiteral("Site/CaFile"), site.ca_file}});
+}
+
 QString SettingsStore::Folder() const {
     if (m_file) {
         return QFileInfo(m_file->Path()).absolutePath();

@@ -15,6 +15,7 @@
 #include "settings/remote_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "settings/site_desk_settings.h"
 #include "settings/window_position_source.h"
 
 class PrivateCopyFolder;
@@ -94,6 +95,10 @@ public:
     // returned, named "RemoteControl/<name>", and the group is written.
     std::vector<ResetValue> LoadRemoteSettings(RemoteSettings& remote);
     StoreFailure SaveRemoteSettings(const RemoteSettings& remote);
+    // Reads the "Site" group (site_desk_settings.h); a value missing is empty, and nothing is
+    // written.
+    SiteDeskSettings LoadSiteDeskSettings() const;
+    StoreFailure SaveSiteDeskSettings(const SiteDeskSettings& site);
     // The folder the store's file is in, for files kept beside it; the user's configuration
     // folder for a store that is no file.
     QString Folder() const;

@@ -104,7 +104,7 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
         const Clock::time_point round = Clock::now();
         MeasureFloor(udp, target, listener, samples);
         const std::string message =
-            TextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
+            MaskedTextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
                                    R"("motion": "right", "hold_ms": 10000})"
                                  : R"({"id": 2, "command": "release", "camera": 1})");
         MeasureRelay(relay, message, listener, samples);

@@ -223,6 +223,22 @@ void Station::SetUpSerialCameras() {
     }
 }
 
+bool Station::CameraLinkReady(int camera) const {
+    const Route route = m_router.RouteFor(camera);
+    if (!Router::HasRoute(route)) {
+        return false;
+    }
+    switch (route.link) {
+        case LinkKind::Serial:
+            return m_serial.IsOpen() && !m_serial.IsAway();
+        case LinkKind::Network:
+            return m_network.CanSend();
+        case LinkKind::Tcp:
+            return true;
+    }
+    return false;
+}
+
 void Station::PointAtCurrentAddress() {
     m_router.PointAt(keypad.current_address);
 }

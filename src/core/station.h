@@ -119,6 +119,10 @@ public:
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
+    // Whether the camera's link could take a frame now: the serial port open and its device
+    // there, the network's send socket open; a TCP camera's link always (it connects when a
+    // message comes, and tells when it cannot). False for a camera with no route.
+    bool CameraLinkReady(int camera) const;
     // Whether the current camera moves: it was sent a motion and no stop has reached the wire
     // on that route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;

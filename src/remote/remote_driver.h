@@ -5,6 +5,7 @@
 #include "dead_man.h"
 #include "remote_reply.h"
 #include "remote_request.h"
+#include "settings/preset_names.h"
 
 class Station;
 
@@ -29,12 +30,17 @@ public:
     bool Driving() const { return !m_dead_man.Holds().empty(); }
     // The motion in force on the camera in the virtual camera's words, "none" when it is still.
     QString MovingOf(int camera) const;
+    // The operator's names for the cameras' presets.
+    PresetNames& Presets() { return m_presets; }
+    const PresetNames& Presets() const { return m_presets; }
 
 signals:
     void CameraSelected(int camera);
     void MotionStarted(int camera, const QString& motion);
     void MotionStopped(int camera);
     void DrivingChanged(bool driving);
+    void SpeedChanged(int speed);
+    void PresetsChanged(int camera);
 
 private:
     void Select(int camera);
@@ -43,9 +49,14 @@ private:
     void StopCamera(int camera);
     void StopAll();
     RemoteReply CameraReply(int camera) const;
+    RemoteReply Release(std::optional<int> camera);
+    RemoteReply NamePresets(const RemoteRequest& request);
+    // 503 when the camera's link cannot send now, with the reason; nothing when it can.
+    std::optional<RemoteReply> LinkRefusal(int camera) const;
     void TellDriving();
 
     Station& m_station;
     DeadMan m_dead_man;
+    PresetNames m_presets;
     bool m_driving = false;
 };

@@ -37,27 +37,31 @@ QString LinkKindName(LinkKind link) {
     return QStringLiteral("udp");
 }
 
-// Every camera that the table gives a route, with its protocol, its way (and endpoint on the
-// network), whether it moves, and whether it went silent: a camera that answers its messages
-// and stopped doing so, and has not answered since.
+QString EndpointOf(const Station& station, const Route& route) {
+    const quint16 port = route.port != 0 ? route.port : station.settings.IPPort;
+    return QStringLiteral("%1:%2").arg(InetNtoa(route.endpoint)).arg(port);
+}
+
+// Every camera the settings name that the table gives a route, with its name, its protocol, its
+// way (and endpoint on the network), whether it moves, and whether it went silent: a camera that
+// answers its messages and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     const CameraTable table(station.settings);
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!Router::HasRoute(route)) {
+        if (!CameraIsConfigured(station.settings, camera) || !Router::HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
             {QStringLiteral("camera"), camera},
+            {QStringLiteral("name"), CameraNameOf(station.settings, camera)},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
             {QStringLiteral("link"), LinkKindName(route.link)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
             {QStringLiteral("silent"), station.CameraIsSilent(camera)}};
         if (route.link != LinkKind::Serial) {
-            const quint16 port = route.port != 0 ? route.port : station.settings.IPPort;
-            entry.insert(QStringLiteral("endpoint"),
-                         QStringLiteral("%1:%2").arg(InetNtoa(route.endpoint)).arg(port));
+            entry.insert(QStringLiteral("endpoint"), EndpointOf(station, route));
         }
         cameras.append(entry);
     }
@@ -102,6 +106,28 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
         {QStringLiteral("cameras"), Cameras(station, driver)},
         {QStringLiteral("position"), PositionState(station)},
     };
+}
+
+QString LinkNameOf(const Station& station, int camera) {
+    const Route route = CameraTable(station.settings).RouteFor(camera);
+    if (!Router::HasRoute(route)) {
+        return QStringLiteral("no route");
+    }
+    if (route.link == LinkKind::Serial) {
+        return QStringLiteral("serial ") + SerialLink::PortNameFor(station.settings);
+    }
+    return LinkKindName(route.link) + QLatin1Char(' ') + EndpointOf(station, route);
+}
+
+QString CameraNameOf(const Settings& settings, int camera) {
+    const auto row = settings.CameraRows.find(camera);
+    return row == settings.CameraRows.end() ? QString() : row->second.name;
+}
+
+bool CameraIsConfigured(const Settings& settings, int camera) {
+    return settings.CameraRows.contains(camera) ||
+           (camera >= 0 && camera <= kHighestDeviceAddress &&
+            BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
 }
 
 const char* ProtocolNameOf(const Settings& settings, int camera) {

@@ -38,6 +38,8 @@ public:
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
     AssemblyBuffer& Buffer() override { return m_buffer; }
     bool IsReceiving() const { return m_receive_socket != nullptr; }
+    // Whether a frame could be sent now: the send socket is open.
+    bool CanSend() const { return m_send_socket != nullptr; }
 
     // Cameras that answer (VISCA) answer to the port a message came from: what comes back to the
     // send socket goes to the sink, with where it came from.

@@ -265,6 +265,12 @@ void RemoteConnection::Write(const QByteArray& bytes) {
         return;
     }
     m_socket->write(bytes);
+    // Qt holds what is written until the event loop's next turn: what the kernel can take is
+    // handed to it first, so that only what a client leaves unread counts.
+    if (m_socket->bytesToWrite() > kMaxQueuedOutput && !m_socket->flush()) {
+        Abort();
+        return;
+    }
     if (m_socket->bytesToWrite() > kMaxQueuedOutput) {
         // A client that does not read what it is sent is not kept on.
         Abort();

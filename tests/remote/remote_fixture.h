@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "remote_server.h"
@@ -101,4 +102,67 @@ public:
 
 private:
     QNetworkAccessManager m_manager;
+};
+
+// A client of raw bytes on its own TCP connection (from another loopback address when given), to
+// send what no well-behaved client would and read the replies as they come.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, quint32 from = 0x7F000001) {
+        if (from != 0x7F000001) {
+            m_socket.bind(QHostAddress(from), 0);
+        }
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected(5000);
+    }
+    static QByteArray Get(const QByteArray& path, const QByteArray& headers = {}) {
+        return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+    }
+    void Send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // Whether a whole reply came within the time, events running meanwhile; its status and body
+    // are then Status() and Body().
+    bool ReplyWithin(int milliseconds) {
+        QCoreApplication::processEvents();
+        return TakeReply() || QTest::qWaitFor([this] { return TakeReply(); }, milliseconds);
+    }
+    // Whether the server closed the connection, waiting up to the time for it.
+    bool ClosedWithin(int milliseconds) {
+        return QTest::qWaitFor(
+            [this] {
+                m_in += m_socket.readAll();
+                return m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            milliseconds);
+    }
+    int Status() const { return m_status; }
+    const QByteArray& Body() const { return m_body; }
+    QTcpSocket& Socket() { return m_socket; }
+
+private:
+    bool TakeReply() {
+        m_in += m_socket.readAll();
+        const qsizetype head_end = m_in.indexOf("\r\n\r\n");
+        if (head_end < 0) {
+            return false;
+        }
+        const QByteArray head = m_in.left(head_end).toLower();
+        const qsizetype field = head.indexOf("content-length:");
+        const qsizetype length =
+            field < 0 ? 0 : head.mid(field + 15, head.indexOf('\r', field) - field - 15).trimmed().toLongLong();
+        if (m_in.size() < head_end + 4 + length) {
+            return false;
+        }
+        m_status = m_in.mid(9, 3).toInt();
+        m_body = m_in.mid(head_end + 4, length);
+        m_in.remove(0, head_end + 4 + length);
+        return true;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    int m_status = 0;
+    QByteArray m_body;
 };

@@ -44,7 +44,8 @@ class TestRemoteWindow : public QObject {
 
 private slots:
     // Off at first; turned on at a port typed in the window, it shows where it listens, the
-    // token (copied on a click), a curl example that works, and who is connected.
+    // token (copied on a click), a curl example that works, and the clients with the token
+    // connected now.
     void turn_on_copy_and_see_clients() {
         RemoteDesk desk;
         RemoteWindow& window = *desk.window;
@@ -65,8 +66,13 @@ private slots:
         window.CopyButton().click();
         QCOMPARE(QGuiApplication::clipboard()->text(), window.TokenField().text());
 
+        // A connection is listed once it has made a request with the token.
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        QCOMPARE(window.ClientList().count(), 0);
+        client.write("GET /api/v1/state HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                     window.TokenField().text().toLatin1() + "\r\n\r\n");
         QTRY_COMPARE(window.ClientList().count(), 1);
         QVERIFY(window.ClientList().item(0)->text().startsWith(QStringLiteral("127.0.0.1:")));
         client.abort();

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "cameras/cameras_window.h"
+#include "exit_sequence.h"
 #include "config/config_dialog.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
@@ -43,6 +44,15 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
+    // A signal is a way out like Escape: the cameras are stopped at once, the keypad closes as
+    // Escape closes it (its opacity kept), and every window's loop ends, a message box's too.
+    connect(&m_exit_signals, &ExitSignals::Received, this, [this] {
+        StopEveryCameraBeforeExit(m_station, m_remote);
+        if (m_keypad) {
+            m_keypad->reject();
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 int Application::Run() {
@@ -73,14 +83,15 @@ int Application::Run() {
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
         ConnectRemote(keypad, m_remote);
         m_messages.SetMainWindow(&keypad);
+        m_keypad = &keypad;
         keypad.exec();
+        m_keypad = nullptr;
         monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
     // (a stop refused and still owed, a remote move) is stopped before the program ends.
-    m_remote.Stop();
-    m_station.StopEveryCamera();
+    StopEveryCameraBeforeExit(m_station, m_remote);
     // The keypad is gone, so a box owned by no window says it; told once, as the position that
     // the exit could not write is tried again here. A store refused at the start was told then.
     const StoreFailure failure = m_store.WriteHue(m_station.hue_to_save);

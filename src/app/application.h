@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include "exit_signals.h"
 #include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
@@ -58,6 +59,9 @@ private:
     // After the station, so that it goes first: its last remote motions are stopped through it.
     RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
+    // SIGTERM, SIGINT and SIGHUP end the program the way Escape does.
+    ExitSignals m_exit_signals;
+    KeypadWindow* m_keypad = nullptr;
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };

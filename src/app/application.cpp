@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSlider>
 
 #include "cameras/cameras_window.h"
 #include "exit_sequence.h"
@@ -10,9 +11,11 @@
 #include "gamepad_source.h"
 #include "input/input_help.h"
 #include "input/keyboard_control.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
+#include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -143,6 +146,11 @@ RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
                      &KeypadWindow::ShowCurrentDevice);
     QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
                      &KeypadWindow::ShowRemoteDriving);
+    // The slider follows a speed set remotely, and sets it on the keypad as a drag would; its
+    // top is the fastest (speed = 100 - position).
+    QObject::connect(&remote, &RemoteControl::SpeedChanged, &keypad, [&keypad](int speed) {
+        FindControl<QSlider>(keypad, keypad_ids::kSpeedSlider)->setValue(100 - speed);
+    });
     // The keypad's child, like the monitor, so that the keypad's modality leaves it usable.
     auto* window = new RemoteWindow(remote, &keypad);
     QObject::connect(&keypad, &KeypadWindow::RemoteRequested, window, &RemoteWindow::ShowRaised);

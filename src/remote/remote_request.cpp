@@ -114,8 +114,7 @@ private:
         return field == QLatin1String("motion") || field == QLatin1String("number") ||
                field == QLatin1String("on") ||
                (field == QLatin1String("speed") && action == RemoteAction::Speed) ||
-               (field == QLatin1String("camera") &&
-                (action == RemoteAction::Select || action == RemoteAction::Presets));
+               (field == QLatin1String("camera") && action == RemoteAction::Select);
     }
 
     std::optional<RequestError> ReadField(const QString& field) {

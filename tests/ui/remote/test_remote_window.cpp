@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -123,6 +124,27 @@ private slots:
                  200);
         QCOMPARE(FindControl<QLineEdit>(*desk.keypad, keypad_ids::kDeviceNumber)->text(),
                  QStringLiteral("5"));
+
+        // A speed set remotely moves the slider (its top the fastest), and the keypad drives at it.
+        QCOMPARE(http.Post(QUrl(base + "/speed"), R"({"speed": 30})", desk.remote.Token()).status,
+                 200);
+        QCOMPARE(FindControl<QSlider>(*desk.keypad, keypad_ids::kSpeedSlider)->value(), 70);
+        QCOMPARE(desk.station.keypad.keypad_speed, 30);
+    }
+
+    // The names and web pages typed in the window are let in from then on, and stored.
+    void names_and_pages_let_in() {
+        RemoteDesk desk;
+        RemoteWindow& window = *desk.window;
+        window.HostNamesField().setText(QStringLiteral(" studio-pc.local , 10.0.0.5"));
+        emit window.HostNamesField().editingFinished();
+        window.OriginsField().setText(QStringLiteral("http://panel.local:8080"));
+        emit window.OriginsField().editingFinished();
+        QCOMPARE(desk.remote.Stored().host_names, (QStringList{"studio-pc.local", "10.0.0.5"}));
+        QCOMPARE(desk.remote.Stored().origins, QStringList{"http://panel.local:8080"});
+        const QSettings raw(desk.dir.filePath("Talvero.conf"), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("RemoteControl/HostNames")).toStringList().join(','),
+                 QStringLiteral("studio-pc.local,10.0.0.5"));
     }
 };
 

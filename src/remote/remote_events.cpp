@@ -3,6 +3,7 @@
 #include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 #include "remote_state.h"
+#include "station.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
             event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("name"), CameraNameOf(station.settings, change.camera));
             break;
         case StationChange::Kind::LinkLost:
         case StationChange::Kind::LinkBack:

@@ -105,8 +105,8 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
         MeasureFloor(udp, target, listener, samples);
         const std::string message =
             MaskedTextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
-                                   R"("motion": "right", "hold_ms": 10000})"
-                                 : R"({"id": 2, "command": "release", "camera": 1})");
+                                         R"("motion": "right", "hold_ms": 10000})"
+                                       : R"({"id": 2, "command": "release", "camera": 1})");
         MeasureRelay(relay, message, listener, samples);
         std::this_thread::sleep_until(round + pace / 2);
         const Clock::time_point start = Clock::now();

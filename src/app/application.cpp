@@ -5,8 +5,8 @@
 #include <QSlider>
 
 #include "cameras/cameras_window.h"
-#include "exit_sequence.h"
 #include "config/config_dialog.h"
+#include "exit_sequence.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
 #include "input/input_help.h"

@@ -11,7 +11,6 @@
 #include "remote_client_id.h"
 #include "remote_clock.h"
 
-
 // The remote control's dead-man: every motion a remote client holds has a time by which it must
 // be renewed or released. One that runs out, one whose client went away and every one still
 // held when the server is turned off ends with a stop, given to the stop callback: a button

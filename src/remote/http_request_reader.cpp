@@ -179,8 +179,8 @@ HttpRequestReader::State HttpRequestReader::ParseHead(const QByteArray& head) {
         m_request.headers.emplace_back(line.left(colon).toLower(), line.mid(colon + 1).trimmed());
     }
     const QByteArray connection = m_request.Header("connection").toLower();
-    m_request.keep_alive = m_request.http10 ? connection.contains("keep-alive")
-                                            : !connection.contains("close");
+    m_request.keep_alive =
+        m_request.http10 ? connection.contains("keep-alive") : !connection.contains("close");
 
     const bool has_length = m_request.HasHeader("content-length");
     if (m_request.HasHeader("transfer-encoding")) {
@@ -244,10 +244,10 @@ HttpRequestReader::State HttpRequestReader::ReadChunks() {
                 return State::NeedMore;
             }
             if (m_buffer.size() < 2) {
-                return m_buffer == "\r" || m_buffer.isEmpty() ? State::NeedMore
-                                                               : Fail(400, QStringLiteral(
-                                                                               "a chunk does not end "
-                                                                               "with CRLF"));
+                return m_buffer == "\r" || m_buffer.isEmpty()
+                           ? State::NeedMore
+                           : Fail(400, QStringLiteral("a chunk does not end "
+                                                      "with CRLF"));
             }
             if (!m_buffer.startsWith("\r\n")) {
                 return Fail(400, QStringLiteral("a chunk does not end with CRLF"));

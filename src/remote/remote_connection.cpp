@@ -95,7 +95,9 @@ void RemoteConnection::Start() {
 }
 
 QString RemoteConnection::Peer() const {
-    return QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    return QStringLiteral("%1:%2")
+        .arg(m_socket->peerAddress().toString())
+        .arg(m_socket->peerPort());
 }
 
 QHostAddress RemoteConnection::PeerAddress() const {
@@ -167,7 +169,8 @@ void RemoteConnection::ReadFrames() {
         switch (event->kind) {
             case WebSocketEvent::Kind::Text:
                 if (!IsUtf8(event->payload)) {
-                    CloseWebSocket(CloseCode::InvalidData, QStringLiteral("text that is not UTF-8"));
+                    CloseWebSocket(CloseCode::InvalidData,
+                                   QStringLiteral("text that is not UTF-8"));
                     return;
                 }
                 m_handler.HandleMessage(*this, *event);
@@ -197,10 +200,10 @@ void RemoteConnection::Reply(int status, const QByteArray& body, bool close,
         return;
     }
     const bool closing = close || !m_keep_alive;
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) +
-                       "\r\nContent-Type: application/json\r\nContent-Length: " +
-                       QByteArray::number(body.size()) + "\r\n" + extra_headers +
-                       (closing ? "Connection: close\r\n\r\n" : "\r\n") + body;
+    QByteArray reply =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n" + extra_headers + (closing ? "Connection: close\r\n\r\n" : "\r\n") + body;
     if (delay.count() <= 0) {
         Write(reply);
         if (closing) {
@@ -228,9 +231,10 @@ void RemoteConnection::Reply(int status, const QByteArray& body, bool close,
 }
 
 void RemoteConnection::Upgrade(const QByteArray& accept) {
-    Write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          "Sec-WebSocket-Accept: " +
-          accept + "\r\n\r\n");
+    Write(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        accept + "\r\n\r\n");
     m_web_socket = std::make_unique<WebSocketReader>(kMaxWebSocketMessage);
     m_timer->Cancel();
     m_armed_at.reset();
@@ -330,8 +334,9 @@ void RemoteConnection::OnDeadline() {
     } else if (m_request_started) {
         m_keep_alive = false;
         m_request_started.reset();
-        Reply(408, ErrorBody(QStringLiteral("the request did not come whole within %1 ms")
-                                 .arg(kRequestDeadline.count())),
+        Reply(408,
+              ErrorBody(QStringLiteral("the request did not come whole within %1 ms")
+                            .arg(kRequestDeadline.count())),
               true);
     } else {
         CloseAfterWriting();

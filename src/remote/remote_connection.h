@@ -16,7 +16,6 @@
 class QTcpSocket;
 class RemoteConnection;
 
-
 // What the server does with what a connection reads.
 class ConnectionHandler {
 public:

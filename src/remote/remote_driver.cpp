@@ -89,7 +89,8 @@ RemoteReply RemoteDriver::Release(std::optional<int> camera) {
         QStringList links;
         for (const int number : owed) {
             cameras.append(number);
-            links << QStringLiteral("camera %1 on %2").arg(number).arg(LinkNameOf(m_station, number));
+            links
+                << QStringLiteral("camera %1 on %2").arg(number).arg(LinkNameOf(m_station, number));
         }
         return {503,
                 {{QStringLiteral("error"),
@@ -105,14 +106,16 @@ RemoteReply RemoteDriver::NamePresets(const RemoteRequest& request) {
     const int camera = request.camera.value_or(m_station.keypad.current_address);
     if (request.preset_names) {
         if (const StoreFailure failure = m_presets.Set(camera, *request.preset_names)) {
-            return {503, {{QStringLiteral("error"),
-                           QStringLiteral("the names cannot be stored: %1").arg(*failure)}}};
+            return {503,
+                    {{QStringLiteral("error"),
+                      QStringLiteral("the names cannot be stored: %1").arg(*failure)}}};
         }
         emit PresetsChanged(camera);
     }
     QJsonArray presets;
     for (const auto& [number, name] : m_presets.Of(camera)) {
-        presets.append(QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("name"), name}});
+        presets.append(
+            QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("name"), name}});
     }
     return {200, {{QStringLiteral("camera"), camera}, {QStringLiteral("presets"), presets}}};
 }

@@ -40,8 +40,8 @@ inline constexpr int kCommandsPerSecond = 100;
 
 // Wrong tokens: the reply to each waits, on its own connection, kGuessDelay doubled for each
 // earlier wrong token on that connection; and once more than kFreeGuesses wrong tokens came in
-// kGuessWindow from anyone, kGuessDelay doubled for each further one. Both up to kLongestGuessDelay.
-// A request with the right token never waits.
+// kGuessWindow from anyone, kGuessDelay doubled for each further one. Both up to
+// kLongestGuessDelay. A request with the right token never waits.
 inline constexpr std::chrono::milliseconds kGuessDelay{250};
 inline constexpr int kFreeGuesses = 10;
 inline constexpr std::chrono::milliseconds kGuessWindow{60000};

@@ -226,7 +226,8 @@ private:
                 return Bad(field, *problem);
             }
             if (!names.emplace(std::get<int>(number), name).second) {
-                return Bad(field, QStringLiteral("preset %1 is named twice").arg(std::get<int>(number)));
+                return Bad(field,
+                           QStringLiteral("preset %1 is named twice").arg(std::get<int>(number)));
             }
         }
         std::erase_if(names, [](const auto& entry) { return entry.second.isEmpty(); });

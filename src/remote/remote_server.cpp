@@ -81,7 +81,8 @@ RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent
     connect(&m_driver, &RemoteDriver::PresetsChanged, this,
             [this](int camera) { Tell(CameraEvent("presets-changed", camera)); });
     connect(&m_driver, &RemoteDriver::SpeedChanged, this, [this](int speed) {
-        Tell({{QStringLiteral("event"), QStringLiteral("speed")}, {QStringLiteral("speed"), speed}});
+        Tell(
+            {{QStringLiteral("event"), QStringLiteral("speed")}, {QStringLiteral("speed"), speed}});
         emit SpeedChanged(speed);
     });
 }
@@ -202,15 +203,15 @@ void RemoteServer::HandleRequest(RemoteConnection& connection, HttpRequest reque
     }
     if (!HostAllowed(request.Header("host"), connection.LocalAddress(), Port(), m_host_names)) {
         refuse(Refused(421, QStringLiteral("this server is not reached by the name %1; the "
-                                         "operator may list it in the remote control window")
-                              .arg(QString::fromLatin1(request.Header("host")).left(64))),
+                                           "operator may list it in the remote control window")
+                                .arg(QString::fromLatin1(request.Header("host")).left(64))),
                true);
         return;
     }
     if (!OriginAllowed(request.Header("origin"), m_origins)) {
         refuse(Refused(403, QStringLiteral("requests from the page %1 are not taken; the operator "
-                                         "may list it in the remote control window")
-                              .arg(QString::fromLatin1(request.Header("origin")).left(64))),
+                                           "may list it in the remote control window")
+                                .arg(QString::fromLatin1(request.Header("origin")).left(64))),
                true);
         return;
     }
@@ -223,17 +224,17 @@ void RemoteServer::HandleRequest(RemoteConnection& connection, HttpRequest reque
         }
         return;
     }
-    const QByteArray token = TokenOfRequest(
-        request.Header("authorization"),
-        QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(QStringLiteral("token"),
-                                                                      QUrl::FullyDecoded));
+    const QByteArray token =
+        TokenOfRequest(request.Header("authorization"),
+                       QUrlQuery(QString::fromLatin1(request.query))
+                           .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded));
     if (!TokenMatches(token, m_token)) {
         // Only the connection that guessed waits, longer at each guess and once guesses come
         // thick from anywhere; a request with the right token never does.
         const std::chrono::milliseconds wait = m_guesses.Failed(connection.WrongTokens());
         connection.CountWrongToken();
-        connection.Reply(401, Json(Refused(401, QStringLiteral("wrong or missing token")).body), false,
-                         wait);
+        connection.Reply(401, Json(Refused(401, QStringLiteral("wrong or missing token")).body),
+                         false, wait);
         return;
     }
     if (!connection.Authenticated()) {
@@ -262,25 +263,25 @@ std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
     const auto wrong_method = [&](const char* method) {
         extra_headers = QByteArray("Allow: ") + method + "\r\n";
         return Refused(405, QStringLiteral("%1 takes %2")
-                              .arg(QString::fromLatin1(request.path), QLatin1String(method)));
+                                .arg(QString::fromLatin1(request.path), QLatin1String(method)));
     };
     if (const std::optional<int> camera = PresetsCamera(request.path)) {
         if (*camera == 0) {
-            return Refused(404, QStringLiteral("no camera there: cameras are 1 to %1")
-                                  .arg(kHighestDeviceAddress));
+            return Refused(
+                404,
+                QStringLiteral("no camera there: cameras are 1 to %1").arg(kHighestDeviceAddress));
         }
         if (request.method != "GET" && request.method != "PUT") {
             return wrong_method("GET, PUT");
         }
         return Command(RemoteAction::Presets, camera, request, address);
     }
-    const std::optional<RemoteAction> action =
-        request.path.startsWith(kApiPath) ? ActionAt(request.path.mid(kApiPath.size()))
-                                          : std::nullopt;
+    const std::optional<RemoteAction> action = request.path.startsWith(kApiPath)
+                                                   ? ActionAt(request.path.mid(kApiPath.size()))
+                                                   : std::nullopt;
     if (!action) {
-        return Refused(404,
-                     QStringLiteral("no route %1: see /api/v1/openapi.json")
-                         .arg(QString::fromLatin1(request.path.left(128))));
+        return Refused(404, QStringLiteral("no route %1: see /api/v1/openapi.json")
+                                .arg(QString::fromLatin1(request.path.left(128))));
     }
     const char* method = *action == RemoteAction::State ? "GET" : "POST";
     if (request.method != method) {
@@ -303,8 +304,8 @@ RemoteReply RemoteServer::Command(RemoteAction action, std::optional<int> path_c
         // The camera is the path's; a body names only the presets, and only to PUT them.
         const bool put = request.method == "PUT";
         if (command.camera) {
-            return ErrorReply({400, QStringLiteral("camera"),
-                               QStringLiteral("the camera is in the path")});
+            return ErrorReply(
+                {400, QStringLiteral("camera"), QStringLiteral("the camera is in the path")});
         }
         if (put != command.preset_names.has_value()) {
             return ErrorReply({400, QStringLiteral("presets"),
@@ -326,9 +327,9 @@ std::optional<RemoteReply> RemoteServer::OpenWebSocket(RemoteConnection& connect
         return Refused(400, QStringLiteral("not a WebSocket handshake"));
     }
     if (request.Header("sec-websocket-version") != "13") {
-        connection.Reply(426,
-                         Json(Refused(426, QStringLiteral("WebSocket version 13 is spoken here")).body),
-                         true, {}, "Sec-WebSocket-Version: 13\r\n");
+        connection.Reply(
+            426, Json(Refused(426, QStringLiteral("WebSocket version 13 is spoken here")).body),
+            true, {}, "Sec-WebSocket-Version: 13\r\n");
         return std::nullopt;
     }
     connection.Upgrade(WebSocketAccept(request.Header("sec-websocket-key")));

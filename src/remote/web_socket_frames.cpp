@@ -49,7 +49,8 @@ QByteArray WebSocketAccept(const QByteArray& key) {
 }
 
 bool IsWebSocketKey(const QByteArray& key) {
-    const auto decoded = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == 16;
 }
 
@@ -108,7 +109,8 @@ std::optional<WebSocketEvent> WebSocketReader::Next() {
             }
             const qsizetype so_far = opcode == kOpContinuation ? m_message.size() : 0;
             if (length > static_cast<quint64>(m_most - so_far)) {
-                return Fail(CloseCode::TooBig, QStringLiteral("a message over %1 bytes").arg(m_most));
+                return Fail(CloseCode::TooBig,
+                            QStringLiteral("a message over %1 bytes").arg(m_most));
             }
         }
         header += 4;  // the mask

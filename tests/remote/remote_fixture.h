@@ -158,7 +158,8 @@ public:
                 if (m_in.size() < 4) {
                     break;
                 }
-                length = (static_cast<unsigned char>(m_in[2]) << 8) | static_cast<unsigned char>(m_in[3]);
+                length = (static_cast<unsigned char>(m_in[2]) << 8) |
+                         static_cast<unsigned char>(m_in[3]);
                 header = 4;
             }
             if (m_in.size() < header + length) {
@@ -201,8 +202,11 @@ private:
         }
         const QByteArray head = m_in.left(head_end).toLower();
         const qsizetype field = head.indexOf("content-length:");
-        const qsizetype length =
-            field < 0 ? 0 : head.mid(field + 15, head.indexOf('\r', field) - field - 15).trimmed().toLongLong();
+        const qsizetype length = field < 0
+                                     ? 0
+                                     : head.mid(field + 15, head.indexOf('\r', field) - field - 15)
+                                           .trimmed()
+                                           .toLongLong();
         if (m_in.size() < head_end + 4 + length) {
             return false;
         }

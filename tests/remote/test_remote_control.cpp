@@ -104,10 +104,12 @@ private slots:
             RemoteControl remote(recorded.station, store);
             remote.Load();
             remote.SetPort(port);
-            remote.SetAllowed({QStringLiteral("studio-pc.local")}, {QStringLiteral("http://panel.local")});
+            remote.SetAllowed({QStringLiteral("studio-pc.local")},
+                              {QStringLiteral("http://panel.local")});
             remote.SetEnabled(true);
             const QByteArray body = QJsonDocument(QJsonObject{{"presets", named}}).toJson();
-            const HttpAnswer put = http.Send("PUT", QUrl(base.arg(port).arg(3)), body, remote.Token());
+            const HttpAnswer put =
+                http.Send("PUT", QUrl(base.arg(port).arg(3)), body, remote.Token());
             QCOMPARE(put.status, 200);
             QCOMPARE(put.body.value("presets").toArray(), named);
         }

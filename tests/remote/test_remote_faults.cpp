@@ -60,7 +60,8 @@ private slots:
         QTest::newRow("streamed in chunks") << chunks << 413;
         QTest::newRow("headers over 8 KiB") << head + "X-Pad: " + QByteArray(9000, 'x') << 431;
         QTest::newRow("length and chunked")
-            << head + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n" << 400;
+            << head + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << 400;
     }
     void limits_before_work() {
         QFETCH(QByteArray, request);
@@ -86,7 +87,8 @@ private slots:
         pipeline.Socket().setReadBufferSize(1024);
         QByteArray requests;
         for (int i = 0; i < kCommandsPerSecond; ++i) {
-            requests += RawClient::Get("/api/v1/state", "Authorization: Bearer " + f.token.toLatin1() + "\r\n");
+            requests += RawClient::Get("/api/v1/state",
+                                       "Authorization: Bearer " + f.token.toLatin1() + "\r\n");
         }
         RawClient socket(f.server.Port());
         QVERIFY(OpenRaw(socket, f.token));
@@ -114,7 +116,8 @@ private slots:
     void browsers_cannot_drive_it_data() {
         QTest::addColumn<QByteArray>("headers");
         QTest::addColumn<int>("status");
-        QTest::newRow("foreign origin") << QByteArray("Host: 127.0.0.1\r\nOrigin: http://evil.example\r\n") << 403;
+        QTest::newRow("foreign origin")
+            << QByteArray("Host: 127.0.0.1\r\nOrigin: http://evil.example\r\n") << 403;
         QTest::newRow("origin null") << QByteArray("Host: 127.0.0.1\r\nOrigin: null\r\n") << 403;
         QTest::newRow("rebound name") << QByteArray("Host: evil.example\r\n") << 421;
         QTest::newRow("rebound with port") << QByteArray("Host: evil.example:%PORT%\r\n") << 421;
@@ -131,13 +134,14 @@ private slots:
         QFETCH(int, status);
         RemoteFixture f;
         QVERIFY(f.bound);
-        f.server.Allow({QStringLiteral("studio-pc.local")}, {QStringLiteral("http://panel.local:8080")});
+        f.server.Allow({QStringLiteral("studio-pc.local")},
+                       {QStringLiteral("http://panel.local:8080")});
         headers.replace("%PORT%", QByteArray::number(f.server.Port()));
         const QByteArray body = R"({"motion": "right"})";
         RawClient client(f.server.Port());
         client.Send("POST /api/v1/press?token=" + f.token.toLatin1() + " HTTP/1.1\r\n" + headers +
-                    "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-                    "\r\n\r\n" + body);
+                    "Content-Type: text/plain\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QVERIFY(client.ReplyWithin(5000));
         QCOMPARE(client.Status(), status);
         QCOMPARE(f.Datagrams().size(), status == 200 ? 1 : 0);
@@ -157,7 +161,8 @@ private slots:
         RemoteFixture f(false);
         QVERIFY(f.bound);
         HttpClient http;
-        const HttpAnswer press = http.Post(f.Url("press"), R"({"camera": 1, "motion": "up"})", f.token);
+        const HttpAnswer press =
+            http.Post(f.Url("press"), R"({"camera": 1, "motion": "up"})", f.token);
         QCOMPARE(press.status, 503);
         QVERIFY(press.body.value("error").toString().contains("cannot send now"));
         QVERIFY(!f.server.Driver().Driving());
@@ -210,10 +215,12 @@ private slots:
 
         // The scheme's name in any case; an unknown route's JSON error.
         RawClient http(f.server.Port());
-        http.Send(RawClient::Get("/api/v1/state", "Authorization: bearer " + f.token.toLatin1() + "\r\n"));
+        http.Send(RawClient::Get("/api/v1/state",
+                                 "Authorization: bearer " + f.token.toLatin1() + "\r\n"));
         QVERIFY(http.ReplyWithin(5000));
         QCOMPARE(http.Status(), 200);
-        http.Send(RawClient::Get("/api/v1/nothing", "Authorization: Bearer " + f.token.toLatin1() + "\r\n"));
+        http.Send(RawClient::Get("/api/v1/nothing",
+                                 "Authorization: Bearer " + f.token.toLatin1() + "\r\n"));
         QVERIFY(http.ReplyWithin(5000));
         QCOMPARE(http.Status(), 404);
         QVERIFY(JsonOf(http.Body()).value("error").toString().contains("/api/v1/nothing"));

@@ -56,7 +56,8 @@ int Connect(quint16 port, in_addr_t from = INADDR_LOOPBACK) {
 
 // Sends what the socket takes now; false once the server closed it.
 bool Push(int fd, const QByteArray& bytes) {
-    const ssize_t sent = ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+    const ssize_t sent =
+        ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
     return sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
@@ -64,7 +65,8 @@ QByteArray MaskedText(const QByteArray& text) {
     return RawClient::Frame(1, text);
 }
 
-using Attack = std::function<void(quint16 port, const QByteArray& token, const std::atomic<bool>& stop)>;
+using Attack =
+    std::function<void(quint16 port, const QByteArray& token, const std::atomic<bool>& stop)>;
 
 // Opens connections one after another (up to most at once, and at most total in all), each given
 // first and then fed by feed at each round, and closed once the server has closed it.
@@ -107,97 +109,121 @@ class TestRemoteHostile : public QObject {
 private slots:
     void attack_data() {
         QTest::addColumn<Attack>("attack");
-        QTest::newRow("slowloris") << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
-            const QByteArray request = "GET /api/v1/state HTTP/1.1\r\n" + kHead + "X-Slow: ";
-            Crowd(port, stop, 200, 4000, [port] { return Connect(port); },
-                  [&](int fd, int round) { return Push(fd, request.mid(round % request.size(), 1)); });
-        });
-        QTest::newRow("body flood") << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
-            const QByteArray chunk(64 * 1024, 'x');
-            Crowd(port, stop, 20, 2000,
-                  [port] {
-                      const int fd = Connect(port);
-                      Push(fd, "POST /api/v1/press HTTP/1.1\r\n" + kHead +
-                                   "Content-Length: 1000000000000\r\n\r\n");
-                      return fd;
-                  },
-                  [&](int fd, int) { return Push(fd, chunk); });
-        });
-        QTest::newRow("chunked flood") << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
-            const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
-            Crowd(port, stop, 20, 2000,
-                  [port] {
-                      const int fd = Connect(port);
-                      Push(fd, "POST /api/v1/press HTTP/1.1\r\n" + kHead + "Transfer-Encoding: chunked\r\n\r\n");
-                      return fd;
-                  },
-                  [&](int fd, int) { return Push(fd, chunk); });
-        });
+        QTest::newRow("slowloris")
+            << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
+                   const QByteArray request = "GET /api/v1/state HTTP/1.1\r\n" + kHead + "X-Slow: ";
+                   Crowd(
+                       port, stop, 200, 4000, [port] { return Connect(port); },
+                       [&](int fd, int round) {
+                           return Push(fd, request.mid(round % request.size(), 1));
+                       });
+               });
+        QTest::newRow("body flood")
+            << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
+                   const QByteArray chunk(64 * 1024, 'x');
+                   Crowd(
+                       port, stop, 20, 2000,
+                       [port] {
+                           const int fd = Connect(port);
+                           Push(fd, "POST /api/v1/press HTTP/1.1\r\n" + kHead +
+                                        "Content-Length: 1000000000000\r\n\r\n");
+                           return fd;
+                       },
+                       [&](int fd, int) { return Push(fd, chunk); });
+               });
+        QTest::newRow("chunked flood")
+            << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
+                   const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+                   Crowd(
+                       port, stop, 20, 2000,
+                       [port] {
+                           const int fd = Connect(port);
+                           Push(fd, "POST /api/v1/press HTTP/1.1\r\n" + kHead +
+                                        "Transfer-Encoding: chunked\r\n\r\n");
+                           return fd;
+                       },
+                       [&](int fd, int) { return Push(fd, chunk); });
+               });
         // Without the token, as a stranger would; and with it from a script on another address.
         for (const bool with_token : {false, true}) {
-            QTest::newRow(with_token ? "pipelining with the token, never read" : "pipelining, never read")
-                << Attack([with_token](quint16 port, const QByteArray& token, const std::atomic<bool>& stop) {
+            QTest::newRow(with_token ? "pipelining with the token, never read"
+                                     : "pipelining, never read")
+                << Attack([with_token](quint16 port, const QByteArray& token,
+                                       const std::atomic<bool>& stop) {
                        QByteArray requests;
                        for (int i = 0; i < 200; ++i) {
                            requests += "GET /api/v1/state HTTP/1.1\r\n" + kHead +
-                                       (with_token ? "Authorization: Bearer " + token + "\r\n" : QByteArray()) + "\r\n";
+                                       (with_token ? "Authorization: Bearer " + token + "\r\n"
+                                                   : QByteArray()) +
+                                       "\r\n";
                        }
                        const in_addr_t from = with_token ? INADDR_LOOPBACK + 8 : INADDR_LOOPBACK;
-                       Crowd(port, stop, 8, 400, [port, from] { return Connect(port, from); },
-                             [&](int fd, int) { return Push(fd, requests); });
+                       Crowd(
+                           port, stop, 8, 400, [port, from] { return Connect(port, from); },
+                           [&](int fd, int) { return Push(fd, requests); });
                    });
         }
-        QTest::newRow("websockets, never read") << Attack([](quint16 port, const QByteArray& token, const std::atomic<bool>& stop) {
-            const QByteArray state = MaskedText(R"({"id": 1, "command": "state"})");
-            Crowd(port, stop, 30, 300,
-                  [port, token] {
-                      const int fd = Connect(port);
-                      Push(fd, RawClient::Upgrade(QString::fromLatin1(token)) +
-                                   MaskedText(R"({"id": 0, "command": "watch-wire"})"));
-                      return fd;
-                  },
-                  [&](int fd, int round) { return round % 10 != 0 || Push(fd, state); });
-        });
-        QTest::newRow("wrong tokens from many addresses") << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
-            int next = 0;
-            Crowd(port, stop, 100, 5000,
-                  [port, &next] {
-                      const int fd = Connect(port, INADDR_LOOPBACK + 1 + (next++ % 250));
-                      Push(fd, "GET /api/v1/state?token=0123 HTTP/1.1\r\n" + kHead + "\r\n");
-                      return fd;
-                  },
-                  [](int fd, int round) {
-                      char sink[512];
-                      while (::recv(fd, sink, sizeof sink, 0) > 0) {
-                      }
-                      return round % 40 != 39 && Push(fd, "GET /api/v1/state HTTP/1.1\r\n" + kHead +
-                                                               "Authorization: Bearer 0\r\n\r\n");
-                  });
-        });
-        QTest::newRow("foreign host and origin") << Attack([](quint16 port, const QByteArray& token, const std::atomic<bool>& stop) {
-            int next = 0;
-            Crowd(port, stop, 50, 5000,
-                  [port, token, &next] {
-                      const int fd = Connect(port);
-                      const QByteArray foreign = next++ % 2 == 0 ? "Host: evil.example\r\n"
-                                                                 : kHead + "Origin: http://evil.example\r\n";
-                      Push(fd, "POST /api/v1/press?token=" + token + " HTTP/1.1\r\n" + foreign +
-                                   "Content-Type: text/plain\r\nContent-Length: 19\r\n\r\n{\"motion\": \"left\"}\n");
-                      return fd;
-                  },
-                  [](int fd, int) {
-                      char sink[512];
-                      const ssize_t got = ::recv(fd, sink, sizeof sink, 0);
-                      return got < 0 && errno == EAGAIN;
-                  });
-        });
+        QTest::newRow("websockets, never read")
+            << Attack([](quint16 port, const QByteArray& token, const std::atomic<bool>& stop) {
+                   const QByteArray state = MaskedText(R"({"id": 1, "command": "state"})");
+                   Crowd(
+                       port, stop, 30, 300,
+                       [port, token] {
+                           const int fd = Connect(port);
+                           Push(fd, RawClient::Upgrade(QString::fromLatin1(token)) +
+                                        MaskedText(R"({"id": 0, "command": "watch-wire"})"));
+                           return fd;
+                       },
+                       [&](int fd, int round) { return round % 10 != 0 || Push(fd, state); });
+               });
+        QTest::newRow("wrong tokens from many addresses")
+            << Attack([](quint16 port, const QByteArray&, const std::atomic<bool>& stop) {
+                   int next = 0;
+                   Crowd(
+                       port, stop, 100, 5000,
+                       [port, &next] {
+                           const int fd = Connect(port, INADDR_LOOPBACK + 1 + (next++ % 250));
+                           Push(fd, "GET /api/v1/state?token=0123 HTTP/1.1\r\n" + kHead + "\r\n");
+                           return fd;
+                       },
+                       [](int fd, int round) {
+                           char sink[512];
+                           while (::recv(fd, sink, sizeof sink, 0) > 0) {
+                           }
+                           return round % 40 != 39 &&
+                                  Push(fd, "GET /api/v1/state HTTP/1.1\r\n" + kHead +
+                                               "Authorization: Bearer 0\r\n\r\n");
+                       });
+               });
+        QTest::newRow("foreign host and origin") << Attack(
+            [](quint16 port, const QByteArray& token, const std::atomic<bool>& stop) {
+                int next = 0;
+                Crowd(
+                    port, stop, 50, 5000,
+                    [port, token, &next] {
+                        const int fd = Connect(port);
+                        const QByteArray foreign = next++ % 2 == 0
+                                                       ? "Host: evil.example\r\n"
+                                                       : kHead + "Origin: http://evil.example\r\n";
+                        Push(fd, "POST /api/v1/press?token=" + token + " HTTP/1.1\r\n" + foreign +
+                                     "Content-Type: text/plain\r\nContent-Length: "
+                                     "19\r\n\r\n{\"motion\": \"left\"}\n");
+                        return fd;
+                    },
+                    [](int fd, int) {
+                        char sink[512];
+                        const ssize_t got = ::recv(fd, sink, sizeof sink, 0);
+                        return got < 0 && errno == EAGAIN;
+                    });
+            });
     }
     void attack() {
         QFETCH(Attack, attack);
         const int camera = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in camera_address = Loopback(0);
         socklen_t length = sizeof camera_address;
-        QVERIFY(::bind(camera, reinterpret_cast<const sockaddr*>(&camera_address), sizeof camera_address) == 0);
+        QVERIFY(::bind(camera, reinterpret_cast<const sockaddr*>(&camera_address),
+                       sizeof camera_address) == 0);
         ::getsockname(camera, reinterpret_cast<sockaddr*>(&camera_address), &length);
         const timeval wait{1, 0};
         ::setsockopt(camera, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -216,7 +242,8 @@ private slots:
             return "POST /api/v1/" + QByteArray(route) + " HTTP/1.1\r\n" + kHead + auth +
                    "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         };
-        const QByteArray press = post("press", R"({"camera": 1, "motion": "right", "hold_ms": 10000})");
+        const QByteArray press =
+            post("press", R"({"camera": 1, "motion": "right", "hold_ms": 10000})");
         const QByteArray release = post("release", R"({"camera": 1})");
         RawClient operator_client(program.RemotePort());
         // Once the links are open (until then a press is 503).
@@ -241,14 +268,17 @@ private slots:
             most = std::max(most, program.ResidentKib());
             operator_client.Send(press);
             if (!operator_client.ReplyWithin(5000) || operator_client.Status() != 200) {
-                slow << QStringLiteral("press %1 answered %2").arg(cycle).arg(operator_client.Status());
+                slow << QStringLiteral("press %1 answered %2")
+                            .arg(cycle)
+                            .arg(operator_client.Status());
                 break;
             }
             datagram();
             const Clock::time_point sent = Clock::now();
             operator_client.Send(release);
             const QByteArray stop_frame = datagram();
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
             if (stop_frame != kStop1 || took > kLongestRelease) {
                 slow << QStringLiteral("release %1: %2 ms").arg(cycle).arg(took.count());
             }

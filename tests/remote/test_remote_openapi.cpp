@@ -54,14 +54,13 @@ private:
             return;
         }
         const QString type = schema.value("type").toString();
-        const bool typed = (type == "object" && value.isObject()) ||
-                           (type == "array" && value.isArray()) ||
-                           (type == "string" && value.isString()) ||
-                           (type == "boolean" && value.isBool()) ||
-                           (type == "number" && value.isDouble()) ||
-                           (type == "integer" && value.isDouble() &&
-                            value.toDouble() == static_cast<double>(value.toInteger())) ||
-                           type.isEmpty();
+        const bool typed =
+            (type == "object" && value.isObject()) || (type == "array" && value.isArray()) ||
+            (type == "string" && value.isString()) || (type == "boolean" && value.isBool()) ||
+            (type == "number" && value.isDouble()) ||
+            (type == "integer" && value.isDouble() &&
+             value.toDouble() == static_cast<double>(value.toInteger())) ||
+            type.isEmpty();
         if (!typed) {
             m_problems << QStringLiteral("%1 is not %2").arg(where, type);
             return;
@@ -144,18 +143,21 @@ private slots:
         const std::vector<Case> cases{
             {"GET", "/api/v1/state", {}, token, "/state", 200},
             {"POST", "/api/v1/select", R"({"camera": 2})", token, "/select", 200},
-            {"POST", "/api/v1/press", R"({"motion": "right", "hold_ms": 10000})", token, "/press", 200},
+            {"POST", "/api/v1/press", R"({"motion": "right", "hold_ms": 10000})", token, "/press",
+             200},
             {"POST", "/api/v1/release", {}, token, "/release", 200},
             {"POST", "/api/v1/move", R"({"motion": "zoom-tele"})", token, "/move", 200},
             {"POST", "/api/v1/stop", R"({"camera": 2})", token, "/stop", 200},
             {"POST", "/api/v1/stop", {}, token, "/stop", 200},
-            {"POST", "/api/v1/preset", R"({"number": 5, "action": "store"})", token, "/preset", 200},
+            {"POST", "/api/v1/preset", R"({"number": 5, "action": "store"})", token, "/preset",
+             200},
             {"POST", "/api/v1/aux", R"({"number": 1, "on": true})", token, "/aux", 200},
-            {"POST", "/api/v1/aux", R"({"camera": 7, "number": 1, "on": true})", token, "/aux", 422},
+            {"POST", "/api/v1/aux", R"({"camera": 7, "number": 1, "on": true})", token, "/aux",
+             422},
             {"POST", "/api/v1/menu", {}, token, "/menu", 200},
             {"POST", "/api/v1/speed", R"({"speed": 40})", token, "/speed", 200},
-            {"PUT", "/api/v1/cameras/3/presets", R"({"presets": [{"number": 2, "name": "Altar"}]})", token,
-             "/cameras/{camera}/presets", 200},
+            {"PUT", "/api/v1/cameras/3/presets", R"({"presets": [{"number": 2, "name": "Altar"}]})",
+             token, "/cameras/{camera}/presets", 200},
             {"GET", "/api/v1/cameras/3/presets", {}, token, "/cameras/{camera}/presets", 200},
             {"GET", "/api/v1/cameras/65/presets", {}, token, "/cameras/{camera}/presets", 404},
             {"PUT", "/api/v1/cameras/3/presets", "{}", token, "/cameras/{camera}/presets", 400},
@@ -167,8 +169,13 @@ private slots:
             {"GET", "/api/v1/openapi.json", {}, {}, "/openapi.json", 200},
             {"POST", "/api/v1/openapi.json", {}, {}, "/openapi.json", 405},
             {"GET", "/api/v1/ws", {}, token, "/ws", 400},
-            {"GET", "/api/v1/ws", {}, token + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
-                "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 12\r\n", "/ws", 426},
+            {"GET",
+             "/api/v1/ws",
+             {},
+             token + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                     "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 12\r\n",
+             "/ws",
+             426},
             {"GET", "/api/v1/state", {}, {}, "/state", 401},
         };
         std::set<QString> asked;
@@ -188,17 +195,27 @@ private slots:
             QJsonObject operation =
                 path_item.value(QString::fromLatin1(asking.method).toLower()).toObject();
             if (operation.isEmpty() && asking.status == 405) {
-                operation = path_item.value(path_item.keys().contains("get") ? "get" : "post").toObject();
+                operation =
+                    path_item.value(path_item.keys().contains("get") ? "get" : "post").toObject();
             }
-            const QJsonObject response =
-                check.Resolve(operation.value("responses").toObject().value(QString::number(asking.status)).toObject());
-            QVERIFY2(!response.isEmpty(), qPrintable(what + " answers a status it does not document"));
-            const QJsonObject schema =
-                response.value("content").toObject().value("application/json").toObject().value("schema").toObject();
-            const QStringList problems = check.Problems(QJsonDocument::fromJson(client.Body()).object(), schema);
+            const QJsonObject response = check.Resolve(operation.value("responses")
+                                                           .toObject()
+                                                           .value(QString::number(asking.status))
+                                                           .toObject());
+            QVERIFY2(!response.isEmpty(),
+                     qPrintable(what + " answers a status it does not document"));
+            const QJsonObject schema = response.value("content")
+                                           .toObject()
+                                           .value("application/json")
+                                           .toObject()
+                                           .value("schema")
+                                           .toObject();
+            const QStringList problems =
+                check.Problems(QJsonDocument::fromJson(client.Body()).object(), schema);
             QVERIFY2(problems.isEmpty(), qPrintable(what + ": " + problems.join("; ")));
             if (asking.status != 405) {
-                asked.insert(asking.documented + ' ' + QString::fromLatin1(asking.method).toLower());
+                asked.insert(asking.documented + ' ' +
+                             QString::fromLatin1(asking.method).toLower());
             }
         }
 
@@ -229,7 +246,9 @@ private slots:
                     const QJsonObject message = QJsonDocument::fromJson(frame.mid(1)).object();
                     const char* schema = message.contains("event") ? "Event" : "Reply";
                     const QStringList problems = check.Problems(
-                        message, QJsonObject{{"$ref", QStringLiteral("#/components/schemas/%1").arg(schema)}});
+                        message,
+                        QJsonObject{
+                            {"$ref", QStringLiteral("#/components/schemas/%1").arg(schema)}});
                     if (!problems.isEmpty()) {
                         qWarning() << frame.mid(1) << problems;
                         return true;

@@ -23,16 +23,19 @@ public:
         QDir().mkpath(folder);
         QFile file(folder + "/Talvero.conf");
         file.open(QIODevice::WriteOnly);
-        QByteArray text = "[Settings]\nIPMask=255.255.255.0\nIPPort=" +
-                          QByteArray::number(keypad_port) + "\nIPAddress=127.0.0.1\nStringNum=1-64\n";
+        QByteArray text =
+            "[Settings]\nIPMask=255.255.255.0\nIPPort=" + QByteArray::number(keypad_port) +
+            "\nIPAddress=127.0.0.1\nStringNum=1-64\n";
         for (int n = 2; n <= 8; ++n) {
             text += "IPAddress" + QByteArray::number(n) + "=127.0.0.1\nStringNum" +
                     QByteArray::number(n) + "=\n";
         }
-        text += "BaudRate=2400\nProtocol=0\nComPort=1\nFlagCom=0\nFlagLan=1\nHue=255\nLeft=40\n"
-                "Top=40\n[Cameras]\n1=pelco-d udp 127.0.0.1:" +
-                QByteArray::number(camera_port) + " poll off\n[RemoteControl]\nEnabled=true\nPort=" +
-                QByteArray::number(m_remote_port) + "\nAllInterfaces=false\n";
+        text +=
+            "BaudRate=2400\nProtocol=0\nComPort=1\nFlagCom=0\nFlagLan=1\nHue=255\nLeft=40\n"
+            "Top=40\n[Cameras]\n1=pelco-d udp 127.0.0.1:" +
+            QByteArray::number(camera_port) +
+            " poll off\n[RemoteControl]\nEnabled=true\nPort=" + QByteArray::number(m_remote_port) +
+            "\nAllInterfaces=false\n";
         file.write(text);
     }
 

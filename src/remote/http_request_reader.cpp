@@ -29,7 +29,7 @@ bool IsToken(const QByteArray& text) {
     return true;
 }
 
-// A line of the head without its end (CRLF, or a bare LF as many clients and parsers allow).
+// A line without its end (CRLF, or a bare LF as many clients and parsers allow).
 QByteArray WithoutLineEnd(QByteArray line) {
     if (line.endsWith('\r')) {
         line.chop(1);
@@ -148,35 +148,51 @@ HttpRequestReader::State HttpRequestReader::ReadHead() {
 }
 
 HttpRequestReader::State HttpRequestReader::ParseHead(const QByteArray& head) {
-    QList<QByteArray> lines = head.split('\n');
-    // The empty line that ends the head, and what split leaves after it.
-    while (!lines.isEmpty() && WithoutLineEnd(lines.back()).isEmpty()) {
-        lines.removeLast();
-    }
-    if (lines.isEmpty()) {
-        return Fail(400, QStringLiteral("no request line"));
-    }
-    const QList<QByteArray> parts = WithoutLineEnd(lines.front()).split(' ');
-    if (parts.size() != 3 || !IsToken(parts[0]) || !parts[1].startsWith('/')) {
+    // Line by line in place: a request's head is read on the way to its camera, so nothing is
+    // copied that need not be.
+    qsizetype at = 0;
+    const auto next_line = [&head, &at] {
+        const qsizetype end = head.indexOf('\n', at);
+        QByteArrayView line(head.constData() + at, (end < 0 ? head.size() : end) - at);
+        at = end < 0 ? head.size() : end + 1;
+        return line.endsWith('\r') ? line.chopped(1) : line;
+    };
+    const QByteArrayView request_line = next_line();
+    const qsizetype first_space = request_line.indexOf(' ');
+    const qsizetype second_space =
+        first_space < 0 ? -1 : request_line.indexOf(' ', first_space + 1);
+    if (second_space < 0 || request_line.indexOf(' ', second_space + 1) >= 0) {
         return Fail(400, QStringLiteral("the request line is not METHOD /PATH HTTP/1.1"));
     }
-    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+    const QByteArrayView method = request_line.first(first_space);
+    const QByteArrayView target =
+        request_line.sliced(first_space + 1, second_space - first_space - 1);
+    const QByteArrayView version = request_line.sliced(second_space + 1);
+    if (!IsToken(method.toByteArray()) || !target.startsWith('/')) {
+        return Fail(400, QStringLiteral("the request line is not METHOD /PATH HTTP/1.1"));
+    }
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
         return Fail(505, QStringLiteral("only HTTP/1.0 and HTTP/1.1 are spoken here"));
     }
-    m_request.method = parts[0];
-    const qsizetype question = parts[1].indexOf('?');
-    m_request.path = question < 0 ? parts[1] : parts[1].left(question);
-    m_request.query = question < 0 ? QByteArray() : parts[1].mid(question + 1);
-    m_request.http10 = parts[2] == "HTTP/1.0";
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = WithoutLineEnd(lines[i]);
+    m_request.method = method.toByteArray();
+    const qsizetype question = target.indexOf('?');
+    m_request.path = (question < 0 ? target : target.first(question)).toByteArray();
+    m_request.query = question < 0 ? QByteArray() : target.sliced(question + 1).toByteArray();
+    m_request.http10 = version == "HTTP/1.0";
+    while (at < head.size()) {
+        const QByteArrayView line = next_line();
+        if (line.isEmpty()) {
+            break;
+        }
         const qsizetype colon = line.indexOf(':');
+        const QByteArray name = colon > 0 ? line.first(colon).toByteArray() : QByteArray();
         // A line folded onto the one before, or a name with a space in it, is refused: they are
         // the stuff of request smuggling.
-        if (colon <= 0 || !IsToken(line.left(colon))) {
+        if (!IsToken(name)) {
             return Fail(400, QStringLiteral("a header line is not NAME: VALUE"));
         }
-        m_request.headers.emplace_back(line.left(colon).toLower(), line.mid(colon + 1).trimmed());
+        m_request.headers.emplace_back(name.toLower(),
+                                       line.sliced(colon + 1).trimmed().toByteArray());
     }
     const QByteArray connection = m_request.Header("connection").toLower();
     m_request.keep_alive =

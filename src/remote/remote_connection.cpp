@@ -62,6 +62,7 @@ RemoteConnection::RemoteConnection(QTcpSocket* socket, RemoteClock& clock,
       m_clock(clock),
       m_handler(handler),
       m_id(id),
+      m_peer_name(socket->peerAddress().toString()),
       m_timer(clock.NewTimer()),
       m_last_request(clock.Now()) {
     m_socket->setParent(this);

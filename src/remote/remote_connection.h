@@ -71,6 +71,8 @@ public:
     // "127.0.0.1:50312".
     QString Peer() const;
     QHostAddress PeerAddress() const;
+    // The peer's address as text ("127.0.0.1"), as clients are counted by.
+    const QString& PeerName() const { return m_peer_name; }
     QHostAddress LocalAddress() const;
     quint16 LocalPort() const;
     // Whether the request being handled asked to keep the connection.
@@ -93,6 +95,7 @@ private:
     RemoteClock& m_clock;
     ConnectionHandler& m_handler;
     RemoteClientId m_id;
+    QString m_peer_name;
     HttpRequestReader m_reader;
     std::unique_ptr<WebSocketReader> m_web_socket;
     std::unique_ptr<RemoteTimer> m_timer;

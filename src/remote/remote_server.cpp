@@ -256,7 +256,7 @@ void RemoteServer::HandleRequest(RemoteConnection& connection, HttpRequest reque
 std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
                                                const HttpRequest& request,
                                                QByteArray& extra_headers) {
-    const QString address = connection.PeerAddress().toString();
+    const QString& address = connection.PeerName();
     if (request.path == kWebSocketPath) {
         return OpenWebSocket(connection, request);
     }

@@ -106,8 +106,14 @@ test('actions drive the cameras and feedbacks and variables follow the keypad', 
 	const feedback = (id, options = {}) => told.feedbacks[id].callback({ options })
 	const act = (id, options = {}) => told.actions[id].callback({ options })
 
+	// The demo's eight cameras, by the names of their rows.
+	assert.deepEqual(
+		(await state()).cameras.map((camera) => `${camera.camera} ${camera.name}`),
+		['1 Dome 1', '2 Dome 2', '3 Dome 3', '4 Dome 4', '5 VISCA 5', '6 VISCA 6', '7 VISCA 7', '8 VISCA 8'],
+	)
 	await act('select_camera', { camera: 2 })
 	await until('camera 2 selected', () => told.variables.camera === 2)
+	assert.equal(told.variables.camera_name, 'Dome 2')
 	assert.equal(feedback('camera_selected', { camera: 2 }), true)
 	assert.equal(feedback('camera_selected', { camera: 1 }), false)
 

@@ -25,10 +25,10 @@ inline constexpr std::chrono::milliseconds kStrangerIdle{5000};
 inline constexpr std::chrono::milliseconds kClientIdle{60000};
 // What may wait to be sent on one connection (replies, events) before the client is taken for
 // one that does not read, and dropped.
-inline constexpr qsizetype kMaxQueuedOutput = 256 * 1024;
+inline constexpr qsizetype kMaxQueuedOutput = qsizetype{256} * 1024;
 // Bytes taken off one connection's socket at a time: the rest waits in the kernel, which then
 // slows the sender.
-inline constexpr qsizetype kSocketReadBuffer = 16 * 1024;
+inline constexpr qsizetype kSocketReadBuffer = qsizetype{16} * 1024;
 
 // Connections that have made a request with the right token (HTTP kept alive and WebSockets).
 inline constexpr int kMostClients = 32;

@@ -211,7 +211,7 @@ private:
             return Bad(field, QStringLiteral("presets must be a list of {number, name}"));
         }
         std::map<int, QString> names;
-        for (const QJsonValue& entry : value.toArray()) {
+        for (const auto& entry : value.toArray()) {
             const QJsonObject preset = entry.toObject();
             if (!entry.isObject() || preset.size() != 2 || !preset.value("name").isString()) {
                 return Bad(field, QStringLiteral("presets must be a list of {number, name}"));

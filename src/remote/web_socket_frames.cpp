@@ -62,95 +62,104 @@ std::optional<WebSocketEvent> WebSocketReader::Fail(CloseCode code, const QStrin
     return std::nullopt;
 }
 
+std::optional<WebSocketReader::Header> WebSocketReader::ReadHeader() {
+    if (m_buffer.size() < 2) {
+        return std::nullopt;
+    }
+    const auto first = static_cast<std::uint8_t>(m_buffer[0]);
+    const auto second = static_cast<std::uint8_t>(m_buffer[1]);
+    Header header{first & 0x0F, (first & kFinal) != 0, second & 0x7Fu, 2};
+    if ((first & kReservedBits) != 0) {
+        Fail(CloseCode::ProtocolError, QStringLiteral("reserved bits set"));
+        return std::nullopt;
+    }
+    if ((second & kMasked) == 0) {
+        Fail(CloseCode::ProtocolError, QStringLiteral("a client frame not masked"));
+        return std::nullopt;
+    }
+    const int opcode = header.opcode;
+    if (opcode != kOpContinuation && opcode != kOpText && opcode != kOpBinary &&
+        opcode != kOpClose && opcode != kOpPing && opcode != kOpPong) {
+        Fail(CloseCode::ProtocolError, QStringLiteral("an unknown opcode"));
+        return std::nullopt;
+    }
+    if (header.length == 126 || header.length == 127) {
+        const int bytes = header.length == 126 ? 2 : 8;
+        if (m_buffer.size() < 2 + bytes) {
+            return std::nullopt;
+        }
+        header.length = 0;
+        for (int i = 0; i < bytes; ++i) {
+            header.length = (header.length << 8) | static_cast<std::uint8_t>(m_buffer[2 + i]);
+        }
+        header.size += bytes;
+    }
+    header.size += 4;  // the mask
+    const bool control = opcode >= 0x8;
+    if (control && (!header.final || header.length > kLongestControlPayload)) {
+        Fail(CloseCode::ProtocolError,
+             QStringLiteral("a control frame fragmented or over 125 bytes"));
+        return std::nullopt;
+    }
+    if (!control) {
+        if (opcode == kOpContinuation && !m_in_message) {
+            Fail(CloseCode::ProtocolError, QStringLiteral("a continuation of nothing"));
+            return std::nullopt;
+        }
+        if (opcode != kOpContinuation && m_in_message) {
+            Fail(CloseCode::ProtocolError, QStringLiteral("a new message inside a fragmented one"));
+            return std::nullopt;
+        }
+        const qsizetype so_far = opcode == kOpContinuation ? m_message.size() : 0;
+        if (header.length > static_cast<quint64>(m_most - so_far)) {
+            Fail(CloseCode::TooBig, QStringLiteral("a message over %1 bytes").arg(m_most));
+            return std::nullopt;
+        }
+    }
+    return header;
+}
+
+QByteArray WebSocketReader::TakePayload(const Header& header) {
+    const auto size = static_cast<qsizetype>(header.length);
+    const char* mask = m_buffer.constData() + header.size - 4;
+    QByteArray payload = m_buffer.mid(header.size, size);
+    char* data = payload.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        data[i] = static_cast<char>(data[i] ^ mask[i % 4]);
+    }
+    m_buffer.remove(0, header.size + size);
+    return payload;
+}
+
 std::optional<WebSocketEvent> WebSocketReader::Next() {
     while (!m_failure) {
-        if (m_buffer.size() < 2) {
+        const std::optional<Header> header = ReadHeader();
+        if (!header || static_cast<quint64>(m_buffer.size() - header->size) < header->length) {
             return std::nullopt;
         }
-        const auto first = static_cast<std::uint8_t>(m_buffer[0]);
-        const auto second = static_cast<std::uint8_t>(m_buffer[1]);
-        const int opcode = first & 0x0F;
-        const bool final = (first & kFinal) != 0;
-        if ((first & kReservedBits) != 0) {
-            return Fail(CloseCode::ProtocolError, QStringLiteral("reserved bits set"));
-        }
-        if ((second & kMasked) == 0) {
-            return Fail(CloseCode::ProtocolError, QStringLiteral("a client frame not masked"));
-        }
-        const bool control = opcode >= 0x8;
-        if (opcode != kOpContinuation && opcode != kOpText && opcode != kOpBinary &&
-            opcode != kOpClose && opcode != kOpPing && opcode != kOpPong) {
-            return Fail(CloseCode::ProtocolError, QStringLiteral("an unknown opcode"));
-        }
-        quint64 length = second & 0x7F;
-        qsizetype header = 2;
-        if (length == 126 || length == 127) {
-            const int bytes = length == 126 ? 2 : 8;
-            if (m_buffer.size() < 2 + bytes) {
-                return std::nullopt;
-            }
-            length = 0;
-            for (int i = 0; i < bytes; ++i) {
-                length = (length << 8) | static_cast<std::uint8_t>(m_buffer[2 + i]);
-            }
-            header += bytes;
-        }
-        if (control && (!final || length > kLongestControlPayload)) {
-            return Fail(CloseCode::ProtocolError,
-                        QStringLiteral("a control frame fragmented or over 125 bytes"));
-        }
-        if (!control) {
-            if (opcode == kOpContinuation && !m_in_message) {
-                return Fail(CloseCode::ProtocolError, QStringLiteral("a continuation of nothing"));
-            }
-            if (opcode != kOpContinuation && m_in_message) {
-                return Fail(CloseCode::ProtocolError,
-                            QStringLiteral("a new message inside a fragmented one"));
-            }
-            const qsizetype so_far = opcode == kOpContinuation ? m_message.size() : 0;
-            if (length > static_cast<quint64>(m_most - so_far)) {
-                return Fail(CloseCode::TooBig,
-                            QStringLiteral("a message over %1 bytes").arg(m_most));
-            }
-        }
-        header += 4;  // the mask
-        if (static_cast<quint64>(m_buffer.size() - header) < length) {
-            return std::nullopt;
-        }
-        const auto size = static_cast<qsizetype>(length);
-        const char* mask = m_buffer.constData() + header - 4;
-        QByteArray payload = m_buffer.mid(header, size);
-        char* data = payload.data();
-        for (qsizetype i = 0; i < size; ++i) {
-            data[i] = static_cast<char>(data[i] ^ mask[i % 4]);
-        }
-        m_buffer.remove(0, header + size);
-
-        if (control) {
-            WebSocketEvent event;
-            event.kind = opcode == kOpPing   ? WebSocketEvent::Kind::Ping
-                         : opcode == kOpPong ? WebSocketEvent::Kind::Pong
-                                             : WebSocketEvent::Kind::Close;
-            event.payload = std::move(payload);
-            return event;
+        QByteArray payload = TakePayload(*header);
+        const int opcode = header->opcode;
+        if (opcode >= 0x8) {
+            const WebSocketEvent::Kind kind = opcode == kOpPing   ? WebSocketEvent::Kind::Ping
+                                              : opcode == kOpPong ? WebSocketEvent::Kind::Pong
+                                                                  : WebSocketEvent::Kind::Close;
+            return WebSocketEvent{kind, std::move(payload)};
         }
         if (opcode != kOpContinuation) {
-            m_in_message = true;
             m_message_kind =
                 opcode == kOpText ? WebSocketEvent::Kind::Text : WebSocketEvent::Kind::Binary;
-            if (final) {
+            if (header->final) {
                 // A message of one frame, the usual case, is not copied again.
-                m_in_message = false;
                 return WebSocketEvent{m_message_kind, std::move(payload)};
             }
+            m_in_message = true;
             m_message.clear();
         }
         m_message.append(payload);
-        if (!final) {
-            continue;
+        if (header->final) {
+            m_in_message = false;
+            return WebSocketEvent{m_message_kind, std::exchange(m_message, QByteArray())};
         }
-        m_in_message = false;
-        return WebSocketEvent{m_message_kind, std::exchange(m_message, QByteArray())};
     }
     return std::nullopt;
 }

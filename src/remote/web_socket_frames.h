@@ -49,7 +49,21 @@ public:
     const QString& FailureReason() const { return m_failure_reason; }
 
 private:
+    // A frame's header as read: its opcode, whether it is the last of its message, its payload's
+    // length and where the payload starts.
+    struct Header {
+        int opcode = 0;
+        bool final = true;
+        quint64 length = 0;
+        qsizetype size = 0;
+    };
+
     std::optional<WebSocketEvent> Fail(CloseCode code, const QString& reason);
+    // The next frame's header once it is all there; nothing before, or when it breaks the
+    // protocol (the reader has then failed).
+    std::optional<Header> ReadHeader();
+    // The payload of a whole frame, unmasked, taken off the buffer.
+    QByteArray TakePayload(const Header& header);
 
     qsizetype m_most;
     QByteArray m_buffer;

@@ -115,69 +115,78 @@ QByteArray Request(const QByteArray& method, const QByteArray& path, const QByte
            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The description as the server serves it.
+QJsonObject Description(RemoteFixture& f) {
+    RawClient fetch(f.server.Port());
+    fetch.Send(RawClient::Get("/api/v1/openapi.json"));
+    return fetch.ReplyWithin(5000) && fetch.Status() == 200
+               ? QJsonDocument::fromJson(fetch.Body()).object()
+               : QJsonObject();
+}
+
+// A request, the path the description documents it under, and the status it must get.
+struct Case {
+    QByteArray method, path, body, headers;
+    QString documented;
+    int status;
+};
+
+// Every route, answered well and refused in each way the description documents.
+std::vector<Case> Cases(const QByteArray& secret) {
+    const QByteArray token = "Authorization: Bearer " + secret + "\r\n";
+    const QByteArray big = "{\"pad\": \"" + QByteArray(5000, ' ') + "\"}";
+    return {
+        {"GET", "/api/v1/state", {}, token, "/state", 200},
+        {"POST", "/api/v1/select", R"({"camera": 2})", token, "/select", 200},
+        {"POST", "/api/v1/press", R"({"motion": "right", "hold_ms": 10000})", token, "/press", 200},
+        {"POST", "/api/v1/release", {}, token, "/release", 200},
+        {"POST", "/api/v1/move", R"({"motion": "zoom-tele"})", token, "/move", 200},
+        {"POST", "/api/v1/stop", R"({"camera": 2})", token, "/stop", 200},
+        {"POST", "/api/v1/stop", {}, token, "/stop", 200},
+        {"POST", "/api/v1/preset", R"({"number": 5, "action": "store"})", token, "/preset", 200},
+        {"POST", "/api/v1/aux", R"({"number": 1, "on": true})", token, "/aux", 200},
+        {"POST", "/api/v1/aux", R"({"camera": 7, "number": 1, "on": true})", token, "/aux", 422},
+        {"POST", "/api/v1/menu", {}, token, "/menu", 200},
+        {"POST", "/api/v1/speed", R"({"speed": 40})", token, "/speed", 200},
+        {"PUT", "/api/v1/cameras/3/presets", R"({"presets": [{"number": 2, "name": "Altar"}]})",
+         token, "/cameras/{camera}/presets", 200},
+        {"GET", "/api/v1/cameras/3/presets", {}, token, "/cameras/{camera}/presets", 200},
+        {"GET", "/api/v1/cameras/65/presets", {}, token, "/cameras/{camera}/presets", 404},
+        {"PUT", "/api/v1/cameras/3/presets", "{}", token, "/cameras/{camera}/presets", 400},
+        {"POST", "/api/v1/press", R"({"camera": 1})", token, "/press", 400},
+        {"POST", "/api/v1/press", R"({"camera": 65, "motion": "up"})", token, "/press", 404},
+        {"GET", "/api/v1/press", {}, token, "/press", 405},
+        {"POST", "/api/v1/preset", big, token, "/preset", 413},
+        {"POST", "/api/v1/stop", {}, token + "Origin: http://evil.example\r\n", "/stop", 403},
+        {"GET", "/api/v1/openapi.json", {}, {}, "/openapi.json", 200},
+        {"POST", "/api/v1/openapi.json", {}, {}, "/openapi.json", 405},
+        {"GET", "/api/v1/ws", {}, token, "/ws", 400},
+        {"GET",
+         "/api/v1/ws",
+         {},
+         token + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                 "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 12\r\n",
+         "/ws",
+         426},
+        {"GET", "/api/v1/state", {}, {}, "/state", 401},
+    };
+}
+
 }  // namespace
 
 class TestRemoteOpenApi : public QObject {
     Q_OBJECT
 
 private slots:
-    void every_reply_fits_the_description() {
+    void every_route_answers_as_described() {
         RemoteFixture f;
         QVERIFY(f.bound);
-        RawClient fetch(f.server.Port());
-        fetch.Send(RawClient::Get("/api/v1/openapi.json"));
-        QVERIFY(fetch.ReplyWithin(5000));
-        QCOMPARE(fetch.Status(), 200);
-        const QJsonObject document = QJsonDocument::fromJson(fetch.Body()).object();
+        const QJsonObject document = Description(f);
         QCOMPARE(document.value("openapi").toString(), QStringLiteral("3.0.3"));
         const QJsonObject paths = document.value("paths").toObject();
         SchemaCheck check(document);
 
-        const QByteArray token = "Authorization: Bearer " + f.token.toLatin1() + "\r\n";
-        struct Case {
-            QByteArray method, path, body, headers;
-            QString documented;
-            int status;
-        };
-        const QByteArray big = "{\"pad\": \"" + QByteArray(5000, ' ') + "\"}";
-        const std::vector<Case> cases{
-            {"GET", "/api/v1/state", {}, token, "/state", 200},
-            {"POST", "/api/v1/select", R"({"camera": 2})", token, "/select", 200},
-            {"POST", "/api/v1/press", R"({"motion": "right", "hold_ms": 10000})", token, "/press",
-             200},
-            {"POST", "/api/v1/release", {}, token, "/release", 200},
-            {"POST", "/api/v1/move", R"({"motion": "zoom-tele"})", token, "/move", 200},
-            {"POST", "/api/v1/stop", R"({"camera": 2})", token, "/stop", 200},
-            {"POST", "/api/v1/stop", {}, token, "/stop", 200},
-            {"POST", "/api/v1/preset", R"({"number": 5, "action": "store"})", token, "/preset",
-             200},
-            {"POST", "/api/v1/aux", R"({"number": 1, "on": true})", token, "/aux", 200},
-            {"POST", "/api/v1/aux", R"({"camera": 7, "number": 1, "on": true})", token, "/aux",
-             422},
-            {"POST", "/api/v1/menu", {}, token, "/menu", 200},
-            {"POST", "/api/v1/speed", R"({"speed": 40})", token, "/speed", 200},
-            {"PUT", "/api/v1/cameras/3/presets", R"({"presets": [{"number": 2, "name": "Altar"}]})",
-             token, "/cameras/{camera}/presets", 200},
-            {"GET", "/api/v1/cameras/3/presets", {}, token, "/cameras/{camera}/presets", 200},
-            {"GET", "/api/v1/cameras/65/presets", {}, token, "/cameras/{camera}/presets", 404},
-            {"PUT", "/api/v1/cameras/3/presets", "{}", token, "/cameras/{camera}/presets", 400},
-            {"POST", "/api/v1/press", R"({"camera": 1})", token, "/press", 400},
-            {"POST", "/api/v1/press", R"({"camera": 65, "motion": "up"})", token, "/press", 404},
-            {"GET", "/api/v1/press", {}, token, "/press", 405},
-            {"POST", "/api/v1/preset", big, token, "/preset", 413},
-            {"POST", "/api/v1/stop", {}, token + "Origin: http://evil.example\r\n", "/stop", 403},
-            {"GET", "/api/v1/openapi.json", {}, {}, "/openapi.json", 200},
-            {"POST", "/api/v1/openapi.json", {}, {}, "/openapi.json", 405},
-            {"GET", "/api/v1/ws", {}, token, "/ws", 400},
-            {"GET",
-             "/api/v1/ws",
-             {},
-             token + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
-                     "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 12\r\n",
-             "/ws",
-             426},
-            {"GET", "/api/v1/state", {}, {}, "/state", 401},
-        };
+        const std::vector<Case> cases = Cases(f.token.toLatin1());
         std::set<QString> asked;
         for (const Case& asking : cases) {
             RawClient client(f.server.Port());
@@ -219,12 +228,26 @@ private slots:
             }
         }
 
+        // Every documented route was asked.
+        for (auto path = paths.begin(); path != paths.end(); ++path) {
+            for (const QString& method : path.value().toObject().keys()) {
+                if (method != "parameters") {
+                    QVERIFY2(asked.contains(path.key() + ' ' + method),
+                             qPrintable(path.key() + ' ' + method + " was not asked"));
+                }
+            }
+        }
+    }
+
+    void websocket_replies_and_events_are_as_described() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        SchemaCheck check(Description(f));
         // The WebSocket's replies and events.
         RawClient socket(f.server.Port());
         socket.Send(RawClient::Upgrade(f.token));
         QVERIFY(socket.ReplyWithin(5000));
         QCOMPARE(socket.Status(), 101);
-        asked.insert("/ws get");
         const QByteArray commands[] = {
             R"({"id": 1, "command": "press", "camera": 4, "motion": "left-up", "hold_ms": 10000})",
             R"({"id": 2, "command": "select", "camera": 4})",
@@ -262,16 +285,6 @@ private slots:
         QCOMPARE(replies, 8);
         QVERIFY(events.contains("motion-started") && events.contains("presets-changed") &&
                 events.contains("speed") && events.contains("position"));
-
-        // Every documented route was asked.
-        for (auto path = paths.begin(); path != paths.end(); ++path) {
-            for (const QString& method : path.value().toObject().keys()) {
-                if (method != "parameters") {
-                    QVERIFY2(asked.contains(path.key() + ' ' + method),
-                             qPrintable(path.key() + ' ' + method + " was not asked"));
-                }
-            }
-        }
     }
 };
 

@@ -35,9 +35,9 @@ void PresetNames::UseStore(SettingsStore* store) {
 }
 
 const std::map<int, QString>& PresetNames::Of(int camera) const {
-    static const std::map<int, QString> kNone;
+    static const std::map<int, QString> none;
     const auto found = m_names.find(camera);
-    return found == m_names.end() ? kNone : found->second;
+    return found == m_names.end() ? none : found->second;
 }
 
 StoreFailure PresetNames::Set(int camera, std::map<int, QString> names) {

@@ -300,7 +300,7 @@ int main(int argc, char* argv[]) {
         traffic.Add(RelayedEvent(n, WireDirection::Sent));
     }
     KeypadWindow keypad(station, store);
-    TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, station, store);
+    TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, store);
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad) ||
         !QTest::qWaitFor([&station] { return station.SerialIsOpen(); }, 5000)) {

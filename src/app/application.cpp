@@ -83,7 +83,7 @@ int Application::Run() {
                          [this, &keypad] { emit LinksOpened(&keypad); });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
-        TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
+        TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
         ConnectRemote(keypad, m_remote);
         m_messages.SetMainWindow(&keypad);
         m_keypad = &keypad;
@@ -113,10 +113,9 @@ void PrepareQtApplication() {
 }
 
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     const Station& station, SettingsStore& store) {
+                                     SettingsStore& store) {
     // The keypad's child, so that the keypad's modality leaves it usable.
-    auto* monitor =
-        new TrafficMonitorWindow(traffic, station.settings.PelcoPAddressBase, store, &keypad);
+    auto* monitor = new TrafficMonitorWindow(traffic, store, &keypad);
     QObject::connect(&keypad, &KeypadWindow::MonitorRequested, monitor,
                      &TrafficMonitorWindow::ShowRaised);
     return *monitor;

@@ -74,7 +74,7 @@ void PrepareQtApplication();
 // Opens the traffic monitor over the traffic log from the keypad's context menu. The one
 // monitor window is the keypad's child from here on.
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     const Station& station, SettingsStore& store);
+                                     SettingsStore& store);
 
 // Runs the configuration dialog from the keypad's Configure button and the Cameras window from
 // its context menu, and opens the extended window from its ">" button. The one extended window is

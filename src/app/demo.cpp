@@ -73,14 +73,14 @@ void Demo::Configure(Settings& settings) const {
     // clients are told of these eight cameras alone.
     settings.StringNum.fill(QString());
     for (int number = 1; number < kFirstViscaCamera; ++number) {
-        CameraRow dome(Protocol::PelcoD, CameraRow::Way::Serial, 0, 0, 0);
+        CameraRow dome(Protocol::PelcoD, TransportKind::Serial);
         dome.name = QStringLiteral("Dome %1").arg(number);
         settings.CameraRows[number] = dome;
     }
     for (const auto& visca : m_visca) {
-        CameraRow row(Protocol::ViscaOverIp, CameraRow::Way::Udp,
-                      QHostAddress(QHostAddress::LocalHost).toIPv4Address(),
-                      visca->camera.Line().Port(), 0);
+        CameraRow row(
+            Protocol::ViscaOverIp, TransportKind::Udp,
+            {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}});
         row.name = QStringLiteral("VISCA %1").arg(visca->number);
         settings.CameraRows[visca->number] = row;
     }

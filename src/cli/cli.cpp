@@ -4,6 +4,7 @@
 
 #include "codec/codec_table.h"
 #include "command_line.h"
+#include "desk_command.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
@@ -227,6 +228,7 @@ const Subcommand kSubcommands[] = {
      "      link error or when it did not answer within the time-out (2 s unless\n"
      "      given; fractions allowed).\n",
      &RunQuery},
+    {"desk", kDeskUsage, &RunDesk},
 };
 
 QString Usage() {

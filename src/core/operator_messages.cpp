@@ -57,6 +57,13 @@ constexpr Entry kCatalogue[] = {
      "Camera %1: its protocol cannot carry that address, so nothing was sent. Give the camera its "
      "address in the Cameras window",
      MessageLook::Warning, true, true},
+    {Message::StopNotTaken,
+     "Camera %1 has not taken its stop: it is sent again until the camera takes it",
+     MessageLook::Error, true, true},
+    {Message::CameraRefusesNumbers,
+     "Camera %1 refuses the numbers of its messages: they are reset, a few times a second at "
+     "most",
+     MessageLook::Error, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

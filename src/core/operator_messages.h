@@ -32,6 +32,8 @@ enum class Message {
     CameraNotAnswering,   // a camera that answers every message went silent; its number
     CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
+    StopNotTaken,          // a stop the camera did not take, sent again; "5 (refused: buffer full)"
+    CameraRefusesNumbers,  // a camera keeps refusing its message numbers; its number
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

@@ -68,7 +68,7 @@ qsizetype DeclaredLength(const QByteArray& text) {
 
 }  // namespace
 
-QByteArray HttpRequest::Header(const QByteArray& name) const {
+QByteArray IncomingRequest::Header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key == name) {
             return value;
@@ -77,7 +77,7 @@ QByteArray HttpRequest::Header(const QByteArray& name) const {
     return {};
 }
 
-bool HttpRequest::HasHeader(const QByteArray& name) const {
+bool IncomingRequest::HasHeader(const QByteArray& name) const {
     for (const auto& header : headers) {
         if (header.first == name) {
             return true;
@@ -110,9 +110,9 @@ HttpRequestReader::State HttpRequestReader::Next() {
     return body;
 }
 
-HttpRequest HttpRequestReader::Take() {
-    HttpRequest request = std::move(m_request);
-    m_request = HttpRequest();
+IncomingRequest HttpRequestReader::Take() {
+    IncomingRequest request = std::move(m_request);
+    m_request = IncomingRequest();
     m_head_done = false;
     m_ready = false;
     m_body = Body::None;

@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-// One HTTP/1.x request as read off a connection.
-struct HttpRequest {
+// One HTTP/1.x request a client sent, as read off its connection.
+struct IncomingRequest {
     QByteArray method;  // "GET", as sent
     QByteArray path;    // "/api/v1/state", before any "?"
     QByteArray query;   // "token=...", after the "?"; empty without one
@@ -38,7 +38,7 @@ public:
     // the request cannot be read (the connection must then be closed after the refusal).
     State Next();
     // The request read; the reader goes on with the bytes after it.
-    HttpRequest Take();
+    IncomingRequest Take();
     // Why the request failed: the status to answer (400, 413, 431, 501, 505) and a sentence.
     int FailureStatus() const { return m_failure_status; }
     const QString& FailureReason() const { return m_failure_reason; }
@@ -60,7 +60,7 @@ private:
     QByteArray m_buffer;
     bool m_head_done = false;
     bool m_ready = false;
-    HttpRequest m_request;
+    IncomingRequest m_request;
     Body m_body = Body::None;
     qsizetype m_length = 0;
     // Chunked: bytes still to come of the chunk being read, and whether the last one was read

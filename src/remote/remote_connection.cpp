@@ -153,7 +153,7 @@ void RemoteConnection::ReadRequests() {
             }
             return;
         }
-        HttpRequest request = m_reader.Take();
+        IncomingRequest request = m_reader.Take();
         m_request_started.reset();
         m_last_request = m_clock.Now();
         m_keep_alive = request.keep_alive;

@@ -20,7 +20,7 @@ class RemoteConnection;
 class ConnectionHandler {
 public:
     // A whole HTTP request: the handler answers it with Reply or Upgrade, at once or later.
-    virtual void HandleRequest(RemoteConnection& connection, HttpRequest request) = 0;
+    virtual void HandleRequest(RemoteConnection& connection, IncomingRequest request) = 0;
     // A whole WebSocket message (text or binary).
     virtual void HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) = 0;
     // The connection is gone; the handler deletes it later.

@@ -227,6 +227,13 @@ QString RemoteDriver::MovingOf(int camera) const {
     if (camera == m_station.keypad.current_address && m_station.keypad.last_motion) {
         return QLatin1String(MotionName(*m_station.keypad.last_motion));
     }
+    // A stop on its way and not yet taken (a serial line writes it on its own thread; a camera
+    // that answers takes it when it answers).
+    for (const MotionLedger::Entry& entry : m_station.Ledger().Moving()) {
+        if (entry.camera == camera && entry.stop.Going() && !entry.stop_owed) {
+            return QStringLiteral("stopping");
+        }
+    }
     // Moved by another input (a stick's drive) in no one of the twelve motions.
     return QStringLiteral("drive");
 }

@@ -28,7 +28,8 @@ public:
     void ReleaseAll() { m_dead_man.ReleaseAll(); }
     // Whether any remote client holds a motion now.
     bool Driving() const { return !m_dead_man.Holds().empty(); }
-    // The motion in force on the camera in the virtual camera's words, "none" when it is still.
+    // The motion in force on the camera in the virtual camera's words, "none" when it is still,
+    // "stopping" while its stop is on its way, "drive" for a motion of another input's.
     QString MovingOf(int camera) const;
     // The operator's names for the cameras' presets.
     PresetNames& Presets() { return m_presets; }

@@ -46,7 +46,7 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
             event.insert(QStringLiteral("camera"), change.camera);
-            event.insert(QStringLiteral("name"), CameraNameOf(station.settings, change.camera));
+            event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
             break;
         case StationChange::Kind::LinkLost:
         case StationChange::Kind::LinkBack:

@@ -191,7 +191,7 @@ void RemoteServer::HandleClosed(RemoteConnection& connection) {
     }
 }
 
-void RemoteServer::HandleRequest(RemoteConnection& connection, HttpRequest request) {
+void RemoteServer::HandleRequest(RemoteConnection& connection, IncomingRequest request) {
     const auto refuse = [&connection](const RemoteReply& reply, bool close) {
         connection.Reply(reply.status, Json(reply.body), close);
     };
@@ -254,7 +254,7 @@ void RemoteServer::HandleRequest(RemoteConnection& connection, HttpRequest reque
 }
 
 std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
-                                               const HttpRequest& request,
+                                               const IncomingRequest& request,
                                                QByteArray& extra_headers) {
     const QString& address = connection.PeerName();
     if (request.path == kWebSocketPath) {
@@ -291,7 +291,7 @@ std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
 }
 
 RemoteReply RemoteServer::Command(RemoteAction action, std::optional<int> path_camera,
-                                  const HttpRequest& request, const QString& address) {
+                                  const IncomingRequest& request, const QString& address) {
     if (!m_rate.Admit(QStringLiteral("http ") + address)) {
         return Refused(429, QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond));
     }
@@ -318,7 +318,7 @@ RemoteReply RemoteServer::Command(RemoteAction action, std::optional<int> path_c
 }
 
 std::optional<RemoteReply> RemoteServer::OpenWebSocket(RemoteConnection& connection,
-                                                       const HttpRequest& request) {
+                                                       const IncomingRequest& request) {
     if (!request.Header("upgrade").toLower().contains("websocket")) {
         return Refused(400, QStringLiteral("a WebSocket is opened here"));
     }
@@ -369,7 +369,7 @@ void RemoteServer::HandleMessage(RemoteConnection& connection, const WebSocketEv
 QJsonObject RemoteServer::CameraEvent(const char* event, int camera) const {
     return {{QStringLiteral("event"), QLatin1String(event)},
             {QStringLiteral("camera"), camera},
-            {QStringLiteral("name"), CameraNameOf(m_station.settings, camera)}};
+            {QStringLiteral("name"), m_station.Cameras().NameOf(camera)}};
 }
 
 void RemoteServer::Tell(const QJsonObject& event) {

@@ -57,17 +57,17 @@ signals:
 
 private:
     void Accept();
-    void HandleRequest(RemoteConnection& connection, HttpRequest request) override;
+    void HandleRequest(RemoteConnection& connection, IncomingRequest request) override;
     void HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) override;
     void HandleClosed(RemoteConnection& connection) override;
     // The reply to a request whose token and names passed; nothing when the connection became a
     // WebSocket.
-    std::optional<RemoteReply> Route(RemoteConnection& connection, const HttpRequest& request,
+    std::optional<RemoteReply> Route(RemoteConnection& connection, const IncomingRequest& request,
                                      QByteArray& extra_headers);
     std::optional<RemoteReply> OpenWebSocket(RemoteConnection& connection,
-                                             const HttpRequest& request);
+                                             const IncomingRequest& request);
     RemoteReply Command(RemoteAction action, std::optional<int> path_camera,
-                        const HttpRequest& request, const QString& address);
+                        const IncomingRequest& request, const QString& address);
     RemoteClientId HttpClient(const QString& address);
     void Tell(const QJsonObject& event);
     // Events about a camera carry its name.

@@ -1,5 +1,7 @@
 #include "remote_state.h"
 
+#include "links/transport_table.h"
+
 #include <QJsonArray>
 
 #include "codec/codec_table.h"
@@ -25,43 +27,27 @@ QJsonObject Links(const Station& station) {
     };
 }
 
-QString LinkKindName(LinkKind link) {
-    switch (link) {
-        case LinkKind::Serial:
-            return QStringLiteral("serial");
-        case LinkKind::Network:
-            break;
-        case LinkKind::Tcp:
-            return QStringLiteral("tcp");
-    }
-    return QStringLiteral("udp");
-}
-
-QString EndpointOf(const Station& station, const Route& route) {
-    const quint16 port = route.port != 0 ? route.port : station.settings.IPPort;
-    return QStringLiteral("%1:%2").arg(InetNtoa(route.endpoint)).arg(port);
-}
-
 // Every camera the settings name that the table gives a route, with its name, its protocol, its
 // way (and endpoint on the network), whether it moves, and whether it went silent: a camera that
 // answers its messages and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
-    const CameraTable table(station.settings);
+    const CameraTable& table = station.Cameras();
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!CameraIsConfigured(station.settings, camera) || !Router::HasRoute(route)) {
+        if (!CameraIsConfigured(station.settings, camera) || !HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
             {QStringLiteral("camera"), camera},
-            {QStringLiteral("name"), CameraNameOf(station.settings, camera)},
+            {QStringLiteral("name"), table.NameOf(camera)},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
-            {QStringLiteral("link"), LinkKindName(route.link)},
+            {QStringLiteral("link"), QLatin1String(TransportFor(route.transport).key)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
             {QStringLiteral("silent"), station.CameraIsSilent(camera)}};
-        if (route.link != LinkKind::Serial) {
-            entry.insert(QStringLiteral("endpoint"), EndpointOf(station, route));
+        if (route.transport != TransportKind::Serial) {
+            entry.insert(QStringLiteral("endpoint"),
+                         QStringLiteral("%1:%2").arg(route.endpoint.host).arg(route.endpoint.port));
         }
         cameras.append(entry);
     }
@@ -109,19 +95,8 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
 }
 
 QString LinkNameOf(const Station& station, int camera) {
-    const Route route = CameraTable(station.settings).RouteFor(camera);
-    if (!Router::HasRoute(route)) {
-        return QStringLiteral("no route");
-    }
-    if (route.link == LinkKind::Serial) {
-        return QStringLiteral("serial ") + SerialLink::PortNameFor(station.settings);
-    }
-    return LinkKindName(route.link) + QLatin1Char(' ') + EndpointOf(station, route);
-}
-
-QString CameraNameOf(const Settings& settings, int camera) {
-    const auto row = settings.CameraRows.find(camera);
-    return row == settings.CameraRows.end() ? QString() : row->second.name;
+    const Route route = station.Cameras().RouteFor(camera);
+    return HasRoute(route) ? station.LinkNameFor(route) : QStringLiteral("no route");
 }
 
 bool CameraIsConfigured(const Settings& settings, int camera) {

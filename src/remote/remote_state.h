@@ -20,8 +20,6 @@ QJsonObject PositionState(const Station& station);
 // The link the camera's messages take, as the traffic monitor names it: "serial /dev/ttyUSB0",
 // "udp 10.0.0.5:6000", "tcp 10.0.0.11:5678"; "no route" for a camera that has none.
 QString LinkNameOf(const Station& station, int camera);
-// The operator's name for the camera, from its row; empty when it has none.
-QString CameraNameOf(const Settings& settings, int camera);
 // Whether the settings name the camera: it has a row, or an endpoint's device list names it.
 // Remote clients are told of these cameras alone.
 bool CameraIsConfigured(const Settings& settings, int camera);

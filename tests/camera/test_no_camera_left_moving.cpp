@@ -254,7 +254,9 @@ private slots:
         scene(desk);
         QVERIFY2(!desk.last.empty(), "no camera heard anything");
         QVERIFY2(desk.AllStill(), qPrintable(desk.Report()));
-        QVERIFY(!desk.station.Ledger().IsMoving(1) && !desk.station.Ledger().IsMoving(2));
+        // The ledger counts a stop once the line has carried it, which the line's writer tells.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !desk.station.Ledger().IsMoving(1) && !desk.station.Ledger().IsMoving(2), kWaitMs);
     }
 
     // The protocol changed while a camera that only speaks Pelco-D moved: its stop goes out in

@@ -71,6 +71,13 @@ const Expected kExpected[] = {
      "Camera 10 (VISCA, address 10): its protocol cannot carry that address, so nothing was sent. "
      "Give the camera its address in the Cameras window",
      L::Warning, true, "10 (VISCA, address 10)"},
+    {"stop not taken", Message::StopNotTaken,
+     "Camera 5 (refused: buffer full) has not taken its stop: it is sent again until the camera "
+     "takes it",
+     L::Error, true, "5 (refused: buffer full)"},
+    {"camera refuses its numbers", Message::CameraRefusesNumbers,
+     "Camera 9 refuses the numbers of its messages: they are reset, a few times a second at most",
+     L::Error, true, "9"},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -123,10 +130,10 @@ private slots:
     // An outage outside the keypad, or a command a camera lacks, leaves the keypad usable: its
     // notice holds nothing. Everything else waits to be read.
     void outage_notices() {
-        for (const Message message :
-             {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
-              Message::CommandNotOnCamera, Message::CameraNotAnswering,
-              Message::CameraAddressNotCarried}) {
+        for (const Message message : {Message::SerialDeviceLost, Message::SerialLineStalled,
+                                      Message::CameraHasNoEndpoint, Message::CommandNotOnCamera,
+                                      Message::CameraNotAnswering, Message::CameraAddressNotCarried,
+                                      Message::StopNotTaken, Message::CameraRefusesNumbers}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

@@ -6,11 +6,16 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "faults/saved_records.h"
+#include "settings/private_copy_folder.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -35,6 +40,26 @@ bool WaitForSaves(QProcess& writer, int saves) {
         }
     }
     return true;
+}
+
+// The folders in a temporary folder, each named by what it holds.
+QStringList Folders(const QString& parent) {
+    return QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Makes a folder look as if it was last written a minute ago.
+bool Age(const QString& folder) {
+    const struct timespec minute_ago[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), minute_ago, 0) == 0;
+}
+
+// A settings writer with its temporary files in `temporary`, stopped after its first save.
+bool StartWriter(QProcess& writer, const QString& path, const QString& temporary) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(SETTINGS_WRITER), {path});
+    return writer.waitForStarted(kWaitMs) && WaitForSaves(writer, 1);
 }
 
 }  // namespace
@@ -93,6 +118,42 @@ private slots:
             "left the lock file, %lld a stray temporary file; the slowest round took %lld ms",
             kRounds, loaded_first, kRounds - loaded_first, stale_locks,
             static_cast<long long>(strays.size()), static_cast<long long>(slowest_round_ms));
+    }
+
+    // A keypad killed cannot remove the private folder its store parses the settings in; the
+    // next start does, and leaves alone the folder of a store whose process still runs.
+    void a_killed_keypad_leaves_no_private_folder_behind() {
+        QTemporaryDir dir;
+        QTemporaryDir temporary;
+        QVERIFY(dir.isValid() && temporary.isValid());
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        QProcess killed;
+        QVERIFY(StartWriter(killed, path, temporary.path()));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(kWaitMs));
+        const QStringList left = Folders(temporary.path());
+        QCOMPARE(left.size(), 1);
+        QVERIFY(Age(temporary.filePath(left.first())));
+
+        QProcess running;
+        const auto stop = qScopeGuard([&running] {
+            running.kill();
+            running.waitForFinished(kWaitMs);
+        });
+        QVERIFY(StartWriter(running, path, temporary.path()));
+        const QStringList after_start = Folders(temporary.path());
+        QCOMPARE(after_start.size(), 1);
+        QVERIFY(after_start.first() != left.first());
+        QVERIFY(after_start.first().startsWith(QLatin1String(kPrivateCopyPrefix)));
+        QVERIFY(Age(temporary.filePath(after_start.first())));
+
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        {
+            SettingsStore store(path);
+            QCOMPARE(Folders(temporary.path()).size(), 2);
+        }
+        qunsetenv("TMPDIR");
+        QCOMPARE(Folders(temporary.path()), after_start);
     }
 
     // A kill between creating the lock file and writing its owner into it leaves the lock empty;

@@ -35,7 +35,8 @@ void Check(const ParsedRequest& parsed) {
 }
 
 void ReadAsConnection(const QByteArray& bytes) {
-    const qsizetype split = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
+    const qsizetype split =
+        bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
     HttpRequestReader reader;
     for (const QByteArray& piece : {bytes.left(split), bytes.mid(split)}) {
         reader.Append(piece);

@@ -229,14 +229,16 @@ private slots:
         QVERIFY(f.bound);
         Settings settings = f.station.settings;
         // Never connected: nothing is sent to camera 8.
-        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
-                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 5678,
-                                  1};
+        settings.CameraRows[8] = {
+            Protocol::Visca, TransportKind::Tcp, {QStringLiteral("127.0.0.1"), 5678, {}}, 1};
         f.station.UseSettings(settings);
-        std::vector<std::function<void()>> answer_times;
-        f.station.PaceCameraAnswers([&answer_times](milliseconds, std::function<void()> work) {
-            answer_times.push_back(std::move(work));
-        });
+        std::vector<std::pair<milliseconds, std::function<void()>>> answer_times;
+        std::chrono::steady_clock::time_point now{};
+        f.station.PaceCameraAnswers(
+            [&answer_times](milliseconds wait, std::function<void()> work) {
+                answer_times.emplace_back(wait, std::move(work));
+            },
+            [&now] { return now; });
         HttpClient http;
         const auto camera = [&](int number) {
             const QJsonArray cameras =
@@ -265,10 +267,11 @@ private slots:
         // once more between.
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 7, "number": 1})", f.token).status, 200);
         for (int time_out = 0; time_out < 2; ++time_out) {
-            std::vector<std::function<void()>> due;
-            due.swap(answer_times);
+            auto due = std::move(answer_times);
+            answer_times.clear();
             QCOMPARE(due.size(), std::size_t{1});
-            due.front()();
+            now += due.front().first;
+            due.front().second();
         }
         QVERIFY(camera(7).value("silent").toBool());
         QVERIFY(!camera(1).value("silent").toBool());
@@ -286,9 +289,8 @@ private slots:
             port = probe.serverPort();
         }
         Settings settings = f.station.settings;
-        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
-                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), port,
-                                  1};
+        settings.CameraRows[8] = {
+            Protocol::Visca, TransportKind::Tcp, {QStringLiteral("127.0.0.1"), port, {}}, 1};
         f.station.UseSettings(settings);
         SocketClient client;
         QVERIFY(client.Open(f.SocketUrl()));

@@ -91,9 +91,11 @@ test('the manifest names the module and the library it is built on', async () =>
 	assert.equal(manifest.runtime.entrypoint, '../src/main.js')
 })
 
-test('actions drive the cameras and feedbacks and variables follow the keypad', async () => {
+test('actions drive the cameras and feedbacks and variables follow the keypad', async (t) => {
 	const { told, context } = recordingHost()
 	const module = new TalveroInstance(context)
+	// Also when a check fails: the module's reconnecting would keep the test running.
+	t.after(() => module.destroy())
 	await module.init({ host: '127.0.0.1', port: api.port }, true, { token: api.token })
 	await until('connected', () => told.statuses.at(-1) === 'ok')
 	assert.deepEqual(Object.keys(told.actions).sort(), [
@@ -125,7 +127,7 @@ test('actions drive the cameras and feedbacks and variables follow the keypad', 
 	assert.equal((await state()).moving, 'right')
 	assert.equal((await act('release', { camera: 0 })).status, 200)
 	await until('stopped', () => !feedback('moving', { camera: 2 }))
-	assert.equal((await state()).moving, 'none')
+	await until('the stop taken', async () => (await state()).moving === 'none')
 
 	await act('speed', { speed: 40 })
 	await until('speed 40', () => told.variables.speed === 40)
@@ -149,5 +151,4 @@ test('actions drive the cameras and feedbacks and variables follow the keypad', 
 	keypad.kill('SIGTERM')
 	await until('link lost', () => feedback('link_lost'))
 	assert.equal(told.statuses.at(-1), 'disconnected')
-	await module.destroy()
 })

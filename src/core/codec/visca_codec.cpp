@@ -6,6 +6,7 @@
 #include "codec/visca_framing.h"
 #include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
+#include "codec/visca_ip_session.h"
 #include "codec/visca_messages.h"
 #include "codec/visca_replies.h"
 
@@ -70,9 +71,15 @@ std::optional<HeardReply> HeardOf(std::span<const std::uint8_t> message) {
         case visca::ReplyKind::Completion:
             heard.kind = HeardReply::Kind::Done;
             break;
-        case visca::ReplyKind::Error:
+        case visca::ReplyKind::Error: {
             heard.kind = HeardReply::Kind::Refused;
+            const char* const name = visca::ErrorName(reply->error);
+            heard.reason = name != nullptr
+                               ? QString::fromLatin1(name)
+                               : QStringLiteral("error %1")
+                                     .arg(static_cast<int>(reply->error), 2, 16, QLatin1Char('0'));
             break;
+        }
     }
     return heard;
 }
@@ -256,8 +263,9 @@ std::optional<WireFrame> ViscaOverIpCodec::Numbered(const WireFrame& frame,
     return bytes ? WireFrame::FromBytes(Id(), *bytes) : std::nullopt;
 }
 
-std::optional<WireFrame> ViscaOverIpCodec::SessionStart() const {
-    return WireFrame::FromBytes(Id(), visca::ControlDatagram(visca::Control::SequenceReset));
+std::unique_ptr<CodecSession> ViscaOverIpCodec::MakeSession(int wire_address,
+                                                            const FrameFormat& format) const {
+    return std::make_unique<ViscaIpSession>(*this, wire_address, format);
 }
 
 namespace {

@@ -77,6 +77,37 @@ QString OddFileKind(mode_t mode) {
 }
 #endif
 
+// Writes the file whole to a new file beside it, flushed, then renamed over it: a kill at any
+// moment leaves the old file or the new one. Nothing when written, else why not.
+std::optional<QString> WriteWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return AfterColon(file.errorString());
+    }
+    // QSaveFile (Qt 6.4) keeps the bytes in its buffer, and when writing them out at commit
+    // fails (a full disk) it still renames the file it could not fill over the settings: they
+    // are flushed and synced here, and anything that fails drops the new file, which leaves
+    // the old one.
+    const auto cancelled = [&file](const QString& reason) {
+        file.cancelWriting();
+        file.commit();
+        return reason;
+    };
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return cancelled(AfterColon(file.errorString()));
+    }
+#ifdef Q_OS_UNIX
+    // Some file systems (network ones, quotas) tell only here that the bytes have no room.
+    if (::fsync(file.handle()) != 0) {
+        return cancelled(SystemReason(errno));
+    }
+#endif
+    if (!file.commit()) {
+        return AfterColon(file.errorString());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SettingsFileRead SettingsFile::Read() const {
@@ -202,14 +233,5 @@ std::optional<QString> SettingsFile::Replace(
     if (!contents.failure.isEmpty()) {
         return contents.failure;
     }
-    // Written whole to a new file beside it, flushed, then renamed over it: a kill at any moment
-    // leaves the old file or the new one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return AfterColon(file.errorString());
-    }
-    if (file.write(contents.bytes) != contents.bytes.size() || !file.commit()) {
-        return AfterColon(file.errorString());
-    }
-    return std::nullopt;
+    return WriteWhole(m_path, contents.bytes);
 }

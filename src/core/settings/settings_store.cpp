@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include "settings/private_copy_folder.h"
 #include "settings/stored_values.h"
 
 namespace {
@@ -92,16 +92,16 @@ SettingsStore::SettingsStore()
 #endif
 
 SettingsStore::SettingsStore(const QString& ini_path)
-    : m_file(SettingsFile(ini_path)), m_copies(std::make_unique<QTemporaryDir>()) {
+    : m_file(SettingsFile(ini_path)), m_copies(std::make_unique<PrivateCopyFolder>()) {
     const SettingsFileRead read = m_file->Read();
     if (read.state == SettingsFileRead::State::Refused) {
         m_refused = read.reason;
-    } else if (!m_copies->isValid()) {
-        m_refused = QStringLiteral("no private copy can be made (%1)").arg(m_copies->errorString());
+    } else if (!m_copies->IsValid()) {
+        m_refused = QStringLiteral("no private copy can be made (%1)").arg(m_copies->ErrorString());
     } else {
         m_view = OpenCopy(read.bytes);
         if (!m_view) {
-            m_refused = QStringLiteral("no private copy can be made in %1").arg(m_copies->path());
+            m_refused = QStringLiteral("no private copy can be made in %1").arg(m_copies->Path());
         }
     }
     if (!m_refused.isEmpty()) {
@@ -120,7 +120,7 @@ QString SettingsStore::Location() const {
 std::unique_ptr<QSettings> SettingsStore::OpenCopy(const QByteArray& bytes) {
     // A new name each time: QSettings caches what it read by file name and would take a copy
     // with the same size and time for the one it already knows.
-    QFile copy(m_copies->filePath(QStringLiteral("copy-%1.conf").arg(++m_copy_count)));
+    QFile copy(m_copies->FilePath(QStringLiteral("copy-%1.conf").arg(++m_copy_count)));
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
         return nullptr;
     }
@@ -524,7 +524,7 @@ StoreFailure SettingsStore::Commit(const std::vector<Change>& changes) {
             written = OpenCopy(current);
             if (!written) {
                 return SettingsFileContents{
-                    {}, QStringLiteral("no private copy can be made in %1").arg(m_copies->path())};
+                    {}, QStringLiteral("no private copy can be made in %1").arg(m_copies->Path())};
             }
             for (const Change& change : changes) {
                 if (change.value.isValid()) {

@@ -17,7 +17,7 @@
 #include "settings/settings_file.h"
 #include "settings/window_position_source.h"
 
-class QTemporaryDir;
+class PrivateCopyFolder;
 struct StoredValue;
 
 // A value that could not be read and took its default.
@@ -149,7 +149,7 @@ private:
 
     // The INI file; none for the registry.
     std::optional<SettingsFile> m_file;
-    std::unique_ptr<QTemporaryDir> m_copies;
+    std::unique_ptr<PrivateCopyFolder> m_copies;
     int m_copy_count = 0;
     // The store as last read or written: a private copy of the file, or the registry itself.
     std::unique_ptr<QSettings> m_view;

@@ -122,7 +122,6 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
     BindControls();
     m_exchange.Load();
     PlaceAtSavedPosition();
-    m_station.PointAtCurrentAddress();
     GiveIcons();
     // The device can change from elsewhere (a hotkey, a gamepad button).
     m_station.AttachWindow([this] { ShowCurrentDevice(); });
@@ -162,6 +161,10 @@ void KeypadWindow::BuildControls() {
         connect(key, &IconButton::PressReported, this,
                 [this, motion = entry.motion] { OnMotionPressed(motion); });
         connect(key, &IconButton::PressEnded, this, &KeypadWindow::OnMotionReleased);
+        connect(key, &IconButton::TapReported, this, [this, motion = entry.motion] {
+            m_station.Tap(motion);
+            m_exchange.Load();
+        });
     }
     connect(FindControl<QSlider>(*this, kSpeedSlider), &QSlider::valueChanged, this,
             &KeypadWindow::OnSpeedChanged);

@@ -21,6 +21,7 @@
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
+#include "support/outgoing.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
 
@@ -198,7 +199,7 @@ private slots:
         QByteArray expected;
         for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
                                           BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
-            QVERIFY(link.Send(frame));
+            QVERIFY(link.Send(PelcoMessage(frame)).taken != Transport::Taken::Refused);
             expected += FrameBytes(frame);
             QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
         }
@@ -258,7 +259,7 @@ private slots:
         window_settings.FlagLan = 1;
         AssemblyBuffer network_buffer;
         EventLog taken;
-        RecordingDispatcher dispatcher(taken);
+        RecordingRelay dispatcher(taken);
         IncomingFrames window(window_settings, link.Buffer(), network_buffer, dispatcher, {});
         link.SetHandOver(&window);
         QVERIFY(link.OpenSerialPort());
@@ -323,7 +324,7 @@ private slots:
 
         // Nothing was echoed back to the device: a frame sent now is the first thing it hears.
         if (flag_lan == 0) {
-            station.DispatchFrame(BuildStopFrame(1));
+            SendFrame(station, BuildStopFrame(1));
             QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), Wire("FF 01 00 00 00 00 01"), kWaitMs);
         }
     }
@@ -393,7 +394,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        link.Send(BuildStopFrame(1));
+        link.Send(PelcoMessage(BuildStopFrame(1)));
         // Well under the 3 s a stuck write is given.
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         // Failed at once: no settle pause, and nothing was handed over.

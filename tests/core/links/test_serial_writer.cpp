@@ -1,7 +1,7 @@
 // The serial writer's queue on a real pseudo-terminal whose far side is not read (a peer that
-// stopped reading): stops go first, a newer motion replaces a queued one, the queue is bounded,
-// and the frames that never left come back in order; and a station on such a line answers at
-// once and tells the operator once.
+// stopped reading): stops go first and take what would move their camera out of the queue, a
+// newer motion replaces a queued one, the queue is bounded, and the frames that never left come
+// back in order; and a station on such a line answers at once and tells the operator once.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "protocol/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
+#include "support/outgoing.h"
 #include "support/recorded_station.h"
 
 using namespace std::chrono_literals;
@@ -83,11 +84,8 @@ private:
     std::size_t m_filled = 0;
 };
 
-// Camera, stop, motion: how the station queues a Pelco-D command.
 bool Queue(SerialWriter& writer, const CommandFrame& frame) {
-    const bool stop = frame[2] == 0 && frame[3] == 0;
-    const bool extended = (frame[3] & 1) != 0;
-    return writer.Enqueue(frame, frame[1], stop, !stop && !extended);
+    return writer.Enqueue(PelcoMessage(frame));
 }
 
 QByteArray Bytes(std::initializer_list<CommandFrame> frames) {
@@ -121,9 +119,9 @@ private slots:
         QVERIFY(Queue(writer, preset));
         QVERIFY(Queue(writer, zoom));
         QVERIFY(Queue(writer, right));              // replaces camera 2's left in its place
-        QVERIFY(Queue(writer, BuildStopFrame(4)));  // right after camera 4's zoom
-        QVERIFY(Queue(writer, BuildStopFrame(7)));  // ahead of everything else
-        QCOMPARE(writer.QueuedFrames(), std::size_t{5});
+        QVERIFY(Queue(writer, BuildStopFrame(4)));  // first, and camera 4's zoom never goes
+        QVERIFY(Queue(writer, BuildStopFrame(7)));  // behind the other stop, ahead of the rest
+        QCOMPARE(writer.QueuedFrames(), std::size_t{4});
 
         // Bounded: past the limit a frame is refused, not kept.
         std::size_t taken = writer.QueuedFrames();
@@ -133,18 +131,19 @@ private slots:
         QCOMPARE(taken, SerialWriter::kQueueLimit);
 
         // Let go: nothing more is written, and what did not leave comes back in queue order.
-        const std::vector<WireFrame> unsent = writer.Detach();
+        const std::vector<OutgoingMessage> unsent = writer.Detach();
         QCOMPARE(unsent.size(), SerialWriter::kQueueLimit + 1);
         QByteArray order;
-        for (std::size_t i = 0; i < 7; ++i) {
-            order += QByteArray(reinterpret_cast<const char*>(unsent[i].data()),
-                                qsizetype(unsent[i].size()));
+        for (std::size_t i = 0; i < 6; ++i) {
+            const WireFrame& frame = *unsent[i].Frame();
+            order +=
+                QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
         }
         // The first was given up in the middle of its write.
         const CommandFrame filler = BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01);
-        QCOMPARE(order.toHex(' '),
-                 Bytes({first, BuildStopFrame(7), right, preset, zoom, BuildStopFrame(4), filler})
-                     .toHex(' '));
+        QCOMPARE(
+            order.toHex(' '),
+            Bytes({first, BuildStopFrame(4), BuildStopFrame(7), right, preset, filler}).toHex(' '));
         // Part of the first frame may have gone out before the line filled; nothing after it.
         line.Drain();
         QVERIFY(line.Drain().isEmpty());

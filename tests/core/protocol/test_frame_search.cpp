@@ -8,7 +8,7 @@
 #include "protocol/frame_search.h"
 #include "protocol/incoming_frames.h"
 #include "support/framing_cases.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ private slots:
         AssemblyBuffer serial;
         AssemblyBuffer network;
         EventLog log;
-        RecordingDispatcher relay{log};
+        RecordingRelay relay{log};
         QStringList consumed;
         IncomingFrames incoming(settings, serial, network, relay, {},
                                 [&consumed](const WireFrame& frame, ReceivedOn link) {

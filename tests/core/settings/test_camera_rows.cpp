@@ -22,17 +22,15 @@ Q_DECLARE_METATYPE(std::optional<CameraRow>)
 namespace {
 
 CameraRow Udp(Protocol protocol, const char* host, std::uint16_t port, int address = 0) {
-    return {protocol, CameraRow::Way::Udp, QHostAddress(QLatin1String(host)).toIPv4Address(), port,
-            address};
+    return {protocol, TransportKind::Udp, {QLatin1String(host), port, {}}, address};
 }
 
 CameraRow Tcp(const char* host, std::uint16_t port, int address = 0) {
-    return {Protocol::Visca, CameraRow::Way::Tcp, QHostAddress(QLatin1String(host)).toIPv4Address(),
-            port, address};
+    return {Protocol::Visca, TransportKind::Tcp, {QLatin1String(host), port, {}}, address};
 }
 
 CameraRow Serial(Protocol protocol, int address = 0) {
-    return {protocol, CameraRow::Way::Serial, 0, 0, address};
+    return {protocol, TransportKind::Serial, {}, address};
 }
 
 // A listener on loopback for the cameras the test gives rows, and a station on the network whose
@@ -239,26 +237,26 @@ private slots:
         const CameraTable table(settings);
 
         const Route visca_ip = table.RouteFor(12);
-        QCOMPARE(visca_ip.link, LinkKind::Network);
-        QCOMPARE(InetNtoa(visca_ip.endpoint), QStringLiteral("127.0.0.1"));
-        QCOMPARE(visca_ip.port, std::uint16_t{52381});
+        QCOMPARE(visca_ip.transport, TransportKind::Udp);
+        QCOMPARE(visca_ip.endpoint.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(visca_ip.endpoint.port, std::uint16_t{52381});
         QCOMPARE(visca_ip.format.protocol, Protocol::ViscaOverIp);
         QCOMPARE(visca_ip.wire_address, 1);  // over IP the camera is always 1
         QCOMPARE(table.RouteFor(13).wire_address, 13);
-        QCOMPARE(table.RouteFor(3).link, LinkKind::Serial);
+        QCOMPARE(table.RouteFor(3).transport, TransportKind::Serial);
         QCOMPARE(table.RouteFor(3).wire_address, 5);
         QCOMPARE(table.RouteFor(4).wire_address, 4);  // Pelco-P counts from the base, 1 here
         const Route tcp = table.RouteFor(5);
-        QCOMPARE(tcp.link, LinkKind::Tcp);
-        QCOMPARE(InetNtoa(tcp.endpoint), QStringLiteral("127.0.0.3"));
-        QCOMPARE(tcp.port, std::uint16_t{5678});
+        QCOMPARE(tcp.transport, TransportKind::Tcp);
+        QCOMPARE(tcp.endpoint.host, QStringLiteral("127.0.0.3"));
+        QCOMPARE(tcp.endpoint.port, std::uint16_t{5678});
         QCOMPARE(tcp.wire_address, 5);
         QCOMPARE(table.CameraAt(tcp), 5);
         // A camera without a row keeps the links' route.
         Settings without_rows = settings;
         without_rows.CameraRows.clear();
         QCOMPARE(table.RouteFor(1), CameraTable(without_rows).RouteFor(1));
-        QCOMPARE(table.RouteFor(1).port, std::uint16_t{0});
+        QCOMPARE(table.RouteFor(1).endpoint.port, std::uint16_t(settings.IPPort));
     }
 
     // Camera 2 has a row at its own port; camera 1 goes where the lists say, on the settings'

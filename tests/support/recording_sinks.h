@@ -9,7 +9,7 @@
 #include "codec/codec_table.h"
 #include "command/command_sink.h"
 #include "protocol/frame_description.h"
-#include "protocol/frame_dispatcher.h"
+#include "protocol/frame_relay.h"
 #include "protocol/pause.h"
 
 // Records what senders do, in order: "FF 01 ..." for a dispatched frame, "pause 200" for a wait.
@@ -17,18 +17,11 @@ struct EventLog {
     QStringList events;
 };
 
-// Commands and relayed frames alike go into the log as hex.
-class RecordingDispatcher final : public FrameDispatcher, public FrameRelay {
+// Relayed frames go into the log as hex.
+class RecordingRelay final : public FrameRelay {
 public:
-    explicit RecordingDispatcher(EventLog& log) : m_log(log) {}
-    void DispatchFrame(const CommandFrame& frame) override {
-        m_log.events << FrameToHex(frame);
-        if (after_dispatch) {
-            after_dispatch();
-        }
-    }
+    explicit RecordingRelay(EventLog& log) : m_log(log) {}
     void RelayFrame(const WireFrame& frame) override { m_log.events << FrameToHex(frame); }
-    std::function<void()> after_dispatch;
 
 private:
     EventLog& m_log;
@@ -61,6 +54,14 @@ public:
 private:
     EventLog& m_log;
 };
+
+// A frame a test built in Pelco-D's layout, sent as the command it carries, the way every
+// command goes (in the route's protocol, owed stops first, the ledger told).
+inline void SendFrame(CommandSink& sink, const CommandFrame& frame) {
+    if (const std::optional<DecodedFrame> decoded = CodecFor(Protocol::PelcoD).Decode(frame)) {
+        sink.SendTo(decoded->wire_address, decoded->command);
+    }
+}
 
 class RecordingPause final : public Pause {
 public:

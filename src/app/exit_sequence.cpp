@@ -1,7 +1,5 @@
 #include "exit_sequence.h"
 
-#include <vector>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -9,15 +7,14 @@
 #include "station.h"
 
 void StopEveryCameraBeforeExit(Station& station, RemoteControl& remote) {
-    std::vector<int> stopped;
-    for (const MotionLedger::Entry& entry : station.Ledger().Moving()) {
-        stopped.push_back(entry.camera);
-    }
     remote.Stop();
     station.StopEveryCamera();
-    const auto waiting = [&station, &stopped] {
-        for (const int camera : stopped) {
-            if (station.CameraAwaitsAnswer(camera)) {
+    // The ledger keeps a camera moving until its stop was taken: by the camera where it
+    // answers, by the line where it does not. A stop that can only be owed (its link is down)
+    // is not waited for.
+    const auto waiting = [&station] {
+        for (const MotionLedger::Entry& entry : station.Ledger().Moving()) {
+            if (entry.stop.Going() && !entry.stop_owed) {
                 return true;
             }
         }

@@ -126,20 +126,47 @@ void RemoteConnection::OnReadyRead() {
 }
 
 void RemoteConnection::ReadAvailable() {
-    while (!m_held && !m_closing && !m_gone && m_socket->bytesAvailable() > 0) {
+    m_turn = 0;
+    Process();
+    while (!Paused() && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(kSocketReadBuffer);
         if (m_web_socket) {
             m_web_socket->Append(bytes);
-            ReadFrames();
         } else {
             m_reader.Append(bytes);
-            ReadRequests();
         }
+        Process();
+    }
+    // A client that sent many commands at once has the rest run at its next turn, after every
+    // other connection's: one busy client does not hold the others' (the operator's stop) back.
+    if (m_turn >= kCommandsPerTurn && !m_gone && !m_closing && !m_more_later) {
+        m_more_later = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_more_later = false;
+                if (!m_gone && !m_closing) {
+                    ReadAvailable();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool RemoteConnection::Paused() const {
+    return m_held || m_closing || m_gone || m_turn >= kCommandsPerTurn;
+}
+
+void RemoteConnection::Process() {
+    if (m_web_socket) {
+        ReadFrames();
+    } else {
+        ReadRequests();
     }
 }
 
 void RemoteConnection::ReadRequests() {
-    while (!m_held && !m_closing && !m_gone && !m_web_socket) {
+    while (!Paused() && !m_web_socket) {
         const HttpRequestReader::State state = m_reader.Next();
         if (state == HttpRequestReader::State::Failed) {
             m_keep_alive = false;
@@ -154,6 +181,7 @@ void RemoteConnection::ReadRequests() {
             return;
         }
         IncomingRequest request = m_reader.Take();
+        ++m_turn;
         m_request_started.reset();
         m_last_request = m_clock.Now();
         m_keep_alive = request.keep_alive;
@@ -162,13 +190,14 @@ void RemoteConnection::ReadRequests() {
 }
 
 void RemoteConnection::ReadFrames() {
-    while (!m_closing && !m_gone) {
+    while (!Paused()) {
         std::optional<WebSocketEvent> event = m_web_socket->Next();
         if (!event) {
             break;
         }
         switch (event->kind) {
             case WebSocketEvent::Kind::Text:
+                ++m_turn;
                 if (!IsUtf8(event->payload)) {
                     CloseWebSocket(CloseCode::InvalidData,
                                    QStringLiteral("text that is not UTF-8"));
@@ -177,6 +206,7 @@ void RemoteConnection::ReadFrames() {
                 m_handler.HandleMessage(*this, *event);
                 break;
             case WebSocketEvent::Kind::Binary:
+                ++m_turn;
                 m_handler.HandleMessage(*this, *event);
                 break;
             case WebSocketEvent::Kind::Ping:
@@ -225,7 +255,6 @@ void RemoteConnection::Reply(int status, const QByteArray& body, bool close,
         } else {
             // The requests that came meanwhile.
             Arm();
-            ReadRequests();
             ReadAvailable();
         }
     });

@@ -81,6 +81,10 @@ public:
 private:
     void OnReadyRead();
     void ReadAvailable();
+    // Whether no more is read now: a reply held back, the connection on its way out, or its
+    // commands for this turn run.
+    bool Paused() const;
+    void Process();
     void ReadRequests();
     void ReadFrames();
     void Write(const QByteArray& bytes);
@@ -103,6 +107,9 @@ private:
     // A reply held back, and its timer.
     std::unique_ptr<RemoteTimer> m_delay;
     bool m_held = false;
+    // Commands run in this turn, and whether a turn is due for the rest.
+    int m_turn = 0;
+    bool m_more_later = false;
     bool m_keep_alive = true;
     bool m_closing = false;
     bool m_gone = false;

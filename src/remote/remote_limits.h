@@ -35,6 +35,9 @@ inline constexpr int kMostClients = 32;
 // Connections that have not yet: a newcomer beyond these closes the one that waited longest, so
 // that strangers can never take the places of the clients with the token.
 inline constexpr int kMostStrangers = 16;
+// Commands one connection runs at a time: the rest wait until every other connection has had
+// its turn.
+inline constexpr int kCommandsPerTurn = 8;
 // Commands one client may send in a second (an address for HTTP, a connection for a WebSocket).
 inline constexpr int kCommandsPerSecond = 100;
 

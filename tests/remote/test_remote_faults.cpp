@@ -98,9 +98,15 @@ private slots:
         socket.Socket().setReadBufferSize(1024);
         pipeline.Send(requests);
         QTRY_COMPARE(f.server.Clients().size(), 2);
-        for (int second = 0; second < 60 && f.server.Clients().size() > 0; ++second) {
-            pipeline.Send(requests);
-            for (int i = 0; i < kCommandsPerSecond / 2; ++i) {
+        // A second of the test's clock at a time, so that the command rate lets every command
+        // in, until both are dropped (the sanitizers' builds take many more turns than others).
+        for (int second = 0; second < 600 && !f.server.Clients().isEmpty(); ++second) {
+            if (pipeline.Socket().state() == QAbstractSocket::ConnectedState) {
+                pipeline.Send(requests);
+            }
+            for (int i = 0; socket.Socket().state() == QAbstractSocket::ConnectedState &&
+                            i < kCommandsPerSecond / 2;
+                 ++i) {
                 socket.Send(RawClient::Frame(1, R"({"id": 2, "command": "state"})"));
             }
             QTest::qWait(20);

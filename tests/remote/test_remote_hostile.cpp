@@ -26,7 +26,13 @@ using Clock = std::chrono::steady_clock;
 
 const QByteArray kStop1 = QByteArray::fromHex("ff010000000001");
 constexpr long kMostGrowthKib = 20L * 1024;
+#ifndef TALVERO_SANITIZED
 constexpr auto kLongestRelease = std::chrono::milliseconds(100);
+#else
+// The sanitizers make every instruction several times dearer: what is checked there is that the
+// stop gets through at all, within the listener's second.
+constexpr auto kLongestRelease = std::chrono::milliseconds(1000);
+#endif
 
 sockaddr_in Loopback(quint16 port, in_addr_t host = INADDR_LOOPBACK) {
     sockaddr_in address{};
@@ -157,7 +163,8 @@ void WebSocketsNeverRead(quint16 port, const QByteArray& token, const std::atomi
                          MaskedText(R"({"id": 0, "command": "watch-wire"})"));
             return fd;
         },
-        [&](int fd, int round) { return round % 10 != 0 || Push(fd, state); });
+        // A state now and then (each reply is a few KiB), the wire's frames all the while.
+        [&](int fd, int round) { return round % 100 != 0 || Push(fd, state); });
 }
 
 // What the server sent, thrown away; true while the connection is open.

@@ -63,6 +63,8 @@ RemoteConnection::RemoteConnection(QTcpSocket* socket, RemoteClock& clock,
       m_handler(handler),
       m_id(id),
       m_peer_name(socket->peerAddress().toString()),
+      m_http_name(QStringLiteral("http ") + m_peer_name),
+      m_socket_name(QStringLiteral("ws %1").arg(id)),
       m_timer(clock.NewTimer()),
       m_last_request(clock.Now()) {
     m_socket->setParent(this);

@@ -73,6 +73,9 @@ public:
     QHostAddress PeerAddress() const;
     // The peer's address as text ("127.0.0.1"), as clients are counted by.
     const QString& PeerName() const { return m_peer_name; }
+    // The name its commands are counted under for the rate limit: its address for HTTP, the
+    // connection itself for a WebSocket.
+    const QString& RateName() const { return m_web_socket ? m_socket_name : m_http_name; }
     QHostAddress LocalAddress() const;
     quint16 LocalPort() const;
     // Whether the request being handled asked to keep the connection.
@@ -100,6 +103,8 @@ private:
     ConnectionHandler& m_handler;
     RemoteClientId m_id;
     QString m_peer_name;
+    QString m_http_name;
+    QString m_socket_name;
     HttpRequestReader m_reader;
     std::unique_ptr<WebSocketReader> m_web_socket;
     std::unique_ptr<RemoteTimer> m_timer;

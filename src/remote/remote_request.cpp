@@ -37,32 +37,42 @@ RequestError Bad(const QString& field, const QString& message) {
 }
 
 // The fields each action takes; any other is an error, so that a misspelt "hold_ms" is not
-// quietly the default.
-QStringList FieldsOf(RemoteAction action) {
+// quietly the default. Made once: a command is parsed on its way to the camera.
+const QStringList& FieldsOf(RemoteAction action) {
+    static const QStringList kNone;
+    static const QStringList kCamera{QStringLiteral("camera")};
+    static const QStringList kMove{QStringLiteral("camera"), QStringLiteral("motion"),
+                                   QStringLiteral("duration_ms"), QStringLiteral("speed")};
+    static const QStringList kPress{QStringLiteral("camera"), QStringLiteral("motion"),
+                                    QStringLiteral("hold_ms"), QStringLiteral("speed")};
+    static const QStringList kPreset{QStringLiteral("camera"), QStringLiteral("number"),
+                                     QStringLiteral("action")};
+    static const QStringList kAux{QStringLiteral("camera"), QStringLiteral("number"),
+                                  QStringLiteral("on")};
+    static const QStringList kSpeed{QStringLiteral("speed")};
+    static const QStringList kPresets{QStringLiteral("camera"), QStringLiteral("presets")};
     switch (action) {
         case RemoteAction::State:
-            return {};
+            return kNone;
         case RemoteAction::Select:
         case RemoteAction::Release:
         case RemoteAction::Stop:
         case RemoteAction::Menu:
-            return {QStringLiteral("camera")};
+            return kCamera;
         case RemoteAction::Move:
-            return {QStringLiteral("camera"), QStringLiteral("motion"),
-                    QStringLiteral("duration_ms"), QStringLiteral("speed")};
+            return kMove;
         case RemoteAction::Press:
-            return {QStringLiteral("camera"), QStringLiteral("motion"), QStringLiteral("hold_ms"),
-                    QStringLiteral("speed")};
+            return kPress;
         case RemoteAction::Preset:
-            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("action")};
+            return kPreset;
         case RemoteAction::Aux:
-            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("on")};
+            return kAux;
         case RemoteAction::Speed:
-            return {QStringLiteral("speed")};
+            return kSpeed;
         case RemoteAction::Presets:
-            return {QStringLiteral("camera"), QStringLiteral("presets")};
+            return kPresets;
     }
-    return {};
+    return kNone;
 }
 
 // A whole number within low..high; JSON has only doubles, so 2.5 and 1e300 are refused here.
@@ -86,7 +96,7 @@ public:
     }
 
     std::optional<RequestError> Read() {
-        const QStringList fields = FieldsOf(m_request.action);
+        const QStringList& fields = FieldsOf(m_request.action);
         for (auto it = m_body.begin(); it != m_body.end(); ++it) {
             if (!fields.contains(it.key())) {
                 return Bad(it.key(),

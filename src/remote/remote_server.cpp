@@ -182,7 +182,7 @@ void RemoteServer::HandleClosed(RemoteConnection& connection) {
     WatchWireFor(&connection, false);
     connection.deleteLater();
     if (connection.IsWebSocket()) {
-        m_rate.Forget(QStringLiteral("ws %1").arg(connection.Id()));
+        m_rate.Forget(connection.RateName());
         // A client gone with a motion held is the button whose "up" will never come.
         m_driver.ReleaseClient(connection.Id());
     }
@@ -274,7 +274,7 @@ std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
         if (request.method != "GET" && request.method != "PUT") {
             return wrong_method("GET, PUT");
         }
-        return Command(RemoteAction::Presets, camera, request, address);
+        return Command(RemoteAction::Presets, camera, request, connection.RateName(), address);
     }
     const std::optional<RemoteAction> action = request.path.startsWith(kApiPath)
                                                    ? ActionAt(request.path.mid(kApiPath.size()))
@@ -287,12 +287,13 @@ std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
     if (request.method != method) {
         return wrong_method(method);
     }
-    return Command(*action, std::nullopt, request, address);
+    return Command(*action, std::nullopt, request, connection.RateName(), address);
 }
 
 RemoteReply RemoteServer::Command(RemoteAction action, std::optional<int> path_camera,
-                                  const IncomingRequest& request, const QString& address) {
-    if (!m_rate.Admit(QStringLiteral("http ") + address)) {
+                                  const IncomingRequest& request, const QString& rate_name,
+                                  const QString& address) {
+    if (!m_rate.Admit(rate_name)) {
         return Refused(429, QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond));
     }
     ParsedRequest parsed = ParseRequest(action, request.body);
@@ -347,7 +348,7 @@ RemoteClientId RemoteServer::HttpClient(const QString& address) {
 void RemoteServer::HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) {
     ParsedMessage parsed = ParseMessage(message.payload);
     RemoteReply reply;
-    if (!m_rate.Admit(QStringLiteral("ws %1").arg(connection.Id()))) {
+    if (!m_rate.Admit(connection.RateName())) {
         reply = Refused(429, QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond));
     } else if (message.kind == WebSocketEvent::Kind::Binary) {
         reply = Refused(400, QStringLiteral("commands are text messages"));

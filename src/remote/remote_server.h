@@ -67,7 +67,8 @@ private:
     std::optional<RemoteReply> OpenWebSocket(RemoteConnection& connection,
                                              const IncomingRequest& request);
     RemoteReply Command(RemoteAction action, std::optional<int> path_camera,
-                        const IncomingRequest& request, const QString& address);
+                        const IncomingRequest& request, const QString& rate_name,
+                        const QString& address);
     RemoteClientId HttpClient(const QString& address);
     void Tell(const QJsonObject& event);
     // Events about a camera carry its name.

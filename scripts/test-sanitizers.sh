@@ -6,7 +6,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/integrations/companion/install-deps.sh"
 cd "$top"
 [ -f build-asan/build.ninja ] || cmake --preset asan
 cmake --build build-asan

@@ -5,7 +5,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
-"$top/integrations/companion/install-deps.sh"
 "$top/scripts/check-format.sh"
 "$top/scripts/check-no-sleep.sh"
 "$top/scripts/build.sh"

@@ -1,6 +1,8 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSlider>
 
@@ -15,6 +17,7 @@
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
+#include "settings/private_copy_folder.h"
 #include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
@@ -33,6 +36,8 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store) {
+    // Left by keypads that were killed: no one else removes them.
+    RemoveStalePrivateCopyFolders();
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
     m_settings_refused = std::move(load.refused);
@@ -46,6 +51,9 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    // Before anything can move: what a past run left moving is owed its stop, which goes first
+    // when the keypad opens its links.
+    m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
     // A signal is a way out like Escape: the cameras are stopped at once, the keypad closes as
     // Escape closes it (its opacity kept), and every window's loop ends, a message box's too.
@@ -102,6 +110,10 @@ int Application::Run() {
         m_messages.Show(Message::SettingsNotWritten, *failure);
     }
     return 0;
+}
+
+QString MotionRecordPath(const SettingsStore& store) {
+    return QFileInfo(store.Location()).dir().filePath(QStringLiteral("Talvero-moving.json"));
 }
 
 void PrepareQtApplication() {

@@ -66,6 +66,9 @@ private:
     QString m_settings_refused;
 };
 
+// Where the cameras that move are recorded: beside the settings file.
+QString MotionRecordPath(const SettingsStore& store);
+
 // What the program sets on Qt before its first window: the classic style (the windows are laid
 // out to fixed template geometry, which it fits best; an explicit QT_STYLE_OVERRIDE still wins)
 // and the names the settings store is found under.

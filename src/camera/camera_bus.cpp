@@ -46,9 +46,17 @@ void CameraBus::Take(const WireFrame& frame) {
     // The frame held its check; one whose command a camera does not know is not heard, as a dome
     // ignores a command it lacks, and it is no bad frame.
     const Codec& codec = CodecFor(frame.GetProtocol());
-    if (const std::optional<DecodedFrame> decoded = codec.Decode(frame)) {
-        const int address =
-            codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base);
+    const std::optional<DecodedFrame> decoded = codec.Decode(frame);
+    const int address =
+        decoded ? codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base) : 1;
+    if (const std::optional<std::vector<QByteArray>> refusal =
+            m_misbehaviour.Refusal(frame, address)) {
+        for (const QByteArray& answer : m_mute ? std::vector<QByteArray>{} : *refusal) {
+            emit Answered(answer);
+        }
+        return;
+    }
+    if (decoded) {
         if (const auto camera = m_cameras.find(address); camera != m_cameras.end()) {
             Tick();
             const bool pelco =
@@ -62,6 +70,7 @@ void CameraBus::Take(const WireFrame& frame) {
             } else {
                 camera->second.Apply(decoded->command);
             }
+            m_misbehaviour.Applied(frame, address);
             emit FrameApplied(address, frame);
         }
     }
@@ -69,7 +78,7 @@ void CameraBus::Take(const WireFrame& frame) {
         return;
     }
     for (const QByteArray& answer : AnswersTo(frame, Addresses())) {
-        emit Answered(answer);
+        emit Answered(m_misbehaviour.Answer(answer));
     }
     // A position told is where the camera is now, not where the last command left it.
     Tick();
@@ -77,6 +86,20 @@ void CameraBus::Take(const WireFrame& frame) {
          PositionAnswersTo(frame, m_protocol.pelco_p_address_base,
                            [this](int camera) { return Camera(camera); })) {
         emit Answered(answer);
+    }
+}
+
+void CameraBus::ApplyCommand(int address, const CameraCommand& command, DriveAxes axes) {
+    const auto camera = m_cameras.find(address);
+    if (camera == m_cameras.end()) {
+        return;
+    }
+    Tick();
+    if (const auto* drive = std::get_if<Drive>(&command);
+        drive != nullptr && axes != DriveAxes::None) {
+        camera->second.ApplyDriveAxes(*drive, axes);
+    } else {
+        camera->second.Apply(command);
     }
 }
 

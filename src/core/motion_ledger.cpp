@@ -12,6 +12,7 @@ MotionLedger::Entry* MotionLedger::Find(int camera, const Route& route) {
 void MotionLedger::MotionSent(int camera, const Route& route, std::uint64_t id) {
     if (Entry* const entry = Find(camera, route)) {
         entry->motion_id = id;
+        entry->stop.taken = 0;
         return;
     }
     Entry entry;
@@ -23,21 +24,31 @@ void MotionLedger::MotionSent(int camera, const Route& route, std::uint64_t id) 
 
 void MotionLedger::StopGoing(int camera, const Route& route, int parts, std::uint64_t first_id) {
     if (Entry* const entry = Find(camera, route)) {
-        entry->stop = {first_id, parts, 0};
+        // The parts taken of a stop sent before this one, since the last motion, stay taken.
+        entry->stop = {first_id, parts, entry->stop.taken};
     }
 }
 
 MotionLedger::StopEnd MotionLedger::StopPartEnded(int camera, const Route& route, std::uint64_t id,
                                                   int part, bool taken) {
     Entry* const entry = Find(camera, route);
-    // Only the stop sent last counts: an older one was sent again since.
-    if (entry == nullptr || !entry->stop.Going() || id < entry->stop.first_id) {
+    if (entry == nullptr) {
         return StopEnd::Nothing;
     }
     if (!taken) {
+        // Only the stop sent last is owed again: an older one was sent again since.
+        if (!entry->stop.Going() || id < entry->stop.first_id) {
+            return StopEnd::Nothing;
+        }
         entry->stop_owed = true;
         entry->stop = {};
         return StopEnd::Owed;
+    }
+    // Any stop sent since the camera's last motion that the camera took counts, however late it
+    // said so: its parts are the same messages.
+    const bool after_motion = id > entry->motion_id;
+    if (!after_motion && (!entry->stop.Going() || id < entry->stop.first_id)) {
+        return StopEnd::Nothing;
     }
     entry->stop.taken |= 1U << static_cast<unsigned>(part);
     const int parts = std::clamp(entry->stop.parts, 1, 32);
@@ -45,7 +56,7 @@ MotionLedger::StopEnd MotionLedger::StopPartEnded(int camera, const Route& route
     if ((entry->stop.taken & all) != all) {
         return StopEnd::Nothing;
     }
-    if (entry->stop.first_id > entry->motion_id) {
+    if (after_motion) {
         m_moving.erase(m_moving.begin() + (entry - m_moving.data()));
         return StopEnd::Still;
     }

@@ -34,6 +34,9 @@ enum class Message {
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
     StopNotTaken,          // a stop the camera did not take, sent again; "5 (refused: buffer full)"
     CameraRefusesNumbers,  // a camera keeps refusing its message numbers; its number
+    // A frame found the serial device away: "It is impossible to initialize port" as an outage
+    // notice, once until the device is back, which closes it.
+    PortAwayForFrame,
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

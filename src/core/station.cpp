@@ -117,6 +117,7 @@ void Station::ConnectLinks() {
             TellChange({StationChange::Kind::LinkLost, 0, link});
             return;
         }
+        m_exchanges.ConnectionMade(to);
         this->messages.Withdraw(Message::CameraConnectFailed);
         if (connection == TcpLink::Connection::MadeAgain) {
             TellChange({StationChange::Kind::LinkBack, 0, link});
@@ -133,6 +134,7 @@ void Station::ConnectLinks() {
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
+        this->messages.Withdraw(Message::PortAwayForFrame);
         // A chain that lost its power with the adapter has lost its numbers too, and IF_Clear
         // would cancel a stop sent before it: the set-up goes first, then the owed stops.
         SetUpSerialCameras();
@@ -149,12 +151,18 @@ void Station::ConnectLinks() {
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
         &serial, &SerialLink::WriteWhileAway, &serial,
-        [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
+        [this] { this->messages.Show(Message::PortAwayForFrame); }, Qt::QueuedConnection);
 }
 
 Station::~Station() {
     // Watchers of the wire may be gone already: nothing the links report from here reaches them.
     m_links.serial.disconnect();
+    for (const TransportRow& row : AllTransports()) {
+        Transport& transport = m_links.For(row.kind);
+        transport.ReportDeliveriesTo({});
+        transport.ReportHeardTo({});
+        transport.ReportErrorsTo({});
+    }
     // The frames still queued (the last stops among them) leave before the port closes.
     m_links.serial.CloseSerialPort();
     if (m_record) {
@@ -233,8 +241,14 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    // What could not go while the links were shut goes as soon as they are open, before anything
+    // else: from the loop, so that a box that a link's failure opens on the way (a receive port
+    // taken) does not hold the stops until the operator has read it.
+    QMetaObject::invokeMethod(
+        &m_links.udp, [this] { SendOwedStops(); }, Qt::QueuedConnection);
     ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
+    SendOwedStops();
 }
 
 void Station::SetUpSerialCameras() {
@@ -298,7 +312,6 @@ void Station::BeginConfiguring() {
 
 void Station::EndConfiguring() {
     OpenLinks();
-    SendOwedStops();
 }
 
 void Station::StopEveryCamera() {
@@ -375,33 +388,25 @@ bool Station::SendStopOn(int camera, const Route& route) {
 void Station::Tap(Motion motion) {
     const int camera = keypad.current_address;
     const std::uint64_t motion_id = m_exchanges.NextId();
-    m_tap = PendingTap{camera, motion_id, false, true};
     Move(motion);
-    const bool sent =
-        CameraIsMoving() &&
-        std::any_of(m_ledger.Moving().begin(), m_ledger.Moving().end(),
-                    [&](const auto& e) { return e.camera == camera && e.motion_id == motion_id; });
-    m_tap->going = false;
-    // The motion ended already (a datagram goes at once), or no motion went (the same one was
-    // held, or the camera has no route): the stop goes now.
-    if (!sent || m_tap->ended) {
-        m_tap.reset();
-        Stop();
+    // A motion still in a line's queue would be taken out of it by the stop: the stop waits
+    // until the line has carried it. Anything else is on its way already, and the stop goes
+    // beside it.
+    if (m_exchanges.WaitsInTransport(motion_id)) {
+        m_tap = PendingTap{camera, motion_id};
+        return;
     }
+    Stop();
 }
 
 void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result) {
     if (m_tap && message.id == m_tap->motion_id) {
-        if (m_tap->going) {
-            m_tap->ended = true;
+        const int camera = m_tap->camera;
+        m_tap.reset();
+        if (camera == keypad.current_address) {
+            Stop();
         } else {
-            const int camera = m_tap->camera;
-            m_tap.reset();
-            if (camera == keypad.current_address) {
-                Stop();
-            } else {
-                StopCamera(camera);
-            }
+            StopCamera(camera);
         }
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
@@ -420,8 +425,11 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         case MotionLedger::StopEnd::Owed:
             qCInfo(LinkLogCategory, "Camera %d did not take its stop: %s", message.camera,
                    qUtf8Printable(ResultText(result)));
-            // Told once, when the stop first goes owed; it goes again until taken.
-            if (!m_stop_retries.contains({message.camera, message.route})) {
+            // Told once, when the stop first goes owed; it goes again until taken. A stop the
+            // link could not carry, or that went unanswered, is told by the link's own notice
+            // and the camera's silence: only a camera's refusal is news.
+            if (result.outcome == ExchangeResult::Outcome::Refused &&
+                !m_stop_retries.contains({message.camera, message.route})) {
                 messages.Show(
                     Message::StopNotTaken,
                     QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
@@ -727,11 +735,11 @@ void Station::StopRecordedMotion(const std::vector<RecordedMotion>& recorded) {
             continue;
         }
         NoteOnWire(LinkNameFor(motion.route),
-                   QStringLiteral("stop sent to camera %1, left moving when the keypad last ended")
+                   QStringLiteral("camera %1 was left moving when the keypad last ended: its stop "
+                                  "goes first")
                        .arg(motion.camera),
                    NoteKind::Plain, motion.camera);
         m_ledger.StopOwed(motion.camera, motion.route);
-        SendStopOn(motion.camera, motion.route);
     }
 }
 

@@ -96,7 +96,8 @@ public:
     bool ResetCamera();
 
     // The cameras that move are kept in the file from now on (motion_record.h), and those a
-    // past run left moving, as the file says, get their stops first, noted on the wire.
+    // past run left moving, as the file says, owe their stops, which go first when the links
+    // open (OpenLinks), noted on the wire.
     void RecordMotionIn(const QString& path);
     // Waits until the record holds what the ledger says (tests; the end of the program).
     void FlushMotionRecord();
@@ -105,9 +106,9 @@ public:
     // sent. Stop ends whatever motion any input started on the current camera.
     void Move(Motion motion);
     void Stop();
-    // A short press (Enter on a motion key): the motion, and its stop once the motion has gone
-    // (the line carried it, or the camera answered it), so that the stop does not take a motion
-    // still queued out of the queue and leave the press without effect.
+    // A short press (Enter on a motion key): the motion, and its stop once the motion is on its
+    // way (a serial line's writer took it), so that the stop does not take a motion still queued
+    // out of the queue and leave the press without effect.
     void Tap(Motion motion);
     // An input with analogue axes: its drive, speeds and all. The all-still drive is the stop.
     void SendDrive(const Drive& drive);
@@ -262,13 +263,11 @@ private:
         bool waiting = false;
     };
     std::map<std::pair<int, Route>, StopRetry> m_stop_retries;
-    // The motion of a short press whose stop waits for the motion to go: the camera, the
-    // motion's id, whether it ended, and whether the press is still being sent.
+    // The motion of a short press whose stop waits for the line to carry it: the camera and
+    // the motion's id.
     struct PendingTap {
         int camera = 0;
         std::uint64_t motion_id = 0;
-        bool ended = false;
-        bool going = false;
     };
     std::optional<PendingTap> m_tap;
     // Cameras already told to have no route on the network.

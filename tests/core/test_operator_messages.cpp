@@ -78,6 +78,8 @@ const Expected kExpected[] = {
     {"camera refuses its numbers", Message::CameraRefusesNumbers,
      "Camera 9 refuses the numbers of its messages: they are reset, a few times a second at most",
      L::Error, true, "9"},
+    {"frame while the port is away", Message::PortAwayForFrame,
+     "It is impossible to initialize port", L::Error, true},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -130,10 +132,11 @@ private slots:
     // An outage outside the keypad, or a command a camera lacks, leaves the keypad usable: its
     // notice holds nothing. Everything else waits to be read.
     void outage_notices() {
-        for (const Message message : {Message::SerialDeviceLost, Message::SerialLineStalled,
-                                      Message::CameraHasNoEndpoint, Message::CommandNotOnCamera,
-                                      Message::CameraNotAnswering, Message::CameraAddressNotCarried,
-                                      Message::StopNotTaken, Message::CameraRefusesNumbers}) {
+        for (const Message message :
+             {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
+              Message::CommandNotOnCamera, Message::CameraNotAnswering,
+              Message::CameraAddressNotCarried, Message::StopNotTaken,
+              Message::CameraRefusesNumbers, Message::PortAwayForFrame}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

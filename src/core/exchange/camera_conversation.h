@@ -32,6 +32,9 @@ struct CameraConversation {
         std::optional<std::uint32_t> sequence;
         OutgoingMessage message;
         Clock::time_point sent_at;
+        // Its answer's time ran out: on a camera that answers fast it was lost, and the next
+        // answer by order is not its.
+        bool timed_out = false;
     };
     // Sendings older than this were lost on the way: their answers are no longer waited for.
     static constexpr std::chrono::milliseconds kSendingKept{8000};

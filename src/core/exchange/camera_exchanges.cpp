@@ -244,8 +244,28 @@ void CameraExchanges::Resolve(const OutgoingMessage& message, const ExchangeResu
     }
 }
 
-std::chrono::milliseconds CameraExchanges::AnswerTimeOf(const Conversation& talk) const {
+std::chrono::milliseconds CameraExchanges::AnswerTimeOf(const Conversation& talk,
+                                                        MessageKind kind) const {
+    if (kind == MessageKind::Stop) {
+        return std::clamp(2 * talk.answer_time, kShortestStopTime, kAnswerTime);
+    }
     return std::clamp(2 * talk.answer_time, kAnswerTime, kLongestAnswerTime);
+}
+
+void CameraExchanges::ConnectionMade(const Endpoint& to) {
+    for (auto& entry : m_talks) {
+        Conversation& talk = entry.second;
+        if (talk.route.transport != TransportKind::Tcp || talk.route.endpoint != to) {
+            continue;
+        }
+        // What waited for this connection goes on it and is answered on it; what was given up on
+        // the old one never will be.
+        std::erase_if(talk.sendings, [&talk](const Conversation::Sending& sending) {
+            return std::none_of(
+                talk.in_flight.begin(), talk.in_flight.end(),
+                [&sending](const auto& sent) { return sent.message.id == sending.message.id; });
+        });
+    }
 }
 
 void CameraExchanges::WatchAnswer(Conversation& talk, Conversation::InFlight& sent) {
@@ -254,7 +274,7 @@ void CameraExchanges::WatchAnswer(Conversation& talk, Conversation::InFlight& se
     const Route route = sent.message.route;
     const std::uint64_t turn = sent.turn;
     const std::uint64_t generation = m_generation;
-    Later(AnswerTimeOf(talk), [this, route, turn, generation] {
+    Later(AnswerTimeOf(talk, sent.message.kind), [this, route, turn, generation] {
         if (generation == m_generation) {
             AnswerTimeOut(route, turn);
         }
@@ -406,10 +426,14 @@ std::deque<CameraConversation::InFlight>::iterator CameraExchanges::Match(Conver
                                    return entry.sequence == reply.sequence;
                                });
     }
-    // A completion belongs to a message already answered, unless its number says which.
-    if (sending == talk.sendings.end() && reply.kind != HeardReply::Kind::Done &&
-        !talk.sendings.empty()) {
-        sending = talk.sendings.begin();
+    // A completion belongs to a message already answered, unless its number says which. By
+    // order, a sending given up counts only on a camera known to be slow: on one that answers
+    // fast it was lost.
+    if (sending == talk.sendings.end() && reply.kind != HeardReply::Kind::Done) {
+        const bool slow = talk.answer_time > kAnswerTime / 2;
+        sending = std::find_if(
+            talk.sendings.begin(), talk.sendings.end(),
+            [slow](const Conversation::Sending& entry) { return slow || !entry.timed_out; });
     }
     if (sending == talk.sendings.end()) {
         return talk.in_flight.end();

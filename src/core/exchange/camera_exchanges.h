@@ -31,6 +31,9 @@ public:
     // to be slower gets twice its own time, up to the longest.
     static constexpr std::chrono::milliseconds kAnswerTime{1000};
     static constexpr std::chrono::milliseconds kLongestAnswerTime{4000};
+    // A stop is given up sooner, and sent again by its owner, so that it gets through soon after
+    // a network cut mends; between these bounds, twice the camera's own time.
+    static constexpr std::chrono::milliseconds kShortestStopTime{300};
     // Silent after this long without an answer while something waits; answering again after
     // answers for this long.
     static constexpr std::chrono::milliseconds kSilenceTime{2000};
@@ -87,7 +90,13 @@ public:
     void HeardOnSerial(const WireFrame& frame);
     // What became of a message that waited in its transport's queue.
     void Delivered(const OutgoingMessage& message, const Transport::Delivery& delivery);
+    // A stream connection to the endpoint was made anew: nothing sent on the old one will be
+    // answered, and no answer is to be matched to it.
+    void ConnectionMade(const Endpoint& to);
 
+    // Whether the message with the id waits in its transport's own queue (a serial line's), not
+    // on its way yet.
+    bool WaitsInTransport(std::uint64_t id) const { return m_unanswered_waiting.contains(id); }
     // Whether a message waits its turn on the route, or one is in flight to it.
     bool Waits(const Route& route) const;
     // Whether the route's camera went silent and has not answered again since.
@@ -122,7 +131,7 @@ private:
     void CheckSilence(Conversation& talk);
     void ReportHeard(const QString& link, Protocol protocol, int camera,
                      std::span<const std::uint8_t> bytes);
-    std::chrono::milliseconds AnswerTimeOf(const Conversation& talk) const;
+    std::chrono::milliseconds AnswerTimeOf(const Conversation& talk, MessageKind kind) const;
     void Later(std::chrono::milliseconds wait, std::function<void()> work) const;
     Clock::time_point Now() const;
 

@@ -5,6 +5,7 @@
 #include "links/platform_serial.h"
 #include "links/serial_write.h"
 #include "log_categories.h"
+#include "protocol/frame_format.h"
 #include "wire/wire_event.h"
 
 namespace {
@@ -64,6 +65,7 @@ QString SerialLink::PortNameFor(const Settings& settings) {
 bool SerialLink::OpenSerialPort() {
     StopLookingForDevice();
     m_settle_pause = SettlePauseFor(m_settings.BaudRate);
+    m_silence = LineSilence(m_settings.BaudRate);
     m_port.setPortName(PortNameFor(m_settings));
     m_open_failure.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -167,6 +169,9 @@ void SerialLink::SerialReader() {
     // no new signal, so everything waiting is taken before the reader returns.
     while (m_reading && m_port.bytesAvailable() > 0) {
         const QByteArray received = m_port.readAll();
+        if (m_silence.EndedFrame(std::chrono::steady_clock::now())) {
+            DropPartialFrame(m_buffer, SerialLineProtocols(m_settings));
+        }
         AssembleSerialBytes(m_buffer,
                             std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
                                       static_cast<std::size_t>(received.size())),

@@ -12,6 +12,7 @@
 #include "links/transport.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
+#include "protocol/line_silence.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
 
@@ -142,6 +143,7 @@ private:
     int m_reopen_attempts = 0;
     QTimer m_reopen_timer;
     AssemblyBuffer m_buffer;
+    LineSilence m_silence;
     FrameHandOver* m_hand_over = nullptr;
     bool m_told_stalled = false;
     QString m_open_failure;

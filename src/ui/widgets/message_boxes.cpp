@@ -4,9 +4,15 @@
 
 void MessageBoxes::Withdraw(Message message) {
     const auto shown = m_notices.find(message);
-    if (shown != m_notices.end() && shown->second != nullptr) {
+    if (shown == m_notices.end()) {
+        return;
+    }
+    // Closed, the box is deleted at the next turn of the event loop: a notice of the next
+    // outage, even one told before that, gets a box of its own.
+    if (shown->second != nullptr) {
         shown->second->close();
     }
+    m_notices.erase(shown);
 }
 
 void MessageBoxes::Show(Message message, const QString& argument, QObject* raised_by) {

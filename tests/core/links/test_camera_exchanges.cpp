@@ -410,21 +410,24 @@ private slots:
     }
 
     // A camera that answers late is waited for at its own pace; an answer to a message already
-    // given up still says it went (so that a stop counts as taken).
+    // given up still says it went (so that a stop counts as taken). A stop is given up sooner
+    // than other messages (within a second), so that it is soon sent again after a cut.
     void a_late_answer_still_counts() {
         Bench bench;
         bench.Send(MessageKind::Stop, {kPanTiltStill});
-        bench.TimePasses(1s);
+        bench.TimePasses(CameraExchanges::kShortestStopTime);
         QCOMPARE(bench.Results(), QStringList{"stop 0: no answer"});
-        bench.TimePasses(500ms);
+        bench.TimePasses(1200ms);
         bench.Hear(Ack(1));
         QCOMPARE(bench.Results(), (QStringList{"stop 0: no answer", "stop 0: taken"}));
-        // Learnt: the next message is waited for twice as long as this camera took.
-        bench.Send(MessageKind::Stop, {kPanTiltStill});
+        // Learnt: the next message is waited for twice as long as this camera took, not sent
+        // again after the usual second.
+        bench.log.clear();
+        bench.Send(MessageKind::Other, {{0x81, 0x01, 0x06, 0x04, 0xFF}});
         bench.TimePasses(2s);
         bench.Hear(Ack(2));
-        QCOMPARE(bench.Results().last(), QStringLiteral("stop 0: taken"));
-        QCOMPARE(bench.Results().count(QStringLiteral("stop 0: no answer")), 1);
+        QCOMPARE(bench.log.size(), 1);
+        QCOMPARE(bench.Results().last(), QStringLiteral("other 0: taken"));
     }
 
     // A stop the camera refuses ("buffer full", "not executable") ends refused, with the

@@ -217,11 +217,16 @@ private slots:
             << QByteArrayList{"00FF0100611234A8"}
             << QStringList{"handed over 1, held 7: FF 01 00 61 12 34 A8"}
             << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
-        QTest::newRow("a trailing FF waits for the rest of its frame")
+        // The line falls silent between the two writes (the test waits for the first to be held):
+        // the FF's frame ended there, and what comes after the silence is read afresh.
+        QTest::newRow("a trailing FF the line leaves silent ends with the silence")
             << QByteArrayList{"112233445566FF", "0100611234A8"}
+            << QStringList{"handed over 0, held 1: FF", "handed over 0, held 0:"} << QStringList{};
+        QTest::newRow("a stray FF, then after a silence a stop: the stop is read")
+            << QByteArrayList{"FF", "FF010000000001"}
             << QStringList{"handed over 0, held 1: FF",
-                           "handed over 1, held 7: FF 01 00 61 12 34 A8"}
-            << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
+                           "handed over 1, held 7: FF 01 00 00 00 00 01"}
+            << QStringList{"serial 7: FF 01 00 00 00 00 01"};
         // The first state holds before the bytes arrive as well; the FF written after them shows
         // that the seven were dropped, not kept.
         QTest::newRow("seven bytes without FF are dropped")

@@ -39,40 +39,40 @@ RequestError Bad(const QString& field, const QString& message) {
 // The fields each action takes; any other is an error, so that a misspelt "hold_ms" is not
 // quietly the default. Made once: a command is parsed on its way to the camera.
 const QStringList& FieldsOf(RemoteAction action) {
-    static const QStringList kNone;
-    static const QStringList kCamera{QStringLiteral("camera")};
-    static const QStringList kMove{QStringLiteral("camera"), QStringLiteral("motion"),
-                                   QStringLiteral("duration_ms"), QStringLiteral("speed")};
-    static const QStringList kPress{QStringLiteral("camera"), QStringLiteral("motion"),
-                                    QStringLiteral("hold_ms"), QStringLiteral("speed")};
-    static const QStringList kPreset{QStringLiteral("camera"), QStringLiteral("number"),
-                                     QStringLiteral("action")};
-    static const QStringList kAux{QStringLiteral("camera"), QStringLiteral("number"),
-                                  QStringLiteral("on")};
-    static const QStringList kSpeed{QStringLiteral("speed")};
-    static const QStringList kPresets{QStringLiteral("camera"), QStringLiteral("presets")};
+    static const QStringList none;
+    static const QStringList camera{QStringLiteral("camera")};
+    static const QStringList move{QStringLiteral("camera"), QStringLiteral("motion"),
+                                  QStringLiteral("duration_ms"), QStringLiteral("speed")};
+    static const QStringList press{QStringLiteral("camera"), QStringLiteral("motion"),
+                                   QStringLiteral("hold_ms"), QStringLiteral("speed")};
+    static const QStringList preset{QStringLiteral("camera"), QStringLiteral("number"),
+                                    QStringLiteral("action")};
+    static const QStringList aux{QStringLiteral("camera"), QStringLiteral("number"),
+                                 QStringLiteral("on")};
+    static const QStringList speed{QStringLiteral("speed")};
+    static const QStringList presets{QStringLiteral("camera"), QStringLiteral("presets")};
     switch (action) {
         case RemoteAction::State:
-            return kNone;
+            return none;
         case RemoteAction::Select:
         case RemoteAction::Release:
         case RemoteAction::Stop:
         case RemoteAction::Menu:
-            return kCamera;
+            return camera;
         case RemoteAction::Move:
-            return kMove;
+            return move;
         case RemoteAction::Press:
-            return kPress;
+            return press;
         case RemoteAction::Preset:
-            return kPreset;
+            return preset;
         case RemoteAction::Aux:
-            return kAux;
+            return aux;
         case RemoteAction::Speed:
-            return kSpeed;
+            return speed;
         case RemoteAction::Presets:
-            return kPresets;
+            return presets;
     }
-    return kNone;
+    return none;
 }
 
 // A whole number within low..high; JSON has only doubles, so 2.5 and 1e300 are refused here.

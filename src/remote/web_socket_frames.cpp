@@ -94,7 +94,6 @@ std::optional<WebSocketReader::Header> WebSocketReader::ReadHeader() {
         }
         header.size += bytes;
     }
-    header.size += 4;  // the mask
     const bool control = opcode >= 0x8;
     if (control && (!header.final || header.length > kLongestControlPayload)) {
         Fail(CloseCode::ProtocolError,
@@ -115,6 +114,10 @@ std::optional<WebSocketReader::Header> WebSocketReader::ReadHeader() {
             Fail(CloseCode::TooBig, QStringLiteral("a message over %1 bytes").arg(m_most));
             return std::nullopt;
         }
+    }
+    header.size += 4;  // the mask
+    if (m_buffer.size() < header.size) {
+        return std::nullopt;
     }
     return header;
 }

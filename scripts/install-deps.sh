@@ -12,35 +12,25 @@ while read -r package; do
     fi
 done <"$here/packages.txt"
 
-# The npm packages of the ONVIF tests' clients and of the Companion module, as their lock files
-# pin them (again when one changed).
-npm_clients() {
-    if ! command -v npm >/dev/null; then
-        if [ "$(id -u)" -eq 0 ]; then
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
-        else
-            sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
-        fi
-    fi
-    local clients
-    for clients in "$here/../tests/onvif/clients" "$here/../integrations/companion"; do
-        if [ ! -f "$clients/node_modules/.package-lock.json" ] ||
-            [ "$clients/package-lock.json" -nt "$clients/node_modules/.package-lock.json" ]; then
-            npm ci --prefix "$clients" --no-audit --no-fund --loglevel=error
-        fi
-    done
-}
-
-if [ ${#missing[@]} -eq 0 ]; then
-    npm_clients
-    exit 0
-fi
-
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-npm_clients
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm packages the tests drive the program with, and the Companion module's, as each
+# folder's lock file pins them (again when the lock file changed).
+if ! command -v npm >/dev/null; then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+fi
+for clients in "$here/../tests/onvif/clients" "$here/../tests/tally/clients" \
+    "$here/../integrations/companion"; do
+    if [ ! -f "$clients/node_modules/.package-lock.json" ] ||
+        [ "$clients/package-lock.json" -nt "$clients/node_modules/.package-lock.json" ]; then
+        npm ci --prefix "$clients" --no-audit --no-fund --loglevel=error
+    fi
+done

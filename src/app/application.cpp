@@ -45,6 +45,7 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
     const std::vector<ResetValue> remote_reset = m_remote.Load();
     m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
+    LoadOnAirSettings();
     Settings loaded = m_station.settings;
     if (adjust) {
         adjust(loaded);
@@ -87,8 +88,10 @@ int Application::Run() {
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
-        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this,
-                         [this, &keypad] { emit LinksOpened(&keypad); });
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this, [this, &keypad] {
+            m_tally.Listen(m_station.TallySettingsInUse());
+            emit LinksOpened(&keypad);
+        });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
@@ -110,6 +113,23 @@ int Application::Run() {
         m_messages.Show(Message::SettingsNotWritten, *failure);
     }
     return 0;
+}
+
+void Application::LoadOnAirSettings() {
+    // Values that could not be read are written back at their defaults, as the other groups'.
+    std::vector<ResetValue> reset;
+    const TallySettings tally = ReadTallySettings(m_store.ReadTexts(kTallyGroup), reset);
+    const SpeedSettings speeds = ReadSpeedSettings(m_store.ReadTexts(kSpeedsGroup), reset);
+    for (const ResetValue& value : reset) {
+        if (value.name.startsWith(kTallyGroup + QLatin1Char('/'))) {
+            m_store.WriteTexts(kTallyGroup, TallySettingsTexts(tally));
+        } else {
+            m_store.WriteTexts(kSpeedsGroup, SpeedSettingsTexts(speeds));
+        }
+    }
+    m_settings_reset.insert(m_settings_reset.end(), reset.begin(), reset.end());
+    m_station.UseTallySettings(tally);
+    m_station.UseSpeedSettings(speeds);
 }
 
 QString MotionRecordPath(const SettingsStore& store) {

@@ -12,6 +12,7 @@
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "station.h"
+#include "tally/tally_listener.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 
@@ -50,6 +51,9 @@ signals:
     void LinksOpened(KeypadWindow* keypad);
 
 private:
+    // The "Tally" and "Speeds" groups, into the station.
+    void LoadOnAirSettings();
+
     SettingsStore& m_store;
     MessageBoxes m_messages;
     EventLoopPause m_pause;
@@ -59,6 +63,8 @@ private:
     // After the station, so that it goes first: its last remote motions are stopped through it.
     RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
+    // The switcher's tally, heard once the keypad's links are open.
+    TallyListener m_tally{m_station};
     // SIGTERM, SIGINT and SIGHUP end the program the way Escape does.
     ExitSignals m_exit_signals;
     KeypadWindow* m_keypad = nullptr;

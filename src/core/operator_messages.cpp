@@ -68,6 +68,11 @@ constexpr Entry kCatalogue[] = {
      "most",
      MessageLook::Error, true, true},
     {Message::PortAwayForFrame, kPortCannotOpenText, MessageLook::Error, true, true},
+    // A refusal is told where the operator looks, without holding the keypad: the next key may be
+    // the deliberate one.
+    {Message::OnAirRefused, "Not sent: %1", MessageLook::Warning, true, true},
+    {Message::TallyProblem, "Tally: %1", MessageLook::Warning, true, true},
+    {Message::PresetPictureFailed, "No picture for %1", MessageLook::Warning, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <QTimer>
@@ -114,6 +115,7 @@ void Station::ConnectLinks() {
     m_links.tcp.ReportConnectionsTo([this](const Endpoint& to, TcpLink::Connection connection) {
         const QString link = m_links.tcp.NameFor(to);
         if (connection == TcpLink::Connection::Lost) {
+            StopRampsOn(TransportKind::Tcp);
             TellChange({StationChange::Kind::LinkLost, 0, link});
             return;
         }
@@ -126,6 +128,7 @@ void Station::ConnectLinks() {
     });
     SerialLink& serial = m_links.serial;
     QObject::connect(&serial, &SerialLink::DeviceLost, &serial, [this](const QString& device) {
+        StopRampsOn(TransportKind::Serial);
         NoteSerialDevice(Message::SerialDeviceLost, device);
         TellChange({StationChange::Kind::LinkLost, 0, device});
         this->messages.Show(Message::SerialDeviceLost, device);
@@ -298,6 +301,8 @@ void Station::UseSettings(const Settings& next) {
 
 void Station::ApplySavedSettings() {
     m_cameras = CameraTable(settings);
+    m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
+    m_told_unknown_tally.clear();
     m_exchanges.Forget();
     m_told_no_route.reset();
     StopWhere([this](const MotionLedger::Entry& entry) {
@@ -319,9 +324,13 @@ void Station::StopEveryCamera() {
 }
 
 void Station::StopAllCameras() {
+    std::set<int> stopped;
+    for (const MotionLedger::Entry& entry : m_ledger.Moving()) {
+        stopped.insert(entry.camera);
+    }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!m_ledger.IsMoving(camera)) {
+        if (!stopped.contains(camera)) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -364,6 +373,8 @@ void Station::SendOwedStopsTo(int camera) {
 }
 
 bool Station::SendStopOn(int camera, const Route& route) {
+    // A stop at once ends the camera's ramp: no later step may start it again.
+    m_ramp.Cancel(camera);
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
     const std::optional<EncodedCommand> stop =
@@ -597,6 +608,162 @@ std::chrono::microseconds Station::FrameInterval() const {
 }
 
 void Station::SendTo(int camera, const CameraCommand& command) {
+    const OnAirGuard::Answer answer = AskToSend(camera, command, false);
+    if (!answer.allowed) {
+        NoteOnWire(LinkNameFor(m_cameras.RouteFor(camera)), answer.reason, NoteKind::Plain, camera);
+        messages.Show(Message::OnAirRefused, answer.reason);
+        // Nothing went: the same motion held with the modifier must go then.
+        if (camera == keypad.current_address && std::holds_alternative<Drive>(command)) {
+            keypad.last_motion.reset();
+        }
+        return;
+    }
+    SendAsked(camera, command);
+}
+
+OnAirGuard::Answer Station::AskToSend(int camera, const CameraCommand& command, bool confirmed) {
+    return m_guard.Ask(camera, command, m_tallies.Of(camera), m_ledger.IsMoving(camera),
+                       confirmed || m_modifier_held, OnAirGuard::Clock::now());
+}
+
+void Station::SendAsked(int camera, const CameraCommand& command) {
+    if (const auto* drive = std::get_if<Drive>(&command)) {
+        DriveRamped(camera, WithLensSpeeds(*drive));
+        return;
+    }
+    if (const auto* preset = std::get_if<PresetCommand>(&command);
+        preset != nullptr && preset->action == PresetCommand::Action::Recall &&
+        preset->speed.IsZero()) {
+        const auto row = settings.CameraRows.find(camera);
+        if (row != settings.CameraRows.end() && row->second.preset_speed != 0) {
+            PresetCommand at_speed = *preset;
+            at_speed.speed = Speed(row->second.preset_speed, kFastestPresetSpeed);
+            Send(camera, at_speed);
+            return;
+        }
+    }
+    Send(camera, command);
+}
+
+Drive Station::WithLensSpeeds(const Drive& drive) const {
+    Drive sent = drive;
+    if (m_speeds.zoom_speed > 0 && !drive.zoom.IsZero()) {
+        sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+    }
+    // Without a focus speed of its own, focus moves at the camera's standard speed.
+    if (!drive.focus.IsZero()) {
+        sent.focus = m_speeds.focus_speed > 0
+                         ? Speed(drive.focus.Sign() * m_speeds.focus_speed, 100)
+                         : Speed::Full(drive.focus.Sign());
+    }
+    return sent;
+}
+
+void Station::DriveRamped(int camera, const Drive& drive) {
+    // Without the window's loop no later step could go: a tool's drive goes at once.
+    const std::chrono::milliseconds ramp =
+        m_after ? std::chrono::milliseconds{m_speeds.ramp_ms} : std::chrono::milliseconds::zero();
+    const DriveRamp::Step step = m_ramp.Aim(camera, drive, ramp, m_speeds.hard_stop);
+    Send(camera, step.drive);
+    if (step.more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+}
+
+void Station::NextRampStep(int camera) {
+    m_ramp_steps_due.erase(camera);
+    const std::optional<DriveRamp::Step> step = m_ramp.Next(camera);
+    if (!step) {
+        return;  // stopped at once meanwhile
+    }
+    Send(camera, step->drive);
+    if (step->more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+    ForgetMotionIfStill();
+}
+
+void Station::StopAtOnce(int camera) {
+    StopCamera(camera);
+    // A camera the ledger has still may be on the way to a soft stop: that ends now too.
+    if (m_ramp.Ramping(camera)) {
+        m_ramp.Cancel(camera);
+        SendStopOn(camera, m_cameras.RouteFor(camera));
+    }
+}
+
+void Station::StopRampsOn(TransportKind transport) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (entry.route.transport == transport && m_ramp.Ramping(entry.camera)) {
+            SendStopOn(entry.camera, entry.route);
+        }
+    }
+}
+
+void Station::HoldModifier(bool held) {
+    m_modifier_held = held;
+    const int camera = keypad.current_address;
+    if (!held && m_guard.Mode() == TallySettings::Guard::Warn &&
+        m_tallies.Of(camera) == Tally::Program && m_ledger.IsMoving(camera)) {
+        Stop();
+    }
+}
+
+void Station::UseTallySettings(const TallySettings& tally) {
+    m_tally_settings = tally;
+    m_guard.SetMode(tally.guard);
+}
+
+void Station::HearTally(const std::vector<DisplayTally>& displays) {
+    const CameraTallies::Heard heard = m_tallies.Apply(displays);
+    for (const int index : heard.unknown_indexes) {
+        if (m_told_unknown_tally.insert(index).second) {
+            NoteOnWire(QStringLiteral("tally"),
+                       QStringLiteral("tally index %1 names no camera: it is left out").arg(index));
+        }
+    }
+    for (const int camera : heard.changed) {
+        TallyChanged(camera);
+    }
+}
+
+bool Station::SetTally(int camera, Tally tally) {
+    if (!m_tallies.Names(camera)) {
+        return false;
+    }
+    if (m_tallies.Set(camera, tally)) {
+        TallyChanged(camera);
+    }
+    return true;
+}
+
+void Station::TallyChanged(int camera) {
+    const Tally tally = m_tallies.Of(camera);
+    NoteOnWire(QStringLiteral("tally"),
+               QStringLiteral("camera %1: %2").arg(camera).arg(QLatin1String(TallyName(tally))),
+               NoteKind::Plain, camera);
+    TellChange({StationChange::Kind::Tally, camera, {}});
+    if (m_tally_settings.follow_preview && tally == Tally::Preview &&
+        camera != keypad.current_address && camera <= kHighestDeviceAddress) {
+        SelectDevice(static_cast<std::uint8_t>(camera));
+        TellChange({StationChange::Kind::CameraPicked, camera, {}});
+    }
+    if (m_refresh_window) {
+        m_refresh_window();
+    }
+}
+
+void Station::NoteTallyProblem(const QString& problem) {
+    NoteOnWire(QStringLiteral("tally"), problem);
+    messages.Show(Message::TallyProblem, problem);
+}
+
+void Station::TallyProblemOver() {
+    messages.Withdraw(Message::TallyProblem);
+}
+
+void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
     const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);

@@ -19,6 +19,10 @@ QString EventName(StationChange::Kind kind) {
             return QStringLiteral("link-lost");
         case StationChange::Kind::LinkBack:
             return QStringLiteral("link-back");
+        case StationChange::Kind::Tally:
+            return QStringLiteral("tally");
+        case StationChange::Kind::CameraPicked:
+            return QStringLiteral("camera-selected");
     }
     return {};
 }
@@ -45,8 +49,14 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
             break;
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
+        case StationChange::Kind::CameraPicked:
             event.insert(QStringLiteral("camera"), change.camera);
             event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
+            break;
+        case StationChange::Kind::Tally:
+            event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("tally"),
+                         QLatin1String(TallyName(station.TallyOf(change.camera))));
             break;
         case StationChange::Kind::LinkLost:
         case StationChange::Kind::LinkBack:

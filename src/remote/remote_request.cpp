@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<RemoteAction, const char*>, 11> kActionNames{{
+constexpr std::array<std::pair<RemoteAction, const char*>, 12> kActionNames{{
     {RemoteAction::State, "state"},
     {RemoteAction::Select, "select"},
     {RemoteAction::Move, "move"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<RemoteAction, const char*>, 11> kActionNames{{
     {RemoteAction::Menu, "menu"},
     {RemoteAction::Speed, "speed"},
     {RemoteAction::Presets, "presets"},
+    {RemoteAction::Tally, "tally"},
 }};
 
 constexpr std::array<Motion, 12> kMotions{
@@ -42,11 +43,14 @@ const QStringList& FieldsOf(RemoteAction action) {
     static const QStringList none;
     static const QStringList camera{QStringLiteral("camera")};
     static const QStringList move{QStringLiteral("camera"), QStringLiteral("motion"),
-                                  QStringLiteral("duration_ms"), QStringLiteral("speed")};
+                                  QStringLiteral("duration_ms"), QStringLiteral("speed"),
+                                  QStringLiteral("confirm")};
     static const QStringList press{QStringLiteral("camera"), QStringLiteral("motion"),
-                                   QStringLiteral("hold_ms"), QStringLiteral("speed")};
+                                   QStringLiteral("hold_ms"), QStringLiteral("speed"),
+                                   QStringLiteral("confirm")};
     static const QStringList preset{QStringLiteral("camera"), QStringLiteral("number"),
-                                    QStringLiteral("action")};
+                                    QStringLiteral("action"), QStringLiteral("confirm")};
+    static const QStringList tally{QStringLiteral("camera"), QStringLiteral("tally")};
     static const QStringList aux{QStringLiteral("camera"), QStringLiteral("number"),
                                  QStringLiteral("on")};
     static const QStringList speed{QStringLiteral("speed")};
@@ -65,6 +69,8 @@ const QStringList& FieldsOf(RemoteAction action) {
             return press;
         case RemoteAction::Preset:
             return preset;
+        case RemoteAction::Tally:
+            return tally;
         case RemoteAction::Aux:
             return aux;
         case RemoteAction::Speed:
@@ -122,9 +128,10 @@ private:
     bool Required(const QString& field) const {
         const RemoteAction action = m_request.action;
         return field == QLatin1String("motion") || field == QLatin1String("number") ||
-               field == QLatin1String("on") ||
+               field == QLatin1String("on") || field == QLatin1String("tally") ||
                (field == QLatin1String("speed") && action == RemoteAction::Speed) ||
-               (field == QLatin1String("camera") && action == RemoteAction::Select);
+               (field == QLatin1String("camera") &&
+                (action == RemoteAction::Select || action == RemoteAction::Tally));
     }
 
     std::optional<RequestError> ReadField(const QString& field) {
@@ -148,11 +155,20 @@ private:
         if (field == QLatin1String("presets")) {
             return ReadPresetNames();
         }
-        if (field == QLatin1String("on")) {
+        if (field == QLatin1String("on") || field == QLatin1String("confirm")) {
             if (!m_body.value(field).isBool()) {
-                return Bad(field, QStringLiteral("on must be true or false"));
+                return Bad(field, QStringLiteral("%1 must be true or false").arg(field));
             }
-            m_request.on = m_body.value(field).toBool();
+            (field == QLatin1String("on") ? m_request.on : m_request.confirm) =
+                m_body.value(field).toBool();
+            return std::nullopt;
+        }
+        if (field == QLatin1String("tally")) {
+            const std::optional<Tally> tally = TallyFromName(m_body.value(field).toString());
+            if (!m_body.value(field).isString() || !tally) {
+                return Bad(field, QStringLiteral("tally must be program, preview or none"));
+            }
+            m_request.tally = *tally;
             return std::nullopt;
         }
         return ReadPresetAction();
@@ -367,7 +383,7 @@ ParsedMessage ParseMessage(const QByteArray& text) {
         return {id,
                 Bad(QStringLiteral("command"),
                     QStringLiteral("command must be one of state, select, move, press, "
-                                   "release, stop, preset, aux, menu, speed, presets, "
+                                   "release, stop, preset, aux, menu, speed, presets, tally, "
                                    "watch-wire")),
                 {}};
     }

@@ -12,6 +12,7 @@
 #include "command/camera_command.h"
 #include "command/motion.h"
 #include "remote_limits.h"
+#include "tally/tally.h"
 
 // What a remote client asks, one kind per route under /api/v1 and per WebSocket command.
 enum class RemoteAction {
@@ -26,6 +27,7 @@ enum class RemoteAction {
     Menu,
     Speed,
     Presets,
+    Tally,
 };
 
 // The route's (and the WebSocket command's) name: "state", "press" ...
@@ -55,6 +57,11 @@ struct RemoteRequest {
     // Presets: the names to keep for the camera from now on (preset number to name); none only
     // asks for them.
     std::optional<std::map<int, QString>> preset_names;
+    // Tally: what the camera is on.
+    Tally tally = Tally::None;
+    // Press, move and preset: the client means it, as the operator holding the modifier does
+    // (the on-air guard at "warn" lets it through).
+    bool confirm = false;
 };
 
 // Why a request was refused: the HTTP status, the field at fault (empty for the body as a

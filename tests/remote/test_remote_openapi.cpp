@@ -148,6 +148,8 @@ std::vector<Case> Cases(const QByteArray& secret) {
         {"POST", "/api/v1/aux", R"({"camera": 7, "number": 1, "on": true})", token, "/aux", 422},
         {"POST", "/api/v1/menu", {}, token, "/menu", 200},
         {"POST", "/api/v1/speed", R"({"speed": 40})", token, "/speed", 200},
+        {"POST", "/api/v1/tally", R"({"camera": 2, "tally": "preview"})", token, "/tally", 200},
+        {"POST", "/api/v1/tally", R"({"camera": 2, "tally": "red"})", token, "/tally", 400},
         {"PUT", "/api/v1/cameras/3/presets", R"({"presets": [{"number": 2, "name": "Altar"}]})",
          token, "/cameras/{camera}/presets", 200},
         {"GET", "/api/v1/cameras/3/presets", {}, token, "/cameras/{camera}/presets", 200},
@@ -253,6 +255,7 @@ private slots:
             R"({"id": 2, "command": "select", "camera": 4})",
             R"({"id": 3, "command": "release"})",
             R"({"id": 4, "command": "speed", "speed": 20})",
+            R"({"id": 9, "command": "tally", "camera": 3, "tally": "program"})",
             R"({"id": 5, "command": "presets", "camera": 4, "presets": [{"number": 1, "name": "Door"}]})",
             R"({"id": 6, "command": "watch-wire"})",
             R"({"id": 7, "command": "preset", "number": 1})",
@@ -279,12 +282,13 @@ private slots:
                     replies += message.contains("id") ? 1 : 0;
                     events.insert(message.value("event").toString());
                 }
-                return replies == 8 && events.contains("frame");
+                return replies == 9 && events.contains("frame");
             },
             5000));
-        QCOMPARE(replies, 8);
+        QCOMPARE(replies, 9);
         QVERIFY(events.contains("motion-started") && events.contains("presets-changed") &&
-                events.contains("speed") && events.contains("position"));
+                events.contains("speed") && events.contains("position") &&
+                events.contains("tally"));
     }
 };
 

@@ -378,7 +378,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
     const std::optional<EncodedCommand> stop =
-        CodecFor(route.format.protocol).Encode(Drive{}, route.wire_address);
+        CodecFor(route.format.protocol).EncodeIn(Drive{}, route.wire_address, route.format);
     if (!stop || stop->empty()) {
         m_ledger.StopOwed(camera, route);
         return false;
@@ -766,13 +766,20 @@ void Station::TallyProblemOver() {
 void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
-    const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
+    const std::optional<EncodedCommand> encoded =
+        m_exchanges.SessionFor(camera, route).Encode(command);
     if (!encoded || encoded->empty()) {
-        if (!CameraHasAddress(camera)) {
+        const CommandRefusal refusal = codec.RefusalOf(command, route.wire_address, route.format);
+        if (refusal.why == CommandRefusal::Why::Address) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
                                                                 .arg(camera)
                                                                 .arg(QLatin1String(codec.Name()))
                                                                 .arg(route.wire_address));
+            return;
+        }
+        if (refusal.why == CommandRefusal::Why::Value) {
+            messages.Show(Message::CommandNotCarried,
+                          QStringLiteral("%1 (%2)").arg(camera).arg(refusal.text));
             return;
         }
         messages.Show(Message::CommandNotOnCamera,
@@ -806,9 +813,9 @@ void Station::RelayFrame(const WireFrame& frame) {
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
-    const std::optional<EncodedCommand> encoded =
-        CodecFor(route.format.protocol).Encode(command, route.wire_address);
-    return encoded && !encoded->empty();
+    return CodecFor(route.format.protocol)
+               .RefusalOf(command, route.wire_address, route.format)
+               .why == CommandRefusal::Why::None;
 }
 
 bool Station::CameraHasAddress(int camera) const {

@@ -76,6 +76,12 @@ public:
     // Sends a message to its camera; its result comes through the result hook, at once or
     // later. The id given it here, which grows with every message.
     std::uint64_t Send(OutgoingMessage message);
+    // The camera's conversation in its protocol, made at its first message (codec_session.h):
+    // the owner encodes through it, so that what the protocol leaves to the sender to remember
+    // is remembered.
+    CodecSession& SessionFor(int camera, const Route& route) {
+        return *ConversationFor(camera, route).session;
+    }
     // The id the next message sent will be given.
     std::uint64_t NextId() const { return m_next_id + 1; }
     // A query that asks where the camera points: sealed like any message but past the pacing (a

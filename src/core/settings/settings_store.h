@@ -121,6 +121,8 @@ private:
     bool ReadValue(const StoredValue& value, Settings& settings) const;
     // Nothing when absent or of a kind no text is stored as.
     std::optional<QString> ReadText(const QString& key) const;
+    // A camera row's text: in a file, as the operator typed it.
+    std::optional<QString> ReadRowText(const QString& key) const;
     // False when a stored base cannot be read or lies outside 0..255; the record then has 0.
     bool ReadAddressBase(Settings& settings) const;
     // False when a stored device cannot be read as text; the record then has none.
@@ -145,7 +147,8 @@ private:
     // A private INI file holding these bytes, and QSettings over it; nullptr when the private
     // folder cannot take it.
     std::unique_ptr<QSettings> OpenCopy(const QByteArray& bytes);
-    void ReplaceView(std::unique_ptr<QSettings> view);
+    // The view from now on, over the file's bytes given.
+    void ReplaceView(std::unique_ptr<QSettings> view, const QByteArray& bytes);
 
     // The INI file; none for the registry.
     std::optional<SettingsFile> m_file;
@@ -153,6 +156,8 @@ private:
     int m_copy_count = 0;
     // The store as last read or written: a private copy of the file, or the registry itself.
     std::unique_ptr<QSettings> m_view;
+    // The file's camera rows as typed (ini_typed_values.h), from the same bytes as m_view.
+    std::map<QString, QString> m_typed_rows;
     // Why the file cannot be used this run; empty when it can.
     QString m_refused;
     std::optional<QPoint> m_unsaved_position;

@@ -4,18 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSlider>
 
 #include "cameras/cameras_window.h"
 #include "config/config_dialog.h"
 #include "desk_settings.h"
+#include "exit_sequence.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
 #include "input/input_help.h"
 #include "input/keyboard_control.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
 #include "settings/private_copy_folder.h"
+#include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -62,6 +66,15 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     // when the keypad opens its links.
     m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
+    // A signal is a way out like Escape: the cameras are stopped at once, the keypad closes as
+    // Escape closes it (its opacity kept), and every window's loop ends, a message box's too.
+    connect(&m_exit_signals, &ExitSignals::Received, this, [this] {
+        StopEveryCameraBeforeExit(m_station, m_remote);
+        if (m_keypad) {
+            m_keypad->reject();
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 int Application::Run() {
@@ -103,14 +116,15 @@ int Application::Run() {
             keypad.SetDeviceNotice([this](int) { return m_desk_problem; });
         }
         m_messages.SetMainWindow(&keypad);
+        m_keypad = &keypad;
         keypad.exec();
+        m_keypad = nullptr;
         monitor.hide();
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
     // (a stop refused and still owed, a remote move) is stopped before the program ends.
-    m_remote.Stop();
-    m_station.StopEveryCamera();
+    StopEveryCameraBeforeExit(m_station, m_remote);
     if (m_desk) {
         // After the stops, which go out first; the goodbye leaves no will for the site.
         m_desk->Leave();
@@ -186,6 +200,11 @@ RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
                      &KeypadWindow::ShowCurrentDevice);
     QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
                      &KeypadWindow::ShowRemoteDriving);
+    // The slider follows a speed set remotely, and sets it on the keypad as a drag would; its
+    // top is the fastest (speed = 100 - position).
+    QObject::connect(&remote, &RemoteControl::SpeedChanged, &keypad, [&keypad](int speed) {
+        FindControl<QSlider>(keypad, keypad_ids::kSpeedSlider)->setValue(100 - speed);
+    });
     // The keypad's child, like the monitor, so that the keypad's modality leaves it usable.
     auto* window = new RemoteWindow(remote, &keypad);
     QObject::connect(&keypad, &KeypadWindow::RemoteRequested, window, &RemoteWindow::ShowRaised);

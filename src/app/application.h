@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include "exit_signals.h"
 #include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
@@ -73,6 +74,9 @@ private:
     // field, rather than driving the site's lines itself.
     std::unique_ptr<SiteDesk> m_desk;
     QString m_desk_problem;
+    // SIGTERM, SIGINT and SIGHUP end the program the way Escape does.
+    ExitSignals m_exit_signals;
+    KeypadWindow* m_keypad = nullptr;
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };

@@ -51,6 +51,7 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
         case StationChange::Kind::CameraAnswers:
         case StationChange::Kind::CameraPicked:
             event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
             break;
         case StationChange::Kind::Tally:
             event.insert(QStringLiteral("camera"), change.camera);

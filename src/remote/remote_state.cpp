@@ -27,19 +27,20 @@ QJsonObject Links(const Station& station) {
     };
 }
 
-// Every camera that the table gives a route, with its protocol, its way (and endpoint on the
-// network), whether it moves, and whether it went silent: a camera that answers its messages
-// and stopped doing so, and has not answered since.
+// Every camera the settings name that the table gives a route, with its name, its protocol, its
+// way (and endpoint on the network), whether it moves, and whether it went silent: a camera that
+// answers its messages and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     const CameraTable& table = station.Cameras();
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!HasRoute(route)) {
+        if (!CameraIsConfigured(station.settings, camera) || !HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
             {QStringLiteral("camera"), camera},
+            {QStringLiteral("name"), table.NameOf(camera)},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
             {QStringLiteral("link"), QLatin1String(TransportFor(route.transport).key)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
@@ -107,6 +108,17 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
         {QStringLiteral("position"), PositionState(station, camera)},
         {QStringLiteral("positions"), Positions(station)},
     };
+}
+
+QString LinkNameOf(const Station& station, int camera) {
+    const Route route = station.Cameras().RouteFor(camera);
+    return HasRoute(route) ? station.LinkNameFor(route) : QStringLiteral("no route");
+}
+
+bool CameraIsConfigured(const Settings& settings, int camera) {
+    return settings.CameraRows.contains(camera) ||
+           (camera >= 0 && camera <= kHighestDeviceAddress &&
+            BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
 }
 
 const char* ProtocolNameOf(const Settings& settings, int camera) {

@@ -17,5 +17,12 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver);
 // known left out.
 QJsonObject PositionState(const Station& station, int camera);
 
+// The link the camera's messages take, as the traffic monitor names it: "serial /dev/ttyUSB0",
+// "udp 10.0.0.5:6000", "tcp 10.0.0.11:5678"; "no route" for a camera that has none.
+QString LinkNameOf(const Station& station, int camera);
+// Whether the settings name the camera: it has a row, or an endpoint's device list names it.
+// Remote clients are told of these cameras alone.
+bool CameraIsConfigured(const Settings& settings, int camera);
+
 // The protocol the camera is spoken to in, as the camera table gives it: "Pelco D" ...
 const char* ProtocolNameOf(const Settings& settings, int camera);

@@ -430,6 +430,17 @@ std::vector<ResetValue> SettingsStore::LoadRemoteSettings(RemoteSettings& remote
         remote.port = static_cast<std::uint16_t>(port);
         return true;
     });
+    const auto names = [](QStringList& into) {
+        return [&into](const QString& text) {
+            into = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString& name : into) {
+                name = name.trimmed();
+            }
+            return true;
+        };
+    };
+    read("HostNames", QString(), names(remote.host_names));
+    read("Origins", QString(), names(remote.origins));
     // Unlike the gamepad's, the group is not written while it is missing: the store changes only
     // once the operator has touched the remote control, or a value had to be replaced.
     if (!reset.empty()) {
@@ -444,7 +455,9 @@ StoreFailure SettingsStore::SaveRemoteSettings(const RemoteSettings& remote) {
     };
     return Commit({{QStringLiteral("RemoteControl/Enabled"), text(remote.enabled)},
                    {QStringLiteral("RemoteControl/Port"), QString::number(remote.port)},
-                   {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)}});
+                   {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)},
+                   {QStringLiteral("RemoteControl/HostNames"), remote.host_names.join(',')},
+                   {QStringLiteral("RemoteControl/Origins"), remote.origins.join(',')}});
 }
 
 SiteDeskSettings SettingsStore::LoadSiteDeskSettings() const {

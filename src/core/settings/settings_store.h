@@ -90,7 +90,8 @@ public:
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
 
-    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces. A missing value
+    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces, HostNames and
+    // Origins (lists with "," between, lower case). A missing value
     // takes its default quietly and nothing is written; an unreadable one takes its default, is
     // returned, named "RemoteControl/<name>", and the group is written.
     std::vector<ResetValue> LoadRemoteSettings(RemoteSettings& remote);

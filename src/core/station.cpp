@@ -722,8 +722,12 @@ void Station::SendAsked(int camera, const CameraCommand& command) {
 
 Drive Station::WithLensSpeeds(const Drive& drive) const {
     Drive sent = drive;
-    if (m_speeds.zoom_speed > 0 && !drive.zoom.IsZero()) {
-        sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+    if (m_speeds.zoom_speed > 0) {
+        // On every drive, the stop's ramp included, so that a camera's drives keep one shape.
+        sent.zoom_speed_setting = Speed(m_speeds.zoom_speed, 100);
+        if (!drive.zoom.IsZero()) {
+            sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+        }
     }
     // Without a focus speed of its own, focus moves at the camera's standard speed.
     if (!drive.focus.IsZero()) {

@@ -146,7 +146,9 @@ private slots:
         QCOMPARE(Hex(*encoded), expected);
         if (encoded->size() == 2) {
             const QString said = codec.Describe(encoded->front().frame, 0);
-            QVERIFY2(said.startsWith(QLatin1String("set zoom speed")), qPrintable(said));
+            const WireFrame& set = encoded->front().frame;
+            QVERIFY2(said.endsWith(QStringLiteral(": set zoom speed %1").arg(set[5])),
+                     qPrintable(said));
         }
     }
 

@@ -30,6 +30,7 @@
 #include "settings/settings.h"
 #include "station_change.h"
 #include "tally/camera_tallies.h"
+#include "tally/tally_hearer.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -38,7 +39,7 @@
 // (serial, UDP and TCP) and the exchanges with each camera. It keeps the motion ledger: which
 // camera moves on which route, and a stop for each that the camera took (on a line that never
 // answers: that the line carried), sent again until it is.
-class Station final : public CommandSink, public FrameRelay {
+class Station final : public CommandSink, public FrameRelay, public TallyHearer {
 public:
     // A stop that was not taken goes again after these waits, then after the last, as long as
     // it is owed.
@@ -155,15 +156,15 @@ public:
     // What a TSL sender said of its displays: their cameras' tallies from now on. An index that
     // names no camera is noted on the wire, once. With follow-preview on, the keypad picks the
     // camera put on preview, as the operator would.
-    void HearTally(const std::vector<DisplayTally>& displays);
+    void HearTally(const std::vector<DisplayTally>& displays) override;
     // One camera's tally, as a remote client says it; false for a camera tally cannot name.
     bool SetTally(int camera, Tally tally);
     Tally TallyOf(int camera) const { return m_tallies.Of(camera); }
     const CameraTallies& Tallies() const { return m_tallies; }
     // Something a tally source wants the operator and the wire log to know (it cannot listen, a
     // packet it could not read); told once until Withdraw, noted on the wire each time.
-    void NoteTallyProblem(const QString& problem);
-    void TallyProblemOver();
+    void NoteTallyProblem(const QString& problem) override;
+    void TallyProblemOver() override;
     // A frame heard on the serial line goes on to the camera it names, as it came.
     void RelayFrame(const WireFrame& frame) override;
     // Cameras that answer every message (VISCA) get one at a time, each after the answer to the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSlider>
 
@@ -17,6 +18,7 @@
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
+#include "presets/preset_window.h"
 #include "remote/remote_window.h"
 #include "settings/private_copy_folder.h"
 #include "widgets/template_builder.h"
@@ -105,6 +107,8 @@ int Application::Run() {
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
+        PresetWindow& presets =
+            ConnectPresets(keypad, extended, m_station, m_remote.Presets(), m_preset_pictures);
         ConnectRemote(keypad, m_remote);
         if (m_desk) {
             keypad.SetDeviceNotice([this](int camera) { return m_desk->DeviceNotice(camera); });
@@ -120,6 +124,7 @@ int Application::Run() {
         keypad.exec();
         m_keypad = nullptr;
         monitor.hide();
+        presets.hide();
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
@@ -165,6 +170,25 @@ void PrepareQtApplication() {
     }
     QApplication::setOrganizationName(QStringLiteral("Ostrevan"));
     QApplication::setApplicationName(QStringLiteral("Talvero"));
+}
+
+PresetWindow& ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
+                             PresetNames& names, PresetPictureTaker& pictures) {
+    auto* window = new PresetWindow(station, names, pictures, &keypad);
+    QObject::connect(&keypad, &KeypadWindow::PresetsRequested, window, &PresetWindow::ShowRaised);
+    QObject::connect(&extended, &ExtendedWindow::PicturesRequested, window,
+                     &PresetWindow::ShowRaised);
+    extended.ShowPresetNames(names);
+    // Whatever picks another camera (the device field, a hotkey, the gamepad, a remote client,
+    // follow-preview), the keypad's field shows its number: both follow it there.
+    QObject::connect(FindControl<QLineEdit>(keypad, keypad_ids::kDeviceNumber),
+                     &QLineEdit::textChanged, window, [window, &extended] {
+                         extended.RefreshPresetNames();
+                         if (window->isVisible()) {
+                             window->Refresh();
+                         }
+                     });
+    return *window;
 }
 
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,

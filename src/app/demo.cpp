@@ -35,12 +35,17 @@ Demo::ViscaCamera::ViscaCamera(int camera_number)
       camera(ViscaCameraOnLoopback()),
       window(camera.Bus(), QStringLiteral("camera %1, VISCA over IP, %2")
                                .arg(camera_number)
-                               .arg(camera.Line().Description())) {}
+                               .arg(camera.Line().Description())),
+      snapshots(camera.Bus()) {
+    snapshots.Listen(QHostAddress::LocalHost, 0);
+}
 
 Demo::Demo()
     : m_store(m_dir.filePath(QStringLiteral("Talvero.conf"))),
       m_cameras(CamerasOnAPty()),
-      m_window(m_cameras.Bus(), m_cameras.Line().Description()) {
+      m_window(m_cameras.Bus(), m_cameras.Line().Description()),
+      m_snapshots(m_cameras.Bus()) {
+    m_snapshots.Listen(QHostAddress::LocalHost, 0);
     m_visca_tabs.setWindowTitle(QStringLiteral("Talvero cameras 5-8, VISCA over IP"));
     for (int number = kFirstViscaCamera; number <= kLastViscaCamera; ++number) {
         m_visca.push_back(std::make_unique<ViscaCamera>(number));
@@ -75,6 +80,7 @@ void Demo::Configure(Settings& settings) const {
     for (int number = 1; number < kFirstViscaCamera; ++number) {
         CameraRow dome(Protocol::PelcoD, TransportKind::Serial);
         dome.name = QStringLiteral("Dome %1").arg(number);
+        dome.snapshot = m_snapshots.UrlFor(number);
         settings.CameraRows[number] = dome;
     }
     for (const auto& visca : m_visca) {
@@ -82,6 +88,7 @@ void Demo::Configure(Settings& settings) const {
             Protocol::ViscaOverIp, TransportKind::Udp,
             {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}});
         row.name = QStringLiteral("VISCA %1").arg(visca->number);
+        row.snapshot = visca->snapshots.UrlFor(1);
         settings.CameraRows[visca->number] = row;
     }
     settings.Left = kKeypadAt.x();

@@ -12,6 +12,7 @@
 
 #include "bearing.h"
 #include "camera_model.h"
+#include "keypad/tally_colours.h"
 #include "state_report.h"
 
 namespace {
@@ -254,7 +255,7 @@ void DrawTally(QPainter& painter, const QRect& area, Tally tally, const QFont& f
         return;
     }
     const bool program = tally == Tally::Program;
-    const QColor lamp = program ? QColor(220, 20, 20) : QColor(20, 190, 40);
+    const QColor lamp = TallyColour(tally);
     constexpr int kFrame = 6;
     painter.setPen(QPen(lamp, kFrame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);

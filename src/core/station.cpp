@@ -872,9 +872,12 @@ void Station::Send(int camera, const CameraCommand& command) {
         return;
     }
     Deliver(camera, route, *encoded, 0, command);
-    if (const auto* preset = std::get_if<PresetCommand>(&command);
-        preset != nullptr && preset->action == PresetCommand::Action::Recall) {
-        m_positions.WentToPreset(camera, preset->number);
+    if (const auto* preset = std::get_if<PresetCommand>(&command)) {
+        if (preset->action == PresetCommand::Action::Recall) {
+            m_positions.WentToPreset(camera, preset->number);
+        } else if (preset->action == PresetCommand::Action::Store) {
+            TellChange({StationChange::Kind::PresetStored, camera, {}, preset->number});
+        }
     }
 }
 

@@ -79,7 +79,7 @@ QString PadLine(const GamepadStatus& status) {
 QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& status) {
     QString set_button;
     for (int button = 0; button < kPadButtonCount; ++button) {
-        if (gamepad.buttons[button].kind == PadAction::Kind::HoldToSet) {
+        if (gamepad.mapping.buttons[button].kind == PadAction::Kind::HoldToSet) {
             set_button = ButtonLabel(button);
         }
     }
@@ -93,7 +93,7 @@ QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& statu
         {QStringLiteral("Right, left trigger"), QStringLiteral("zoom tele, wide")},
     };
     for (int button = 0; button < kPadButtonCount; ++button) {
-        const QString description = ActionDescription(gamepad.buttons[button], set_button);
+        const QString description = ActionDescription(gamepad.mapping.buttons[button], set_button);
         if (!description.isEmpty()) {
             pad_rows.emplace_back(ButtonLabel(button), description);
         }

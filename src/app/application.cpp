@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSlider>
 
 #include "cameras/cameras_window.h"
@@ -13,7 +12,7 @@
 #include "exit_sequence.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
-#include "input/input_help.h"
+#include "input/input_mapping_window.h"
 #include "input/keyboard_control.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
@@ -24,19 +23,6 @@
 #include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
-namespace {
-
-void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
-                   const GamepadSource& gamepad) {
-    const GamepadStatus status{gamepad.IsEnabled(), gamepad.Error(), gamepad.PadNames()};
-    QMessageBox help(QMessageBox::NoIcon, QStringLiteral("Keyboard and gamepad"),
-                     InputHelpText(settings, status), QMessageBox::Ok, &keypad);
-    help.setTextFormat(Qt::RichText);
-    help.exec();
-}
-
-}  // namespace
-
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store) {
     // Left by keypads that were killed: no one else removes them.
@@ -46,6 +32,12 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_refused = std::move(load.refused);
     const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
+    std::vector<ResetValue> keys_reset;
+    m_keys = ReadAssignedKeys(m_store.ReadTexts(kKeysGroup), keys_reset);
+    if (!keys_reset.empty()) {
+        m_store.WriteTexts(kKeysGroup, AssignedKeysTexts(m_keys));
+        m_settings_reset.insert(m_settings_reset.end(), keys_reset.begin(), keys_reset.end());
+    }
     const std::vector<ResetValue> remote_reset = m_remote.Load();
     m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
     LoadOnAirSettings();
@@ -97,6 +89,7 @@ int Application::Run() {
                                                 : KeyboardControl::kRepeatPairGrace);
         keyboard.Watch(keypad);
         keyboard.Watch(extended);
+        keyboard.UseAssignedKeys(&m_keys);
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
@@ -104,8 +97,10 @@ int Application::Run() {
             m_tally.Listen(m_station.TallySettingsInUse());
             emit LinksOpened(&keypad);
         });
-        QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
-                         [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
+        QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad, [this, &keypad, &gamepad] {
+            InputMappingWindow window(m_gamepad, &gamepad, m_keys, m_store, m_messages, &keypad);
+            window.exec();
+        });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
         PresetWindow& presets =
             ConnectPresets(keypad, extended, m_station, m_remote.Presets(), m_preset_pictures);

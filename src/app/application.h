@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "exit_signals.h"
+#include "input/assigned_keys.h"
 #include "presets/preset_picture_taker.h"
 #include "presets/preset_pictures.h"
 #include "protocol/pause.h"
@@ -46,6 +47,8 @@ public:
     const QString& SettingsRefused() const { return m_settings_refused; }
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
     const GamepadSettings& Gamepad() const { return m_gamepad; }
+    // The operator's own keys ("Keys" group), as the keyboard follows them.
+    const std::vector<AssignedKey>& Keys() const { return m_keys; }
     TrafficLog& Traffic() { return m_traffic; }
     // The remote control API: on when its settings say so, or when the demo turns it on.
     RemoteControl& Remote() { return m_remote; }
@@ -72,6 +75,7 @@ private:
     // After the station, so that it goes first: its last remote motions are stopped through it.
     RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
+    std::vector<AssignedKey> m_keys;
     // The switcher's tally, heard once the keypad's links are open.
     TallyListener m_tally{m_station};
     PresetPictures m_pictures{PresetPicturesFolder(m_store.Location())};

@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 picture=$1
-xvfb-run -a -s '-screen 0 1100x900x24' sh -c '
+xvfb-run -a -s '-screen 0 1160x900x24' sh -c '
     top=$1 build_dir=$2 picture=$3
     keypad() { "$top/scripts/window-click.sh" Talvero 123 164 "$@"; }
     # The extended window is its 91 units of template and the 74 of the preset names beside it.

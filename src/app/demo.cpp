@@ -26,7 +26,7 @@ CameraOptions ViscaCameraOnLoopback() {
 
 // The keypad at the top left, its extended window docked at its right, the cameras beyond.
 constexpr QPoint kKeypadAt{40, 40};
-constexpr int kCamerasLeft = 520;
+constexpr int kCamerasLeft = 560;
 
 }  // namespace
 

@@ -90,6 +90,32 @@ TallySettings::Protocol ParseTallyProtocol(const QString& name, const QString& v
     return read.protocol;
 }
 
+// The options of what the cameras serve beside their line (snapshots, tally lamps); false for
+// any other option.
+bool TakeServiceOption(CameraOptions& options, const QString& name, const QString& value) {
+    if (name == kHttpListenOption) {
+        options.http = ParseListenAddress(name, value);
+    } else if (name == kTallyListen) {
+        options.tally = ParseListenAddress(name, value);
+    } else if (name == kTallyProtocol) {
+        options.tally_protocol = ParseTallyProtocol(name, value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Throws UsageError unless the list reads as it looks and names a camera.
+void CheckAddresses(const QString& addresses) {
+    if (const std::optional<QString> problem = AddressListProblem(addresses)) {
+        throw UsageError(QStringLiteral("--addresses: %1").arg(*problem));
+    }
+    if (AddressesInList(addresses).empty()) {
+        throw UsageError(
+            QStringLiteral("--addresses names no camera (1-64): \"%1\"").arg(addresses));
+    }
+}
+
 }  // namespace
 
 CameraOptions ParseCameraOptions(const QStringList& arguments) {
@@ -109,13 +135,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     bool report_given = false;
     bool tally_protocol_given = false;
     for (const auto& [name, value] : split.options) {
-        if (name == kHttpListenOption) {
-            options.http = ParseListenAddress(name, value);
-        } else if (name == kTallyListen) {
-            options.tally = ParseListenAddress(name, value);
-        } else if (name == kTallyProtocol) {
-            options.tally_protocol = ParseTallyProtocol(name, value);
-            tally_protocol_given = true;
+        if (TakeServiceOption(options, name, value)) {
+            tally_protocol_given |= name == kTallyProtocol;
         } else if (name == kHeadless) {
             options.headless = true;
         } else if (name == kMute) {
@@ -174,12 +195,6 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     if (tally_protocol_given && !options.tally) {
         throw UsageError(QStringLiteral("--tally-protocol goes with --tally-listen"));
     }
-    if (const std::optional<QString> problem = AddressListProblem(options.addresses)) {
-        throw UsageError(QStringLiteral("--addresses: %1").arg(*problem));
-    }
-    if (AddressesInList(options.addresses).empty()) {
-        throw UsageError(
-            QStringLiteral("--addresses names no camera (1-64): \"%1\"").arg(options.addresses));
-    }
+    CheckAddresses(options.addresses);
     return options;
 }

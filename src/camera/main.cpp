@@ -47,6 +47,31 @@ void QuitOnSignals(QCoreApplication& app) {
 void QuitOnSignals(QCoreApplication&) {}
 #endif
 
+// The snapshots and the tally listener, as the options ask for them; false (the reason told)
+// when one cannot listen.
+bool StartServices(const CameraOptions& options, SnapshotServer& snapshots,
+                   TallyListener& tally_listener, QTextStream& err) {
+    if (options.http) {
+        if (const QString problem = snapshots.Listen(options.http->address, options.http->port);
+            !problem.isEmpty()) {
+            err << "talvero-camera: " << problem << Qt::endl;
+            return false;
+        }
+        err << "talvero-camera: snapshots at "
+            << snapshots.UrlFor(AddressesInList(options.addresses).front()) << Qt::endl;
+    }
+    if (options.tally) {
+        TallySettings listen;
+        listen.protocol = options.tally_protocol;
+        listen.port = options.tally->port;
+        if (!tally_listener.Listen(listen, options.tally->address)) {
+            return false;  // the listener said why
+        }
+        err << "talvero-camera: tally on port " << tally_listener.Port() << Qt::endl;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -92,27 +117,11 @@ int main(int argc, char* argv[]) {
         err << "talvero-camera: " << cameras.Error() << Qt::endl;
         return 1;
     }
-    std::unique_ptr<SnapshotServer> snapshots;
-    if (options.http) {
-        snapshots = std::make_unique<SnapshotServer>(cameras.Bus());
-        if (const QString problem = snapshots->Listen(options.http->address, options.http->port);
-            !problem.isEmpty()) {
-            err << "talvero-camera: " << problem << Qt::endl;
-            return 1;
-        }
-        err << "talvero-camera: snapshots at "
-            << snapshots->UrlFor(cameras.Bus().Addresses().front()) << Qt::endl;
-    }
+    SnapshotServer snapshots(cameras.Bus());
     CameraTally tally(cameras.Bus().Addresses());
     TallyListener tally_listener(tally);
-    if (options.tally) {
-        TallySettings listen;
-        listen.protocol = options.tally_protocol;
-        listen.port = options.tally->port;
-        if (!tally_listener.Listen(listen, options.tally->address)) {
-            return 1;  // the listener said why
-        }
-        err << "talvero-camera: tally on port " << tally_listener.Port() << Qt::endl;
+    if (!StartServices(options, snapshots, tally_listener, err)) {
+        return 1;
     }
 
     if (options.headless) {

@@ -32,7 +32,7 @@ const PadMapping& GamepadControl::MappingOf(const PadState& state) const {
 void GamepadControl::UseMapping(int pad, std::optional<PadMapping> own) {
     PadState& state = m_pads[pad];
     const PadMapping before = MappingOf(state);
-    state.mapping = std::move(own);
+    state.mapping = own;
     const PadMapping& mapping = MappingOf(state);
     // A control that does something else now starts nothing until it has been let go.
     for (int axis = 0; axis < kPadAxisCount; ++axis) {

@@ -1,22 +1,18 @@
 // The demo's presets you can see: every camera of the demonstration serves its view as its
 // snapshot at the address its row names, and a preset stored on one (camera 1, a Pelco-D dome on
 // the demo's pseudo-terminal) gets a picture that is the camera's own snapshot at that moment.
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "application.h"
 #include "demo.h"
+#include "support/http_get.h"
 #include "support/picture_compare.h"
 
 namespace {
 
 QImage Picture(const QString& url) {
-    QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    return finished.wait(5000) ? QImage::fromData(reply->readAll(), "JPG") : QImage();
+    return QImage::fromData(HttpGet(url).body, "JPG");
 }
 
 }  // namespace

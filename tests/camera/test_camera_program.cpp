@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -23,6 +20,7 @@
 #include <QUdpSocket>
 
 #include "support/frame_hex.h"
+#include "support/http_get.h"
 #include "support/picture_compare.h"
 
 namespace {
@@ -78,12 +76,6 @@ struct CameraProgram {
     QByteArray said;
 };
 
-struct Got {
-    int status = 0;
-    QByteArray type;
-    QByteArray body;
-};
-
 // A port nothing holds now, of the kind given, on loopback (the test's own network namespace has
 // nothing else that could take it meanwhile).
 quint16 FreePort(QAbstractSocket& socket) {
@@ -91,17 +83,6 @@ quint16 FreePort(QAbstractSocket& socket) {
     const quint16 port = socket.localPort();
     socket.close();
     return port;
-}
-
-Got Get(const QString& url) {
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!finished.wait(kWaitMs)) {
-        return {};
-    }
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
 }
 
 bool Write(const QString& device, const QByteArray& bytes) {
@@ -237,17 +218,17 @@ private slots:
         QVERIFY(camera.Listening());
         const QString url = camera.SaidAfter(QStringLiteral("snapshots at "));
         QVERIFY2(url.endsWith(QLatin1String("/snapshot.jpg?address=1")), qPrintable(url));
-        const Got first = Get(url);
+        const HttpGot first = HttpGet(url);
         QCOMPARE(first.status, 200);
         QCOMPARE(first.type, QByteArray("image/jpeg"));
         QVERIFY(first.body.startsWith("\xFF\xD8") && first.body.endsWith("\xFF\xD9"));
         const QImage still = QImage::fromData(first.body, "JPG");
         QCOMPARE(still.size(), QSize(640, 360));
-        QVERIFY(DifferingShare(QImage::fromData(Get(url).body, "JPG"), still) < 0.01);
-        QCOMPARE(Get(QString(url).replace("address=1", "address=9")).status, 404);
+        QVERIFY(DifferingShare(QImage::fromData(HttpGet(url).body, "JPG"), still) < 0.01);
+        QCOMPARE(HttpGet(QString(url).replace("address=1", "address=9")).status, 404);
         QVERIFY(Write(link, Wire("FF 01 00 02 3F 00 42")));
         QTRY_VERIFY_WITH_TIMEOUT(
-            DifferingShare(QImage::fromData(Get(url).body, "JPG"), still) > 0.1, kWaitMs);
+            DifferingShare(QImage::fromData(HttpGet(url).body, "JPG"), still) > 0.1, kWaitMs);
 
         QCOMPARE(camera.SaidAfter(QStringLiteral("tally on port ")).toUShort(), tally_port);
         QByteArray tsl31("\x82\x01", 2);

@@ -67,7 +67,7 @@ private:
         m_written = 2;
         QObject::connect(&socket, &QTcpSocket::bytesWritten, [this, &socket] {
             if (socket.bytesToWrite() == 0 && m_written < kFiftyMegabytes) {
-                const QByteArray piece(64 * 1024, '\x55');
+                const QByteArray piece(qsizetype{64} * 1024, '\x55');
                 m_written += socket.write(piece);
             }
         });

@@ -15,12 +15,13 @@ bool PresetPictures::Has(int camera, int preset) const {
 }
 
 std::vector<int> PresetPictures::PresetsOf(int camera) const {
-    static const QRegularExpression kName(QStringLiteral("^camera-(\\d+)-preset-(\\d+)\\.jpg$"));
+    static const QRegularExpression file_name(
+        QStringLiteral("^camera-(\\d+)-preset-(\\d+)\\.jpg$"));
     std::vector<int> presets;
     const QStringList files = QDir(m_folder).entryList(
         {QStringLiteral("camera-%1-preset-*.jpg").arg(camera)}, QDir::Files);
     for (const QString& file : files) {
-        const QRegularExpressionMatch match = kName.match(file);
+        const QRegularExpressionMatch match = file_name.match(file);
         if (match.hasMatch() && match.captured(1).toInt() == camera) {
             presets.push_back(match.captured(2).toInt());
         }

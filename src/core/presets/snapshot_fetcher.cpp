@@ -49,10 +49,10 @@ private:
 
 namespace {
 
-constexpr qint64 kPiece = 64 * 1024;
+constexpr qint64 kPiece = qint64{64} * 1024;
 
 QString MiB(qint64 bytes) {
-    return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 MiB").arg(bytes / (qint64{1024} * 1024));
 }
 
 }  // namespace

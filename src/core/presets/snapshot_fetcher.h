@@ -19,7 +19,7 @@ class SnapshotFetcher final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kMostBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMostBytes = qint64{8} * 1024 * 1024;
     static constexpr std::chrono::milliseconds kLongest{5000};
     static constexpr int kAtOnce = 4;
 

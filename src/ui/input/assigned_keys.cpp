@@ -86,6 +86,7 @@ std::vector<Hotkey> AssignableHotkeys(int presets) {
 std::vector<AssignedKey> ReadAssignedKeys(const std::map<QString, QString>& texts,
                                           std::vector<ResetValue>& reset) {
     std::vector<std::pair<int, QString>> numbered;
+    numbered.reserve(texts.size());
     for (const auto& [name, text] : texts) {
         numbered.emplace_back(name.toInt(), name);
     }

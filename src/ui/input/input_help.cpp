@@ -13,6 +13,7 @@ using Row = std::pair<QString, QString>;
 
 std::vector<Row> KeyboardRows(const std::vector<AssignedKey>& keys) {
     std::vector<Row> rows;
+    rows.reserve(keys.size() + KeyBindingRows().size());
     for (const AssignedKey& key : keys) {
         rows.emplace_back(QKeySequence(key.key).toString(QKeySequence::NativeText),
                           HotkeyText(key.hotkey) + QStringLiteral(" (yours)"));

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 
 #include "presets/preset_pictures.h"
 #include "presets/snapshot_fetcher.h"

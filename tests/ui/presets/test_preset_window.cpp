@@ -3,8 +3,6 @@
 // preset's tile; a click recalls through the station (the on-air guard applies) and the preset
 // in place is marked until the camera moves; names show beside the extended window's keys and on
 // the tiles; a snapshot address that never answers or serves 50 MB holds nothing up, and is told.
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +16,7 @@
 #include "presets/preset_window.h"
 #include "settings/preset_names.h"
 #include "snapshot_server.h"
+#include "support/http_get.h"
 #include "support/http_responder.h"
 #include "support/loopback_udp.h"
 #include "support/picture_compare.h"
@@ -66,13 +65,7 @@ struct PresetDesk {
         return *cameras.Bus().Camera(1);
     }
     // The camera's own snapshot now, as its address serves it.
-    QImage Snapshot() {
-        QNetworkAccessManager network;
-        std::unique_ptr<QNetworkReply> reply(
-            network.get(QNetworkRequest(QUrl(snapshots.UrlFor(1)))));
-        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        return finished.wait(5000) ? QImage::fromData(reply->readAll(), "JPG") : QImage();
-    }
+    QImage Snapshot() { return QImage::fromData(HttpGet(snapshots.UrlFor(1)).body, "JPG"); }
     // Turns the camera with the drive until it says it is there, then stops it.
     bool Turn(Motion motion, const std::function<bool(const CameraPose&)>& there) {
         station.SendTo(1, DriveFor(motion, KeypadSpeed(100)));

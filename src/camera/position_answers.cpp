@@ -100,6 +100,8 @@ std::vector<QByteArray> PositionAnswersTo(
                        : std::nullopt;
             return wrapped ? std::vector<QByteArray>{Bytes(*wrapped)} : std::vector<QByteArray>{};
         }
+        case Protocol::Onvif:
+            break;  // the ONVIF camera answers over HTTP, not on this line
     }
     return {};
 }

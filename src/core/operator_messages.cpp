@@ -64,6 +64,8 @@ constexpr Entry kCatalogue[] = {
      "Camera %1 refuses the numbers of its messages: they are reset, a few times a second at "
      "most",
      MessageLook::Error, true, true},
+    {Message::CommandNotDone, "Camera %1 did not carry out the command", MessageLook::Warning, true,
+     true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

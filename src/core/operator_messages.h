@@ -34,6 +34,7 @@ enum class Message {
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
     StopNotTaken,          // a stop the camera did not take, sent again; "5 (refused: buffer full)"
     CameraRefusesNumbers,  // a camera keeps refusing its message numbers; its number
+    CommandNotDone,        // a camera's session did not carry a command out; "12 (refused: why)"
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

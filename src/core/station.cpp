@@ -82,7 +82,8 @@ Station::Station(OperatorMessages& messages, Pause& pause)
            },
            [this](const Route& from, const HeardPosition& heard) {
                m_positions.Heard(from, heard);
-           }},
+           },
+           [this](int camera, const Route& route) { return AccessOf(camera, route); }},
           m_wire),
       m_incoming(
           settings, m_links.serial.Buffer(), m_links.udp.Buffer(), *this,
@@ -352,6 +353,17 @@ void Station::SendOwedStopsTo(int camera) {
 }
 
 bool Station::SendStopOn(int camera, const Route& route) {
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        // The camera's session makes the stop's requests (and each retry signs anew).
+        m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.kind = MessageKind::Stop;
+        message.payload = CameraCommand{Drive{}};
+        m_exchanges.Send(message);
+        return true;
+    }
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
     const std::optional<EncodedCommand> stop =
@@ -396,6 +408,13 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         } else {
             StopCamera(camera);
         }
+    }
+    if (message.kind != MessageKind::Stop && message.Command() != nullptr && !result.IsDone() &&
+        result.outcome != ExchangeResult::Outcome::Dropped) {
+        // A camera whose session carries the command says itself why it did not do it (a
+        // certificate to pin, a preset it lacks, a refused login).
+        messages.Show(Message::CommandNotDone,
+                      QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
         // A stop dropped from a queue gave its place to the same stop, sent in its stead.
@@ -584,6 +603,26 @@ std::chrono::microseconds Station::FrameInterval() const {
 void Station::SendTo(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands()) {
+        if (const std::optional<QString> lacking = LacksCommand(camera, command)) {
+            messages.Show(Message::CommandNotOnCamera, QStringLiteral("%1 (%2, %3)")
+                                                           .arg(camera)
+                                                           .arg(QLatin1String(codec.Name()))
+                                                           .arg(*lacking));
+            return;
+        }
+        // The command whole, for the camera's session to make its requests.
+        SendOwedStopsTo(camera);
+        if (KindOf(command) == MessageKind::Stop) {
+            m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        }
+        SendPart(camera, route, command, 0, command);
+        if (const auto* preset = std::get_if<PresetCommand>(&command);
+            preset != nullptr && preset->action == PresetCommand::Action::Recall) {
+            m_positions.WentToPreset(camera, preset->number);
+        }
+        return;
+    }
     const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
     if (!encoded || encoded->empty()) {
         if (!CameraHasAddress(camera)) {
@@ -622,8 +661,39 @@ void Station::RelayFrame(const WireFrame& frame) {
     m_exchanges.Send(message);
 }
 
+std::optional<QString> Station::LacksCommand(int camera, const CameraCommand& command) const {
+    const Route route = m_cameras.RouteFor(camera);
+    if (std::optional<QString> lacking = CodecFor(route.format.protocol).Lacks(command)) {
+        return lacking;
+    }
+    return m_exchanges.Lacks(route, command);
+}
+
+CameraAccess Station::AccessOf(int camera, const Route& route) {
+    CameraAccess& access = m_access_used[{camera, route}];
+    // A route the settings no longer give the camera (its row changed while it moved) logs in as
+    // it did when it was the camera's: its stop must still get through.
+    if (const auto row = settings.CameraRows.find(camera);
+        row != settings.CameraRows.end() && m_cameras.RouteFor(camera) == route) {
+        access.user = row->second.user;
+        access.profile = row->second.profile;
+        access.pin = row->second.pin;
+    }
+    access.password = m_credentials != nullptr ? m_credentials->PasswordOf(camera) : QString();
+    return access;
+}
+
+void Station::UseCredentials(CameraCredentials* credentials) {
+    m_credentials = credentials;
+    // Sessions made before logged in with the passwords known then: they start afresh.
+    ApplySavedSettings();
+}
+
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        return !LacksCommand(camera, command);
+    }
     const std::optional<EncodedCommand> encoded =
         CodecFor(route.format.protocol).Encode(command, route.wire_address);
     return encoded && !encoded->empty();
@@ -645,6 +715,8 @@ bool Station::CameraLinkReady(int camera) const {
         case TransportKind::Udp:
             return m_links.udp.CanSend();
         case TransportKind::Tcp:
+        case TransportKind::Http:
+        case TransportKind::Https:
             break;
     }
     return true;
@@ -670,11 +742,11 @@ void Station::Deliver(int camera, const Route& route, const EncodedCommand& enco
             });
             return;
         }
-        SendPart(camera, route, encoded[index], index, command);
+        SendPart(camera, route, encoded[index].frame, index, command);
     }
 }
 
-void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
+void Station::SendPart(int camera, const Route& route, const Payload& part, std::size_t index,
                        const CameraCommand& command) {
     if (!HasRoute(route)) {
         // Once per camera until the lists change: a held key must not stack boxes.
@@ -690,7 +762,7 @@ void Station::SendPart(int camera, const Route& route, const TimedFrame& part, s
     message.kind = KindOf(command);
     message.moves_axes = MovesAxes(command);
     message.part = static_cast<std::uint8_t>(index);
-    message.payload = part.frame;
+    message.payload = part;
     const std::uint64_t id = m_exchanges.Send(message);
     if (!HasRoute(route)) {
         return;

@@ -23,6 +23,7 @@
 #include "protocol/frame_relay.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
+#include "settings/camera_credentials.h"
 #include "settings/settings.h"
 #include "station_change.h"
 #include "wire/wire_event.h"
@@ -160,6 +161,11 @@ public:
     std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
+    // Where the passwords of cameras that log in (ONVIF) are kept, from now on, and again when
+    // they changed: the cameras' sessions start afresh with them. Without one, such cameras are
+    // driven without a password.
+    void UseCredentials(CameraCredentials* credentials);
+    CameraCredentials* Credentials() const { return m_credentials; }
 
     // Received frames are handed to the main window from now on; refresh_window runs after each
     // hand-over. Without a window they wait in the buffers.
@@ -217,8 +223,14 @@ private:
     // camera without a route is told of once.
     void Deliver(int camera, const Route& route, const EncodedCommand& encoded, std::size_t from,
                  const CameraCommand& command);
-    void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
+    // One message of a command: a frame of it, or the command whole for a camera whose session
+    // carries it.
+    void SendPart(int camera, const Route& route, const Payload& part, std::size_t index,
                   const CameraCommand& command);
+    // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
+    std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
+    // What the camera's session on the route needs from its row and the credentials.
+    CameraAccess AccessOf(int camera, const Route& route);
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
@@ -248,6 +260,9 @@ private:
     void Later(std::chrono::milliseconds wait, std::function<void()> work);
 
     Pause& m_pause;
+    CameraCredentials* m_credentials = nullptr;
+    // How each camera's route logged in last, for a route the settings have since taken away.
+    std::map<std::pair<int, Route>, CameraAccess> m_access_used;
     WireTap m_wire;
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;

@@ -81,6 +81,9 @@ const Expected kExpected[] = {
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
+    {"command not done", Message::CommandNotDone,
+     "Camera 12 (refused: the camera has no preset 7) did not carry out the command", L::Warning,
+     true, "12 (refused: the camera has no preset 7)"},
 };
 
 }  // namespace
@@ -130,10 +133,11 @@ private slots:
     // An outage outside the keypad, or a command a camera lacks, leaves the keypad usable: its
     // notice holds nothing. Everything else waits to be read.
     void outage_notices() {
-        for (const Message message : {Message::SerialDeviceLost, Message::SerialLineStalled,
-                                      Message::CameraHasNoEndpoint, Message::CommandNotOnCamera,
-                                      Message::CameraNotAnswering, Message::CameraAddressNotCarried,
-                                      Message::StopNotTaken, Message::CameraRefusesNumbers}) {
+        for (const Message message :
+             {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
+              Message::CommandNotOnCamera, Message::CameraNotAnswering,
+              Message::CameraAddressNotCarried, Message::StopNotTaken,
+              Message::CameraRefusesNumbers, Message::CommandNotDone}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "links/http_link.h"
 #include "links/network_link.h"
 #include "links/serial_link.h"
 #include "links/tcp_link.h"
@@ -23,6 +24,10 @@ public:
                 break;
             case TransportKind::Tcp:
                 return tcp;
+            case TransportKind::Http:
+                return http;
+            case TransportKind::Https:
+                return https;
         }
         return udp;
     }
@@ -30,4 +35,6 @@ public:
     SerialLink serial;
     NetworkLink udp;
     TcpLink tcp;
+    HttpLink http{TransportKind::Http};
+    HttpLink https{TransportKind::Https};
 };

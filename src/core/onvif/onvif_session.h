@@ -21,6 +21,14 @@
 
 struct XmlElement;
 
+// The auxiliary the camera lists for the keypad's AUX N and on or off: the data to send
+// ("tt:Wiper|On"), or why the camera has none (refusal not empty).
+struct AuxChoice {
+    QString data;
+    QString refusal;
+};
+AuxChoice AuxChoiceFor(const QStringList& listed, const AuxCommand& aux);
+
 // One ONVIF camera as the keypad configures it.
 struct OnvifCameraConfig {
     // The device service: http[s]://HOST[:PORT][/PATH]; /onvif/device_service when no path.

@@ -194,6 +194,8 @@ QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
                 case Protocol::ViscaOverIp:
                     line += QStringLiteral("  [not a whole VISCA message]");
                     break;
+                case Protocol::Onvif:
+                    break;  // no frames: its exchanges are described as requests
             }
             break;
     }

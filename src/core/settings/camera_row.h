@@ -21,12 +21,20 @@
 //   pelco-d udp 10.0.0.5:6000 address 9
 //   visca-ip udp 10.0.0.12:52381 name "Pulpit left" poll off
 //   visca tcp cam14.local:5678 presets N tilt-top 0x18
+//   onvif http://10.0.0.20 user operator name "Lobby dome"
+//   onvif https://cam21.local:8443/onvif/device_service user ptz profile Profile_2 pin SHA256:AB:…
 //
 // After the way, in any order and each at most once: "address N" (the camera's address as it is
 // set on the camera itself, on its switches or in its menu), "name NAME" (in double quotes when
 // it has spaces; unquoted, it runs up to the next of these words), "poll on|off", and for VISCA
 // "presets N-1|N" (which memory preset N is kept in: Sony's cameras count memories from 0,
 // PTZOptics' from 1) and "tilt-top 0x14|0x17|0x18" (the head's fastest tilt step).
+//
+// An ONVIF camera's row names its device service, http[s]://HOST[:PORT][/PATH] (the path is
+// /onvif/device_service when left out), then "user NAME" (its ONVIF user), and may name "profile
+// TOKEN" (a profile by token or name; otherwise the first with PTZ) and, for https, "pin
+// SHA256:…" (the certificate it is taken with). Its password is never in the row: it is kept in
+// the camera credentials (camera_credentials.h).
 struct CameraRow {
     CameraRow() = default;
     // A row as its transport gives it, {protocol, transport, endpoint, address}; no name,
@@ -53,6 +61,11 @@ struct CameraRow {
     // Whether the keypad may ask the camera where it points. Off for a camera that should hear
     // nothing but the operator's own commands.
     bool poll = true;
+    // ONVIF: the camera's user, the profile the row names (empty: the first with PTZ), and the
+    // pin of an https camera's certificate ("SHA256:AB:…"; empty: none).
+    QString user;
+    QString profile;
+    QString pin;
 
     bool operator==(const CameraRow&) const = default;
 };
@@ -67,10 +80,17 @@ inline constexpr int kLongestCameraName = 32;
 std::optional<QString> CameraNameProblem(const QString& name);
 
 // The host a row on the transport may name, as the row keeps it: a dotted IPv4 address, or on
-// TCP, whose connection looks names up, a host name; nothing for a text that is neither.
+// TCP and HTTP(S), whose connections look names up, a host name; nothing for a text that is
+// neither.
 std::optional<QString> CameraHost(const QString& text, TransportKind transport);
 
 // The row a text gives; nothing for a text that is not one.
 std::optional<CameraRow> ParseCameraRow(const QString& text);
 // The row as stored; parsing it gives the row back.
 QString CameraRowText(const CameraRow& row);
+// An ONVIF row's device service, "http://10.0.0.20" or "https://cam.local:8443/onvif/x", as the
+// row writes it.
+QString CameraRowUrl(const CameraRow& row);
+// The ONVIF device service's URL as a row's endpoint and transport: nothing for a text that is
+// not http[s]://HOST[:PORT][/PATH] (no user, query or fragment).
+std::optional<CameraRow> OnvifRowOfUrl(const QString& text);

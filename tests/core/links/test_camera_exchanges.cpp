@@ -200,6 +200,7 @@ struct Bench {
                          .arg(number)
                          .arg(refusing ? "refuses numbers" : "takes numbers");
          },
+         {},
          {}},
         tap};
 };

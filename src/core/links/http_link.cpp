@@ -1,0 +1,50 @@
+#include "links/http_link.h"
+
+#include "links/transport_table.h"
+#include "onvif/onvif_poster.h"
+#include "wire/wire_event.h"
+
+HttpLink::HttpLink(TransportKind kind) : m_kind(kind) {}
+
+HttpLink::~HttpLink() {
+    *m_open = false;
+    m_posters.clear();
+}
+
+Transport::SendResult HttpLink::Send(const OutgoingMessage& /*message*/) {
+    return {Taken::Refused, QStringLiteral("an HTTP camera takes requests, not frames")};
+}
+
+void HttpLink::Request(const OutgoingMessage& message,
+                       std::function<void(const HttpReply&)> answered) {
+    const auto* request = std::get_if<HttpRequest>(&message.payload);
+    if (request == nullptr) {
+        Transport::Request(message, std::move(answered));
+        return;
+    }
+    std::weak_ptr<bool> open = m_open;
+    PosterFor(request->access)
+        .Post(*request, [open, answered = std::move(answered)](const HttpReply& answer) {
+            const std::shared_ptr<bool> still = open.lock();
+            if (still && *still) {
+                answered(answer);
+            }
+        });
+}
+
+QString HttpLink::NameFor(const Endpoint& endpoint) const {
+    return HttpLinkName(QLatin1String(TransportFor(m_kind).key), endpoint.host, endpoint.port);
+}
+
+OnvifPoster& HttpLink::PosterFor(const HttpAccess& access) {
+    const AccessKey key{access.user, access.password, access.pin};
+    std::unique_ptr<OnvifPoster>& poster = m_posters[key];
+    if (!poster) {
+        OnvifPoster::Options options;
+        options.credentials = {access.user, access.password};
+        options.pin = CertificatePin::Parse(access.pin);
+        options.timeout = kAnswerTime;
+        poster = std::make_unique<OnvifPoster>(options);
+    }
+    return *poster;
+}

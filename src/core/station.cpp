@@ -604,11 +604,14 @@ void Station::SendTo(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
     if (codec.CarriesCommands()) {
+        // As for a protocol without the command; a camera that lacks it says why.
         if (const std::optional<QString> lacking = LacksCommand(camera, command)) {
-            messages.Show(Message::CommandNotOnCamera, QStringLiteral("%1 (%2, %3)")
-                                                           .arg(camera)
-                                                           .arg(QLatin1String(codec.Name()))
-                                                           .arg(*lacking));
+            messages.Show(
+                Message::CommandNotOnCamera,
+                QStringLiteral("%1 (%2, %3)")
+                    .arg(camera)
+                    .arg(QLatin1String(codec.Name()),
+                         codec.Lacks(command) ? QLatin1String(CommandName(command)) : *lacking));
             return;
         }
         // The command whole, for the camera's session to make its requests.

@@ -9,7 +9,8 @@
 //              the new camera, beside Ctrl tapped and Left, and Left alone, interleaved;
 //   --startup  fresh starts: from exec to the keypad mapped, to its face painted on the server,
 //              to its receive socket bound (its links open), and to the datagram of a press on
-//              "Left" made as soon as the bench sees that socket;
+//              "Left" made as soon as the bench sees that socket; beside fresh starts of Qt's
+//              hello world (bench_hello_world), from exec to its face on the server, in turn;
 //   --idle     an idle keypad (gamepad on, no pad): its wake-ups over 30 s, and what woke it.
 // Loopback only: it refuses to run where any network interface but lo exists (run it through
 // scripts/in-private-network.sh), and every endpoint it configures is 127.0.0.1.
@@ -78,6 +79,7 @@ constexpr int kStripBottom = 150;
 
 constexpr const char* kKeypadTitle = "Talvero";
 constexpr const char* kBareTitle = "Bare widget";
+constexpr const char* kHelloTitle = "Hello world";
 constexpr int kReceiveTimeoutMs = 2000;
 // The whole run may take no longer than this; then every program it started is killed.
 constexpr unsigned kWatchdogSeconds = 900;
@@ -462,6 +464,19 @@ public:
         return pixels;
     }
 
+    // All of the window's pixels, or nothing while it cannot be read.
+    std::vector<char> Pixels(Window window, const Rect& rect) const {
+        XImage* image = XGetImage(m_display, window, 0, 0, unsigned(rect.width),
+                                  unsigned(rect.height), AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return {};
+        }
+        std::vector<char> pixels(
+            image->data, image->data + std::ptrdiff_t(image->bytes_per_line) * image->height);
+        XDestroyImage(image);
+        return pixels;
+    }
+
 private:
     Display* m_display;
 };
@@ -813,20 +828,19 @@ bool PortIsBound(int port) {
     return false;
 }
 
-// One fresh start. The keypad holds its own port, as in use; the bench polls the namespace's
-// UDP table to see the moment the keypad's receive socket is bound (it is bound right after the
-// send socket, once the first paint is done), presses "Left" then, and a packet socket on lo
-// sees the datagram. reference: the settled face's strip, empty to record it.
+// One fresh start, on the settings in dir (at port). The keypad holds its own port, as in use;
+// the bench polls the namespace's UDP table to see the moment the keypad's receive socket is
+// bound (it is bound right after the send socket, once the first paint is done), presses "Left"
+// then, and a packet socket on lo sees the datagram. reference: the settled face's strip, empty
+// to record it.
 std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talvero,
+                                    const std::string& dir, int port,
                                     std::vector<char>& reference) {
-    TempDir dir;
-    const int port = int(FreeLoopbackPort());
-    WriteSettings(dir.Path(), port);
     PortWatch tap(port);
     XSelectInput(x.Get(), x.Root(), SubstructureNotifyMask);
     XSync(x.Get(), True);
     Nanos exec_time = 0;
-    const pid_t child = StartProgram(talvero, {}, dir.Path(), &exec_time);
+    const pid_t child = StartProgram(talvero, {}, dir, &exec_time);
     StartTimes times;
     Window keypad = 0;
     Rect rect;
@@ -891,11 +905,80 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
     return times;
 }
 
+struct HelloTimes {
+    Nanos mapped = 0;
+    Nanos painted = 0;
+};
+
+// One fresh start of Qt's hello world: from exec to its window mapped and to its face on the
+// server (all of its pixels as the settled window has them). reference: empty to record it.
+std::optional<HelloTimes> StartHelloOnce(const XSession& x, const std::string& dir,
+                                         std::vector<char>& reference) {
+    XSelectInput(x.Get(), x.Root(), SubstructureNotifyMask);
+    XSync(x.Get(), True);
+    Nanos exec_time = 0;
+    const pid_t child = StartProgram(ProgramBeside("bench_hello_world"), {}, dir, &exec_time);
+    HelloTimes times;
+    Window hello = 0;
+    Rect rect;
+    const bool recording = reference.empty();
+    const Nanos deadline = Now() + Nanos(8) * 1'000'000'000;
+    while (Now() < deadline && times.painted == 0) {
+        while (XPending(x.Get()) > 0) {
+            XEvent event;
+            XNextEvent(x.Get(), &event);
+            if (event.type == MapNotify && hello == 0 &&
+                x.NameOf(event.xmap.window) == kHelloTitle) {
+                const Nanos mapped = Now();
+                rect = x.Geometry(event.xmap.window);
+                if (rect.width > 1) {  // not Qt's client leader
+                    times.mapped = mapped;
+                    hello = event.xmap.window;
+                }
+            }
+        }
+        if (hello != 0 && recording) {
+            SleepMs(1500);
+            reference = x.Pixels(hello, rect);
+            times.painted = Now();
+        } else if (hello != 0 && x.Pixels(hello, rect) == reference) {
+            times.painted = Now();
+        }
+        pollfd wait{ConnectionNumber(x.Get()), POLLIN, 0};
+        ::poll(&wait, 1, 1);
+    }
+    XSelectInput(x.Get(), x.Root(), NoEventMask);
+    StopProgram(child);
+    XSync(x.Get(), True);
+    if (times.mapped == 0 || times.painted == 0 || exec_time == 0) {
+        std::fprintf(stderr, "a hello world start did not finish: mapped %d, painted %d\n",
+                     times.mapped != 0, times.painted != 0);
+        return std::nullopt;
+    }
+    times.mapped -= exec_time;
+    times.painted -= exec_time;
+    return times;
+}
+
+double MedianRatio(const std::vector<Nanos>& over, const std::vector<Nanos>& under) {
+    const double floor = SpreadOf(under).median_us;
+    return floor > 0 ? SpreadOf(over).median_us / floor : 0;
+}
+
+// Keypad and hello world start in turn, the first of each pair swapped every start. The keypad
+// runs on one settings folder throughout, as an operator's does from day to day: its first start,
+// not counted, completes the file (the gamepad's defaults), so that no start writes the
+// settings.
 int RunStartup(const XSession& x, const std::string& talvero, const Options& options) {
+    TempDir dir;
+    const int port = int(FreeLoopbackPort());
+    WriteSettings(dir.Path(), port);
     std::vector<char> reference;
-    // The first start records the settled face; it is not counted.
-    if (!StartOnce(x, talvero, reference) || reference.empty()) {
-        std::fprintf(stderr, "the first start failed\n");
+    std::vector<char> hello_reference;
+    // The first starts record the settled faces; they are not counted.
+    if (!StartOnce(x, talvero, dir.Path(), port, reference) || reference.empty() ||
+        !StartHelloOnce(x, dir.Path(), hello_reference) || hello_reference.empty()) {
+        std::fprintf(stderr, "the first starts failed\n");
         return 1;
     }
     std::vector<Nanos> mapped;
@@ -903,26 +986,49 @@ int RunStartup(const XSession& x, const std::string& talvero, const Options& opt
     std::vector<Nanos> bound;
     std::vector<Nanos> frame;
     std::vector<Nanos> press_to_frame;
+    std::vector<Nanos> hello_mapped;
+    std::vector<Nanos> hello_painted;
     int failures = 0;
     for (int run = 0; run < options.starts; ++run) {
-        const std::optional<StartTimes> times = StartOnce(x, talvero, reference);
-        if (!times) {
-            ++failures;
-            continue;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((run + turn) % 2 == 0) {
+                const std::optional<StartTimes> times =
+                    StartOnce(x, talvero, dir.Path(), port, reference);
+                if (!times) {
+                    ++failures;
+                    continue;
+                }
+                mapped.push_back(times->mapped);
+                painted.push_back(times->painted);
+                bound.push_back(times->bound);
+                frame.push_back(times->frame);
+                press_to_frame.push_back(times->press_to_frame);
+            } else {
+                const std::optional<HelloTimes> times =
+                    StartHelloOnce(x, dir.Path(), hello_reference);
+                if (!times) {
+                    ++failures;
+                    continue;
+                }
+                hello_mapped.push_back(times->mapped);
+                hello_painted.push_back(times->painted);
+            }
+            SleepMs(200);
         }
-        mapped.push_back(times->mapped);
-        painted.push_back(times->painted);
-        bound.push_back(times->bound);
-        frame.push_back(times->frame);
-        press_to_frame.push_back(times->press_to_frame);
-        SleepMs(200);
     }
-    std::printf("start-up, %d fresh processes, from exec:\n", options.starts);
+    std::printf("start-up, %d fresh processes of each, from exec:\n", options.starts);
     PrintRowMs("keypad window mapped (seen by the bench)", SpreadOf(mapped));
     PrintRowMs("keypad face painted (its pixels on the server)", SpreadOf(painted));
     PrintRowMs("receive socket bound (links open)", SpreadOf(bound));
     PrintRowMs("motion frame of a press made then", SpreadOf(frame));
     PrintRowMs("  of which: that press to its frame", SpreadOf(press_to_frame));
+    PrintRowMs("hello world window mapped", SpreadOf(hello_mapped));
+    PrintRowMs("hello world face painted", SpreadOf(hello_painted));
+    std::printf(
+        "  keypad over hello world, medians: mapped %.2f, painted %.2f, first frame "
+        "possible (socket bound) over painted %.2f\n",
+        MedianRatio(mapped, hello_mapped), MedianRatio(painted, hello_painted),
+        MedianRatio(bound, hello_painted));
     std::printf("starts that did not finish: %d\n", failures);
     return failures == 0 ? 0 : 1;
 }

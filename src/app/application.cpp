@@ -1,6 +1,8 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "cameras/cameras_window.h"
@@ -12,6 +14,7 @@
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
+#include "settings/private_copy_folder.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -29,6 +32,8 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store) {
+    // Left by keypads that were killed: no one else removes them.
+    RemoveStalePrivateCopyFolders();
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
     m_settings_refused = std::move(load.refused);
@@ -36,12 +41,16 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
     const std::vector<ResetValue> remote_reset = m_remote.Load();
     m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
+    LoadOnAirSettings();
     Settings loaded = m_station.settings;
     if (adjust) {
         adjust(loaded);
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    // Before anything can move: what a past run left moving is owed its stop, which goes first
+    // when the keypad opens its links.
+    m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
@@ -66,8 +75,10 @@ int Application::Run() {
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
-        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this,
-                         [this, &keypad] { emit LinksOpened(&keypad); });
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this, [this, &keypad] {
+            m_tally.Listen(m_station.TallySettingsInUse());
+            emit LinksOpened(&keypad);
+        });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
@@ -88,6 +99,27 @@ int Application::Run() {
         m_messages.Show(Message::SettingsNotWritten, *failure);
     }
     return 0;
+}
+
+void Application::LoadOnAirSettings() {
+    // Values that could not be read are written back at their defaults, as the other groups'.
+    std::vector<ResetValue> reset;
+    const TallySettings tally = ReadTallySettings(m_store.ReadTexts(kTallyGroup), reset);
+    const SpeedSettings speeds = ReadSpeedSettings(m_store.ReadTexts(kSpeedsGroup), reset);
+    for (const ResetValue& value : reset) {
+        if (value.name.startsWith(kTallyGroup + QLatin1Char('/'))) {
+            m_store.WriteTexts(kTallyGroup, TallySettingsTexts(tally));
+        } else {
+            m_store.WriteTexts(kSpeedsGroup, SpeedSettingsTexts(speeds));
+        }
+    }
+    m_settings_reset.insert(m_settings_reset.end(), reset.begin(), reset.end());
+    m_station.UseTallySettings(tally);
+    m_station.UseSpeedSettings(speeds);
+}
+
+QString MotionRecordPath(const SettingsStore& store) {
+    return QFileInfo(store.Location()).dir().filePath(QStringLiteral("Talvero-moving.json"));
 }
 
 void PrepareQtApplication() {

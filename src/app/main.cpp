@@ -12,11 +12,14 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: talvero [--demo | --help | --version]\n"
-    "Talvero: a keypad for Pelco-D pan/tilt/zoom cameras over a serial port or UDP.\n"
+    "Talvero: a keypad for pan/tilt/zoom cameras that speak Pelco-D, Pelco-P or VISCA, over a\n"
+    "serial line, UDP, VISCA over IP or TCP.\n"
     "Settings are kept in the user's settings store (on Linux\n"
     "$XDG_CONFIG_HOME/Ostrevan/Talvero.conf).\n"
-    "  --demo   the keypad driving virtual cameras on this machine, with settings of its own\n"
-    "           for the run (the stored settings are neither read nor written)\n";
+    "  --demo     the keypad driving virtual cameras on this machine, with settings of its own\n"
+    "             for the run (the stored settings are neither read nor written)\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
 
 // What the command line asks for.
 enum class Request { Run, Demo, Help, Version, Refused };

@@ -26,7 +26,7 @@ std::vector<visca::Message> RepliesTo(std::span<const std::uint8_t> message,
     if (visca::InquiryOf(message)) {
         return {};  // answered with the position (position_answers.h)
     }
-    if (!visca::Decode(message)) {
+    if (!visca::Decode(message) && !visca::IsMemorySpeed(message)) {
         return {visca::ErrorReply(address, kSocket, visca::ErrorCode::Syntax)};
     }
     return {visca::AckReply(address, kSocket), visca::CompletionReply(address, kSocket)};

@@ -14,6 +14,9 @@ struct Entry {
     bool outage = false;
 };
 
+// Both when the port would not open and when a frame found its device gone.
+constexpr char kPortCannotOpenText[] = "It is impossible to initialize port";
+
 constexpr Entry kCatalogue[] = {
     {Message::ServerNotRespond, "Server not respond.", MessageLook::Notice, true},
     {Message::SocketsNotStarted, "Ошибка инициализации WinSock", MessageLook::Notice, true},
@@ -21,7 +24,7 @@ constexpr Entry kCatalogue[] = {
     {Message::ReceiveSocketFailed, "Settings connect error (3)", MessageLook::Error, false},
     {Message::ReceivePortTaken, "Settings connect error (4)", MessageLook::Error, false},
     {Message::ComSettingsWrong, "Uncorrect settings COM port", MessageLook::Error, true},
-    {Message::PortCannotOpen, "It is impossible to initialize port", MessageLook::Error, true},
+    {Message::PortCannotOpen, kPortCannotOpenText, MessageLook::Error, true},
     {Message::DeviceOutOfRange, "Enter address from 1 to 64", MessageLook::Error, true},
     {Message::PresetOutOfRange, "Enter address from 1 to 255", MessageLook::Error, true},
     {Message::WholeNumberExpected, "Введите целое число.", MessageLook::Warning, true},
@@ -64,6 +67,12 @@ constexpr Entry kCatalogue[] = {
      "Camera %1 refuses the numbers of its messages: they are reset, a few times a second at "
      "most",
      MessageLook::Error, true, true},
+    {Message::PortAwayForFrame, kPortCannotOpenText, MessageLook::Error, true, true},
+    // A refusal is told where the operator looks, without holding the keypad: the next key may be
+    // the deliberate one.
+    {Message::OnAirRefused, "Not sent: %1", MessageLook::Warning, true, true},
+    {Message::TallyProblem, "Tally: %1", MessageLook::Warning, true, true},
+    {Message::PresetPictureFailed, "No picture for %1", MessageLook::Warning, true, true},
     {Message::CommandNotDone, "Camera %1 did not carry out the command", MessageLook::Warning, true,
      true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.

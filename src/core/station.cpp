@@ -1,6 +1,7 @@
 #include "station.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <QTimer>
@@ -115,6 +116,7 @@ void Station::ConnectLinks() {
     m_links.tcp.ReportConnectionsTo([this](const Endpoint& to, TcpLink::Connection connection) {
         const QString link = m_links.tcp.NameFor(to);
         if (connection == TcpLink::Connection::Lost) {
+            StopRampsOn(TransportKind::Tcp);
             TellChange({StationChange::Kind::LinkLost, 0, link});
             return;
         }
@@ -127,6 +129,7 @@ void Station::ConnectLinks() {
     });
     SerialLink& serial = m_links.serial;
     QObject::connect(&serial, &SerialLink::DeviceLost, &serial, [this](const QString& device) {
+        StopRampsOn(TransportKind::Serial);
         NoteSerialDevice(Message::SerialDeviceLost, device);
         TellChange({StationChange::Kind::LinkLost, 0, device});
         this->messages.Show(Message::SerialDeviceLost, device);
@@ -135,6 +138,7 @@ void Station::ConnectLinks() {
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
+        this->messages.Withdraw(Message::PortAwayForFrame);
         // A chain that lost its power with the adapter has lost its numbers too, and IF_Clear
         // would cancel a stop sent before it: the set-up goes first, then the owed stops.
         SetUpSerialCameras();
@@ -151,12 +155,18 @@ void Station::ConnectLinks() {
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
         &serial, &SerialLink::WriteWhileAway, &serial,
-        [this] { this->messages.Show(Message::PortCannotOpen); }, Qt::QueuedConnection);
+        [this] { this->messages.Show(Message::PortAwayForFrame); }, Qt::QueuedConnection);
 }
 
 Station::~Station() {
     // Watchers of the wire may be gone already: nothing the links report from here reaches them.
     m_links.serial.disconnect();
+    for (const TransportRow& row : AllTransports()) {
+        Transport& transport = m_links.For(row.kind);
+        transport.ReportDeliveriesTo({});
+        transport.ReportHeardTo({});
+        transport.ReportErrorsTo({});
+    }
     // The frames still queued (the last stops among them) leave before the port closes.
     m_links.serial.CloseSerialPort();
     if (m_record) {
@@ -235,8 +245,14 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    // What could not go while the links were shut goes as soon as they are open, before anything
+    // else: from the loop, so that a box that a link's failure opens on the way (a receive port
+    // taken) does not hold the stops until the operator has read it.
+    QMetaObject::invokeMethod(
+        &m_links.udp, [this] { SendOwedStops(); }, Qt::QueuedConnection);
     ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
+    SendOwedStops();
 }
 
 void Station::SetUpSerialCameras() {
@@ -286,6 +302,8 @@ void Station::UseSettings(const Settings& next) {
 
 void Station::ApplySavedSettings() {
     m_cameras = CameraTable(settings);
+    m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
+    m_told_unknown_tally.clear();
     m_exchanges.Forget();
     m_told_no_route.reset();
     StopWhere([this](const MotionLedger::Entry& entry) {
@@ -300,7 +318,6 @@ void Station::BeginConfiguring() {
 
 void Station::EndConfiguring() {
     OpenLinks();
-    SendOwedStops();
 }
 
 void Station::StopEveryCamera() {
@@ -308,9 +325,13 @@ void Station::StopEveryCamera() {
 }
 
 void Station::StopAllCameras() {
+    std::set<int> stopped;
+    for (const MotionLedger::Entry& entry : m_ledger.Moving()) {
+        stopped.insert(entry.camera);
+    }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!m_ledger.IsMoving(camera)) {
+        if (!stopped.contains(camera)) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -353,6 +374,8 @@ void Station::SendOwedStopsTo(int camera) {
 }
 
 bool Station::SendStopOn(int camera, const Route& route) {
+    // A stop at once ends the camera's ramp: no later step may start it again.
+    m_ramp.Cancel(camera);
     if (CodecFor(route.format.protocol).CarriesCommands()) {
         // The camera's session makes the stop's requests (and each retry signs anew).
         m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
@@ -409,10 +432,10 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
             StopCamera(camera);
         }
     }
-    if (message.kind != MessageKind::Stop && message.Command() != nullptr && !result.IsDone() &&
-        result.outcome != ExchangeResult::Outcome::Dropped) {
-        // A camera whose session carries the command says itself why it did not do it (a
-        // certificate to pin, a preset it lacks, a refused login).
+    if (message.kind != MessageKind::Stop && message.Command() != nullptr &&
+        result.outcome == ExchangeResult::Outcome::Refused) {
+        // A camera whose session carries the command says itself why it did not do it (a preset
+        // it lacks, a refused login); what the link could not carry its link tells.
         messages.Show(Message::CommandNotDone,
                       QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
     }
@@ -432,8 +455,11 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         case MotionLedger::StopEnd::Owed:
             qCInfo(LinkLogCategory, "Camera %d did not take its stop: %s", message.camera,
                    qUtf8Printable(ResultText(result)));
-            // Told once, when the stop first goes owed; it goes again until taken.
-            if (!m_stop_retries.contains({message.camera, message.route})) {
+            // Told once, when the stop first goes owed; it goes again until taken. A stop the
+            // link could not carry, or that went unanswered, is told by the link's own notice
+            // and the camera's silence: only a camera's refusal is news.
+            if (result.outcome == ExchangeResult::Outcome::Refused &&
+                !m_stop_retries.contains({message.camera, message.route})) {
                 messages.Show(
                     Message::StopNotTaken,
                     QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
@@ -601,6 +627,162 @@ std::chrono::microseconds Station::FrameInterval() const {
 }
 
 void Station::SendTo(int camera, const CameraCommand& command) {
+    const OnAirGuard::Answer answer = AskToSend(camera, command, false);
+    if (!answer.allowed) {
+        NoteOnWire(LinkNameFor(m_cameras.RouteFor(camera)), answer.reason, NoteKind::Plain, camera);
+        messages.Show(Message::OnAirRefused, answer.reason);
+        // Nothing went: the same motion held with the modifier must go then.
+        if (camera == keypad.current_address && std::holds_alternative<Drive>(command)) {
+            keypad.last_motion.reset();
+        }
+        return;
+    }
+    SendAsked(camera, command);
+}
+
+OnAirGuard::Answer Station::AskToSend(int camera, const CameraCommand& command, bool confirmed) {
+    return m_guard.Ask(camera, command, m_tallies.Of(camera), m_ledger.IsMoving(camera),
+                       confirmed || m_modifier_held, OnAirGuard::Clock::now());
+}
+
+void Station::SendAsked(int camera, const CameraCommand& command) {
+    if (const auto* drive = std::get_if<Drive>(&command)) {
+        DriveRamped(camera, WithLensSpeeds(*drive));
+        return;
+    }
+    if (const auto* preset = std::get_if<PresetCommand>(&command);
+        preset != nullptr && preset->action == PresetCommand::Action::Recall &&
+        preset->speed.IsZero()) {
+        const auto row = settings.CameraRows.find(camera);
+        if (row != settings.CameraRows.end() && row->second.preset_speed != 0) {
+            PresetCommand at_speed = *preset;
+            at_speed.speed = Speed(row->second.preset_speed, kFastestPresetSpeed);
+            Send(camera, at_speed);
+            return;
+        }
+    }
+    Send(camera, command);
+}
+
+Drive Station::WithLensSpeeds(const Drive& drive) const {
+    Drive sent = drive;
+    if (m_speeds.zoom_speed > 0 && !drive.zoom.IsZero()) {
+        sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+    }
+    // Without a focus speed of its own, focus moves at the camera's standard speed.
+    if (!drive.focus.IsZero()) {
+        sent.focus = m_speeds.focus_speed > 0
+                         ? Speed(drive.focus.Sign() * m_speeds.focus_speed, 100)
+                         : Speed::Full(drive.focus.Sign());
+    }
+    return sent;
+}
+
+void Station::DriveRamped(int camera, const Drive& drive) {
+    // Without the window's loop no later step could go: a tool's drive goes at once.
+    const std::chrono::milliseconds ramp =
+        m_after ? std::chrono::milliseconds{m_speeds.ramp_ms} : std::chrono::milliseconds::zero();
+    const DriveRamp::Step step = m_ramp.Aim(camera, drive, ramp, m_speeds.hard_stop);
+    Send(camera, step.drive);
+    if (step.more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+}
+
+void Station::NextRampStep(int camera) {
+    m_ramp_steps_due.erase(camera);
+    const std::optional<DriveRamp::Step> step = m_ramp.Next(camera);
+    if (!step) {
+        return;  // stopped at once meanwhile
+    }
+    Send(camera, step->drive);
+    if (step->more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+    ForgetMotionIfStill();
+}
+
+void Station::StopAtOnce(int camera) {
+    StopCamera(camera);
+    // A camera the ledger has still may be on the way to a soft stop: that ends now too.
+    if (m_ramp.Ramping(camera)) {
+        m_ramp.Cancel(camera);
+        SendStopOn(camera, m_cameras.RouteFor(camera));
+    }
+}
+
+void Station::StopRampsOn(TransportKind transport) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (entry.route.transport == transport && m_ramp.Ramping(entry.camera)) {
+            SendStopOn(entry.camera, entry.route);
+        }
+    }
+}
+
+void Station::HoldModifier(bool held) {
+    m_modifier_held = held;
+    const int camera = keypad.current_address;
+    if (!held && m_guard.Mode() == TallySettings::Guard::Warn &&
+        m_tallies.Of(camera) == Tally::Program && m_ledger.IsMoving(camera)) {
+        Stop();
+    }
+}
+
+void Station::UseTallySettings(const TallySettings& tally) {
+    m_tally_settings = tally;
+    m_guard.SetMode(tally.guard);
+}
+
+void Station::HearTally(const std::vector<DisplayTally>& displays) {
+    const CameraTallies::Heard heard = m_tallies.Apply(displays);
+    for (const int index : heard.unknown_indexes) {
+        if (m_told_unknown_tally.insert(index).second) {
+            NoteOnWire(QStringLiteral("tally"),
+                       QStringLiteral("tally index %1 names no camera: it is left out").arg(index));
+        }
+    }
+    for (const int camera : heard.changed) {
+        TallyChanged(camera);
+    }
+}
+
+bool Station::SetTally(int camera, Tally tally) {
+    if (!m_tallies.Names(camera)) {
+        return false;
+    }
+    if (m_tallies.Set(camera, tally)) {
+        TallyChanged(camera);
+    }
+    return true;
+}
+
+void Station::TallyChanged(int camera) {
+    const Tally tally = m_tallies.Of(camera);
+    NoteOnWire(QStringLiteral("tally"),
+               QStringLiteral("camera %1: %2").arg(camera).arg(QLatin1String(TallyName(tally))),
+               NoteKind::Plain, camera);
+    TellChange({StationChange::Kind::Tally, camera, {}});
+    if (m_tally_settings.follow_preview && tally == Tally::Preview &&
+        camera != keypad.current_address && camera <= kHighestDeviceAddress) {
+        SelectDevice(static_cast<std::uint8_t>(camera));
+        TellChange({StationChange::Kind::CameraPicked, camera, {}});
+    }
+    if (m_refresh_window) {
+        m_refresh_window();
+    }
+}
+
+void Station::NoteTallyProblem(const QString& problem) {
+    NoteOnWire(QStringLiteral("tally"), problem);
+    messages.Show(Message::TallyProblem, problem);
+}
+
+void Station::TallyProblemOver() {
+    messages.Withdraw(Message::TallyProblem);
+}
+
+void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
     if (codec.CarriesCommands()) {
@@ -795,11 +977,11 @@ void Station::StopRecordedMotion(const std::vector<RecordedMotion>& recorded) {
             continue;
         }
         NoteOnWire(LinkNameFor(motion.route),
-                   QStringLiteral("stop sent to camera %1, left moving when the keypad last ended")
+                   QStringLiteral("camera %1 was left moving when the keypad last ended: its stop "
+                                  "goes first")
                        .arg(motion.camera),
                    NoteKind::Plain, motion.camera);
         m_ledger.StopOwed(motion.camera, motion.route);
-        SendStopOn(motion.camera, motion.route);
     }
 }
 

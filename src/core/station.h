@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "command/command_senders.h"
 #include "command/command_sink.h"
+#include "drive_ramp.h"
 #include "exchange/camera_exchanges.h"
 #include "keypad_state.h"
 #include "links/camera_table.h"
@@ -18,14 +20,17 @@
 #include "motion_control.h"
 #include "motion_ledger.h"
 #include "motion_record.h"
+#include "on_air_guard.h"
 #include "operator_messages.h"
 #include "position/position_watch.h"
 #include "protocol/frame_relay.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
 #include "settings/camera_credentials.h"
+#include "settings/on_air_settings.h"
 #include "settings/settings.h"
 #include "station_change.h"
+#include "tally/camera_tallies.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -97,7 +102,8 @@ public:
     bool ResetCamera();
 
     // The cameras that move are kept in the file from now on (motion_record.h), and those a
-    // past run left moving, as the file says, get their stops first, noted on the wire.
+    // past run left moving, as the file says, owe their stops, which go first when the links
+    // open (OpenLinks), noted on the wire.
     void RecordMotionIn(const QString& path);
     // Waits until the record holds what the ledger says (tests; the end of the program).
     void FlushMotionRecord();
@@ -115,8 +121,41 @@ public:
     // Sends a command to a camera the way every command goes: on the camera's route, in its
     // protocol; a stop owed to the camera goes first, and the ledger learns what the command did
     // to the camera's motion. A command the camera's protocol does not have is not sent as
-    // anything else: the operator is told instead.
+    // anything else: the operator is told instead. A move or a recall the on-air guard refuses
+    // (on_air_guard.h) is not sent either, and the operator is told why; a drive that changes pan
+    // or tilt goes in the ramp's steps (drive_ramp.h) when the speeds ask for one, a preset
+    // recall at the speed the camera's row gives.
     void SendTo(int camera, const CameraCommand& command) override;
+    // What the on-air guard says of sending the command to the camera now, confirmed (a remote
+    // client that means it) or with the modifier held; a recall refused is remembered for the
+    // second press. Remote clients ask first, so that a refusal is their answer.
+    OnAirGuard::Answer AskToSend(int camera, const CameraCommand& command, bool confirmed);
+    // Sends what AskToSend allowed, as SendTo does, without asking again.
+    void SendAsked(int camera, const CameraCommand& command);
+    // The modifier that makes a move on the camera on air deliberate is held, or let go; let go
+    // with the guard at "warn", a move on the camera on air stops.
+    void HoldModifier(bool held);
+    // Stops the camera with its protocol's stop now, without a ramp (a dead-man that ran out).
+    void StopAtOnce(int camera);
+
+    // Tally, the guard and follow-preview as the settings say, from now on.
+    void UseTallySettings(const TallySettings& tally);
+    const TallySettings& TallySettingsInUse() const { return m_tally_settings; }
+    // Ramps, hard stops and lens speeds as the settings say, from now on.
+    void UseSpeedSettings(const SpeedSettings& speeds) { m_speeds = speeds; }
+    const SpeedSettings& Speeds() const { return m_speeds; }
+    // What a TSL sender said of its displays: their cameras' tallies from now on. An index that
+    // names no camera is noted on the wire, once. With follow-preview on, the keypad picks the
+    // camera put on preview, as the operator would.
+    void HearTally(const std::vector<DisplayTally>& displays);
+    // One camera's tally, as a remote client says it; false for a camera tally cannot name.
+    bool SetTally(int camera, Tally tally);
+    Tally TallyOf(int camera) const { return m_tallies.Of(camera); }
+    const CameraTallies& Tallies() const { return m_tallies; }
+    // Something a tally source wants the operator and the wire log to know (it cannot listen, a
+    // packet it could not read); told once until Withdraw, noted on the wire each time.
+    void NoteTallyProblem(const QString& problem);
+    void TallyProblemOver();
     // A frame heard on the serial line goes on to the camera it names, as it came.
     void RelayFrame(const WireFrame& frame) override;
     // Cameras that answer every message (VISCA) get one at a time, each after the answer to the
@@ -215,6 +254,17 @@ private:
     void ShowLinkError(const LinkError& error);
     // Every result of every message: the ledger learns what each stop did.
     void Ended(const OutgoingMessage& message, const ExchangeResult& result);
+    // The command on its way, past the guard and the ramp.
+    void Send(int camera, const CameraCommand& command);
+    // The drive, ramped when the speeds ask for it; each later step after DriveRamp::kStep.
+    void DriveRamped(int camera, const Drive& drive);
+    void NextRampStep(int camera);
+    // The lens speeds the settings give, on a drive that moves zoom or focus.
+    Drive WithLensSpeeds(const Drive& drive) const;
+    // The camera's tally changed: the window, listeners and follow-preview follow.
+    void TallyChanged(int camera);
+    // Ramps on the transport end at once with the stop: its link was lost.
+    void StopRampsOn(TransportKind transport);
     // Sends the stop on the route, every part of it, and tells the ledger; false when the
     // protocol cannot frame it at all.
     bool SendStopOn(int camera, const Route& route);
@@ -286,6 +336,16 @@ private:
     std::optional<PendingTap> m_tap;
     // Cameras already told to have no route on the network.
     std::bitset<256> m_told_no_route;
+    TallySettings m_tally_settings;
+    SpeedSettings m_speeds;
+    CameraTallies m_tallies;
+    OnAirGuard m_guard;
+    bool m_modifier_held = false;
+    DriveRamp m_ramp;
+    // Cameras whose next ramp step is scheduled.
+    std::set<int> m_ramp_steps_due;
+    // Tally indexes already noted as naming no camera.
+    std::set<int> m_told_unknown_tally;
     CommandSenders m_senders{keypad, *this};
     MotionControl m_motion{keypad, *this};
     std::function<void()> m_refresh_window;

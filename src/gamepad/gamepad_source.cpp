@@ -66,14 +66,35 @@ GamepadSource::GamepadSource(Station& station, const GamepadSettings& settings, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kPollInterval);
     connect(&m_timer, &QTimer::timeout, this, &GamepadSource::OnTimer);
-    connect(&m_devices, &QFileSystemWatcher::directoryChanged, this, [this] {
-        // A device came or went: look at once, and for a while, since a new node takes a
-        // moment to become readable.
-        m_look_until = GamepadControl::Clock::now() + kLookAfterDeviceChange;
-        if (m_sdl_started && !m_timer.isActive()) {
-            m_timer.start(kPollInterval);
-        }
-    });
+    connect(&m_devices, &QFileSystemWatcher::directoryChanged, this,
+            &GamepadSource::DevicesChanged);
+}
+
+void GamepadSource::WatchDevices() {
+    const QString input = InputFolder();
+    const QString watched = QFileInfo(input).isDir() ? input : m_device_folder;
+    if (m_devices.directories() == QStringList{watched} || !QFileInfo(watched).isDir()) {
+        return;
+    }
+    if (!m_devices.directories().isEmpty()) {
+        m_devices.removePaths(m_devices.directories());
+    }
+    m_devices.addPath(watched);
+}
+
+void GamepadSource::DevicesChanged() {
+    // Any change under /dev but the input folder's coming or going is no pad's.
+    const bool was_input = m_devices.directories().contains(InputFolder());
+    WatchDevices();
+    if (!was_input && !m_devices.directories().contains(InputFolder())) {
+        return;
+    }
+    // A device came or went: look at once, and for a while, since a new node takes a moment to
+    // become readable.
+    m_look_until = GamepadControl::Clock::now() + kLookAfterDeviceChange;
+    if (m_sdl_started && !m_timer.isActive()) {
+        m_timer.start(kPollInterval);
+    }
 }
 
 bool GamepadSource::Open() {
@@ -106,10 +127,7 @@ GamepadSource::~GamepadSource() {
 
 void GamepadSource::Start() {
     if (Open()) {
-        const QString input_devices = QStringLiteral("/dev/input");
-        if (QFileInfo(input_devices).isDir()) {
-            m_devices.addPath(input_devices);
-        }
+        WatchDevices();
         // Pads present now are announced over the first polls.
         m_look_until = GamepadControl::Clock::now() + kLookAfterDeviceChange;
         m_timer.start();

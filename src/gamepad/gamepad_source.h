@@ -26,9 +26,11 @@ public:
     // stick's change within 10 ms of the wire for about 0.1 ms of processor a tick.
     static constexpr std::chrono::milliseconds kPollInterval{10};
     // With no pad attached only a pad that comes is looked for: a keypad left idle all day
-    // should not wake a hundred times a second for nothing. Where the system's input devices
-    // can be watched (/dev/input), nothing is looked for until one comes or goes, and then for
-    // kLookAfterDeviceChange; elsewhere the pads are looked for every kLookForPadsInterval.
+    // should not wake for nothing. The system's input devices are watched (/dev/input, or /dev
+    // until /dev/input appears, as it does on a machine without one when the first input
+    // device comes), and nothing is looked for until one comes or goes, and then for
+    // kLookAfterDeviceChange. Only where there is no /dev at all are the pads looked for every
+    // kLookForPadsInterval.
     static constexpr std::chrono::milliseconds kLookForPadsInterval{1000};
     static constexpr std::chrono::milliseconds kLookAfterDeviceChange{3000};
 
@@ -46,6 +48,8 @@ public:
     void Start();
     // One round: pads that came or went, every pad's reading, and the drive if it is due.
     void Poll(GamepadControl::Clock::time_point now);
+    // The folder of the system's device nodes, /dev unless set (before Start).
+    void SetDeviceFolder(const QString& folder) { m_device_folder = folder; }
 
     // Whether the pads are read at all: the settings may turn the gamepad off, and SDL may not
     // start (Error() tells why).
@@ -56,6 +60,10 @@ public:
 
 private:
     void OnTimer();
+    // Watches the input devices' folder, or the device folder for it to appear.
+    void WatchDevices();
+    void DevicesChanged();
+    QString InputFolder() const { return m_device_folder + QStringLiteral("/input"); }
     void OpenPad(int device_index);
     void ClosePad(int instance_id);
 
@@ -68,5 +76,6 @@ private:
     QTimer m_timer;
     // The system's input devices, where they can be watched; pads are looked for until then.
     QFileSystemWatcher m_devices;
+    QString m_device_folder = QStringLiteral("/dev");
     GamepadControl::Clock::time_point m_look_until{};
 };

@@ -43,7 +43,8 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
             {QStringLiteral("link"), QLatin1String(TransportFor(route.transport).key)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
-            {QStringLiteral("silent"), station.CameraIsSilent(camera)}};
+            {QStringLiteral("silent"), station.CameraIsSilent(camera)},
+            {QStringLiteral("tally"), QLatin1String(TallyName(station.TallyOf(camera)))}};
         if (route.transport != TransportKind::Serial) {
             entry.insert(QStringLiteral("endpoint"),
                          QStringLiteral("%1:%2").arg(route.endpoint.host).arg(route.endpoint.port));

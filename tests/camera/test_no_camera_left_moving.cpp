@@ -274,6 +274,21 @@ private slots:
         QCOMPARE(desk.last[1].GetProtocol(), Protocol::PelcoD);
     }
 
+    // Sixty presses and releases as fast as the keypad takes them, faster than the serial line
+    // carries frames: the line's queue keeps the last stop, the camera ends still, and no stop
+    // is left owed while the line is healthy.
+    void sixty_quick_presses_on_a_serial_line_end_still() {
+        Desk desk(Line::Pty);
+        QVERIFY(desk.Ready());
+        for (int press = 0; press < 60; ++press) {
+            desk.station.Move(press % 2 == 0 ? Motion::Left : Motion::Right);
+            desk.station.Stop();
+        }
+        QVERIFY2(desk.AllStill(), qPrintable(desk.Report()));
+        QTRY_VERIFY_WITH_TIMEOUT(!desk.station.Ledger().IsMoving(1), kWaitMs);
+        QVERIFY(!desk.station.Ledger().AnyOwed());
+    }
+
     // Enter held on a focused motion key repeats as presses Qt does not flag: one motion and one
     // stop all the same.
     void enter_held_on_a_key_is_one_press() {

@@ -121,9 +121,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!desk.station.Ledger().Moving().empty() &&
                                      desk.station.Ledger().Moving().front().stop_owed,
                                  kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            desk.Messages().join('\n').contains(QLatin1String("Camera 1 (not sent: ")), kWaitMs);
+        // The link says it once, not once a retry.
+        const QStringList told{
+            QStringLiteral("window error: Cannot connect to a camera: check "
+                           "its power, its network cable and its port")};
+        QTRY_COMPARE_WITH_TIMEOUT(desk.Messages(), told, kWaitMs);
         QTest::qWait(600);  // a few retries on a closed port
+        QCOMPARE(desk.Messages(), told);
         CameraBus bus{{OnvifCamera::kAddress}, SteadyClockFromNow()};
         OnvifCamera back(bus, {});
         OnvifCameraServer server(back, VirtualOnvifCamera::Options({}, kCredentials));

@@ -78,6 +78,15 @@ const Expected kExpected[] = {
     {"camera refuses its numbers", Message::CameraRefusesNumbers,
      "Camera 9 refuses the numbers of its messages: they are reset, a few times a second at most",
      L::Error, true, "9"},
+    {"frame while the port is away", Message::PortAwayForFrame,
+     "It is impossible to initialize port", L::Error, true},
+    {"on air refused", Message::OnAirRefused, "Not sent: camera 2 is on air: hold Shift to move it",
+     L::Warning, true, "camera 2 is on air: hold Shift to move it"},
+    {"tally problem", Message::TallyProblem, "Tally: cannot listen on UDP port 8900", L::Warning,
+     true, "cannot listen on UDP port 8900"},
+    {"preset picture failed", Message::PresetPictureFailed,
+     "No picture for camera 2, preset 5: no answer within 3 s", L::Warning, true,
+     "camera 2, preset 5: no answer within 3 s"},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -137,7 +146,8 @@ private slots:
              {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
               Message::CommandNotOnCamera, Message::CameraNotAnswering,
               Message::CameraAddressNotCarried, Message::StopNotTaken,
-              Message::CameraRefusesNumbers, Message::CommandNotDone}) {
+              Message::CameraRefusesNumbers, Message::PortAwayForFrame, Message::OnAirRefused,
+              Message::TallyProblem, Message::PresetPictureFailed, Message::CommandNotDone}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

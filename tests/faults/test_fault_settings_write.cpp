@@ -121,7 +121,8 @@ private slots:
     }
 
     // A keypad killed cannot remove the private folder its store parses the settings in; the
-    // next start does, and leaves alone the folder of a store whose process still runs.
+    // next start does, and leaves alone the folder of a store whose process still runs, however
+    // old.
     void a_killed_keypad_leaves_no_private_folder_behind() {
         QTemporaryDir dir;
         QTemporaryDir temporary;
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(killed.waitForFinished(kWaitMs));
         const QStringList left = Folders(temporary.path());
         QCOMPARE(left.size(), 1);
-        QVERIFY(Age(temporary.filePath(left.first())));
+        QVERIFY(left.first().startsWith(QLatin1String(kPrivateCopyPrefix)));
 
         QProcess running;
         const auto stop = qScopeGuard([&running] {
@@ -141,19 +142,17 @@ private slots:
             running.waitForFinished(kWaitMs);
         });
         QVERIFY(StartWriter(running, path, temporary.path()));
-        const QStringList after_start = Folders(temporary.path());
-        QCOMPARE(after_start.size(), 1);
-        QVERIFY(after_start.first() != left.first());
-        QVERIFY(after_start.first().startsWith(QLatin1String(kPrivateCopyPrefix)));
-        QVERIFY(Age(temporary.filePath(after_start.first())));
+        QStringList held = Folders(temporary.path());
+        held.removeOne(left.first());
+        QCOMPARE(held.size(), 1);
+        for (const QString& folder : Folders(temporary.path())) {
+            QVERIFY(Age(temporary.filePath(folder)));
+        }
 
         qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-        {
-            SettingsStore store(path);
-            QCOMPARE(Folders(temporary.path()).size(), 2);
-        }
+        RemoveStalePrivateCopyFolders();
         qunsetenv("TMPDIR");
-        QCOMPARE(Folders(temporary.path()), after_start);
+        QCOMPARE(Folders(temporary.path()), held);
     }
 
     // A kill between creating the lock file and writing its owner into it leaves the lock empty;

@@ -7,6 +7,8 @@
 #include <chrono>
 
 #include <SDL2/SDL.h>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "gamepad_source.h"
@@ -98,6 +100,25 @@ private slots:
         // Set preset 4 at camera 1, then go to preset 1 at camera 2.
         QCOMPARE(d.Poll(), QStringList({"FF 01 00 03 00 04 08", "FF 02 00 07 00 01 0A"}));
         QCOMPARE(d.desk.station.keypad.current_address, std::uint8_t{2});
+    }
+
+    // Without an input folder nothing is looked for, not even now and then: the device folder is
+    // watched for it, and once it comes a pad plugged in is found.
+    void pads_are_looked_for_when_the_input_folder_appears() {
+        Desk d;
+        QTemporaryDir devices;
+        QVERIFY(devices.isValid());
+        d.source.SetDeviceFolder(devices.path());
+        d.source.Start();
+        QVERIFY2(d.source.Error().isEmpty(), qPrintable(d.source.Error()));
+        // The look for pads already there at the start ends first.
+        QTest::qWait(int(GamepadSource::kLookAfterDeviceChange.count()) + 200);
+        VirtualPad pad;
+        QVERIFY(pad.ok());
+        QTest::qWait(2 * int(GamepadSource::kLookForPadsInterval.count()));
+        QCOMPARE(d.source.PadNames(), QStringList());
+        QVERIFY(QDir(devices.path()).mkdir(QStringLiteral("input")));
+        QTRY_COMPARE(d.source.PadNames(), QStringList({"Talvero test pad"}));
     }
 
     void turned_off_in_the_settings_it_reads_nothing() {

@@ -139,10 +139,16 @@ private slots:
         f.clock.Advance(milliseconds(1));
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
 
-        // Stop without a camera stops every camera that moves, remote or not.
+        // Stop without a camera stops every camera that moves, remote or not, first; then every
+        // camera the keypad reaches, whether it is known to move or not.
         f.station.SendTo(2, DriveFor(Motion::LeftUp, Speed::Full()));
         QCOMPARE(http.Post(f.Url("stop"), {}, f.token).status, 200);
-        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kLeftUp2, kStop2}));
+        const QList<QByteArray> stopped = f.Datagrams();
+        QCOMPARE(stopped.mid(0, 2), (QList<QByteArray>{kLeftUp2, kStop2}));
+        QCOMPARE(stopped.size(), 2 + 62);  // cameras 1 to 64 but 2, and 7, whose row is elsewhere
+        for (const QByteArray& stop : stopped.mid(2)) {
+            QCOMPARE(stop.mid(2, 4), QByteArray(4, '\0'));  // Pelco-D's stop: no command bits
+        }
         QVERIFY(f.station.Ledger().Moving().empty());
 
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 1, "number": 5})", f.token).status, 200);
@@ -256,7 +262,8 @@ private slots:
                                          {"link", "udp"},
                                          {"endpoint", loopback.arg(f.port)},
                                          {"moving", "none"},
-                                         {"silent", false}}));
+                                         {"silent", false},
+                                         {"tally", "none"}}));
         QCOMPARE(camera(7).value("protocol").toString(), QStringLiteral("VISCA"));
         QCOMPARE(camera(7).value("endpoint").toString(), loopback.arg(f.visca_port));
         QCOMPARE(camera(8).value("link").toString(), QStringLiteral("tcp"));

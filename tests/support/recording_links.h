@@ -42,6 +42,11 @@ public:
             forward->Show(message, argument, raised_by);
         }
     }
+    void Withdraw(Message message) override {
+        if (forward != nullptr) {
+            forward->Withdraw(message);
+        }
+    }
 
     OperatorMessages* forward = nullptr;
 

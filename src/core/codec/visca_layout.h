@@ -59,6 +59,13 @@ constexpr std::uint8_t kMenuOn = 0x02;
 constexpr std::uint8_t kMenuOff = 0x03;
 constexpr std::uint8_t kMenuOnOff = 0x10;
 
+// Sony's extension page (8x 01 7E 01 ...): a memory's pan-tilt recall speed, 0B pp qq with qq
+// 01-18.
+constexpr std::uint8_t kExtension = 0x7E;
+constexpr std::uint8_t kExtensionPage = 0x01;
+constexpr std::uint8_t kMemorySpeed = 0x0B;
+constexpr int kMemorySpeedTop = 0x18;
+
 // Presets as the operator counts them, and memories from 0.
 constexpr int kFirstPreset = 1;
 constexpr int kLastPreset = 255;

@@ -51,12 +51,17 @@ std::uint8_t ZoomByte(const Speed& zoom) {
     return (zoom.Sign() > 0 ? kVariableTeleOrFar : kVariableWideOrNear) | step;
 }
 
-// Focus moves at the camera's standard speed: a keypad's focus keys have no speed of their own.
+// Focus at the top speed moves at the camera's standard speed; slower, at a variable speed 0-7
+// as zoom does.
 std::uint8_t FocusByte(const Speed& focus) {
     if (focus.IsZero()) {
         return kLensStop;
     }
-    return focus.Sign() > 0 ? kStandardTeleOrFar : kStandardWideOrNear;
+    if (focus == Speed::Full(focus.Sign())) {
+        return focus.Sign() > 0 ? kStandardTeleOrFar : kStandardWideOrNear;
+    }
+    const auto step = static_cast<std::uint8_t>(focus.Steps(kZoomSteps) - 1);
+    return (focus.Sign() > 0 ? kVariableTeleOrFar : kVariableWideOrNear) | step;
 }
 
 struct Encoder {
@@ -82,8 +87,16 @@ struct Encoder {
             return std::nullopt;
         }
         const auto memory = static_cast<std::uint8_t>(preset.number - kFirstPreset);
-        return std::vector<Message>{
-            CommandMessage(address, {kCamera, kMemory, MemoryAction(preset.action), memory})};
+        std::vector<Message> messages;
+        // The memory's recall speed is set just before the recall, which then turns at it.
+        if (preset.action == PresetCommand::Action::Recall && !preset.speed.IsZero()) {
+            messages.push_back(CommandMessage(
+                address, {kExtension, kExtensionPage, kMemorySpeed, memory,
+                          static_cast<std::uint8_t>(preset.speed.Steps(kMemorySpeedTop))}));
+        }
+        messages.push_back(
+            CommandMessage(address, {kCamera, kMemory, MemoryAction(preset.action), memory}));
+        return messages;
     }
     Messages operator()(const MenuCommand&) const {
         return std::vector<Message>{CommandMessage(address, {kPanTilter, kMenu, kMenuOn})};
@@ -238,6 +251,14 @@ std::optional<std::vector<Message>> Encode(const CameraCommand& command, int add
         return std::nullopt;
     }
     return std::visit(Encoder{address}, command);
+}
+
+bool IsMemorySpeed(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    return parts && parts->kind == kCommand && parts->body.size() == 5 &&
+           parts->body[0] == kExtension && parts->body[1] == kExtensionPage &&
+           parts->body[2] == kMemorySpeed && parts->body[4] >= 1 &&
+           parts->body[4] <= kMemorySpeedTop;
 }
 
 Message Home(int address) {

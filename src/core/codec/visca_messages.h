@@ -41,10 +41,15 @@ constexpr int kZoomSteps = 8;
 // A drive is the whole state of the head, as a Pelco frame is: the pan-tilt message, then zoom,
 // then focus, always all three so that no axis keeps running from the drive before; an iris that
 // opens or closes adds an iris up or down message. The stop is the three stop messages.
-// Preset P is memory P-1, as cameras number their memories from 0. The menu command turns the
+// Preset P is memory P-1, as cameras number their memories from 0; a recall at a speed sets the
+// memory's speed first. The menu command turns the
 // camera's menu on (8x 01 06 06 02 FF): the Sony command lists this follows give the menu an on
 // and an off but no switch between them, so a second press leaves the menu open.
 std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address);
+
+// Whether the message sets a memory's recall speed (8x 01 7E 01 0B pp qq FF), which goes before
+// a recall at a speed: a camera takes it, and it has no neutral form of its own.
+bool IsMemorySpeed(std::span<const std::uint8_t> message);
 
 // Turns the head to its home position; there is no neutral command for it.
 Message Home(int address);

@@ -28,6 +28,9 @@ struct PresetCommand {
     enum class Action { Store, Recall, Clear };
     Action action = Action::Recall;
     int number = 1;  // as the operator counts them, from 1
+    // A recall's pan-tilt speed; still leaves the camera's own. Protocols without one refuse a
+    // recall that asks for it.
+    Speed speed{};
     bool operator==(const PresetCommand&) const = default;
 };
 

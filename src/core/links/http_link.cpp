@@ -24,11 +24,19 @@ void HttpLink::Request(const OutgoingMessage& message,
     }
     std::weak_ptr<bool> open = m_open;
     PosterFor(request->access)
-        .Post(*request, [open, answered = std::move(answered)](const HttpReply& answer) {
+        .Post(*request, [this, open, to = message.route.endpoint,
+                         answered = std::move(answered)](const HttpReply& answer) {
             const std::shared_ptr<bool> still = open.lock();
-            if (still && *still) {
-                answered(answer);
+            if (!still || !*still) {
+                return;
             }
+            if (answer.transport_error.isEmpty()) {
+                m_down.erase(to);
+            } else if (m_down.insert(to).second) {
+                ReportError({LinkError::Kind::ConnectFailed,
+                             QStringLiteral("%1: %2").arg(NameFor(to), answer.transport_error)});
+            }
+            answered(answer);
         });
 }
 

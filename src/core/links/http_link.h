@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include <QObject>
@@ -15,7 +16,9 @@ class OnvifPoster;
 // does not trust is taken only when it matches the request's pin (its fingerprint is in the
 // refusal, for the operator to pin), no redirect is followed and no reply larger than 1 MiB is
 // read. One connection pool per way of logging in, so that one camera's credentials never reach
-// another.
+// another. A request that gets no answer (a refused connection, a certificate not taken, no
+// answer in time) is reported as a link error once per outage of its endpoint, with the reason:
+// a certificate's refusal names its fingerprint, for the operator to pin.
 class HttpLink final : public QObject, public Transport {
     Q_OBJECT
 
@@ -41,6 +44,8 @@ private:
 
     TransportKind m_kind;
     std::map<AccessKey, std::unique_ptr<OnvifPoster>> m_posters;
+    // Endpoints whose last request got no answer, told already.
+    std::set<Endpoint> m_down;
     // Cleared first on destruction: replies aborted then answer nobody.
     std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
 };

@@ -108,8 +108,10 @@ std::optional<QList<Word>> SplitWords(const QString& text) {
 bool IsKeyword(const QString& word) {
     return word == QLatin1String("address") || word == QLatin1String("name") ||
            word == QLatin1String("poll") || word == QLatin1String("presets") ||
-           word == QLatin1String("tilt-top") || word == QLatin1String("user") ||
-           word == QLatin1String("profile") || word == QLatin1String("pin");
+           word == QLatin1String("tilt-top") || word == QLatin1String("tally") ||
+           word == QLatin1String("snapshot") || word == QLatin1String("preset-speed") ||
+           word == QLatin1String("user") || word == QLatin1String("profile") ||
+           word == QLatin1String("pin");
 }
 
 // A word as a row writes it: in double quotes when it has a space or could read as a keyword.
@@ -148,6 +150,17 @@ bool ReadOnvifOption(const QString& key, const QString& value, CameraRow& row) {
     return true;
 }
 
+// An http:// or https:// address with a host: what a camera's snapshot is fetched from.
+std::optional<QString> ReadSnapshotUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        return std::nullopt;
+    }
+    // Percent-encoded: the text holds no space, and reads back as one word.
+    return url.toString(QUrl::FullyEncoded);
+}
+
 // The name after "name" at words[at]: a quoted word, or the plain words up to the next keyword
 // (INI readers drop the quotes of a hand-typed value, so "name Pulpit left" must read too).
 // Moves `at` past it; nothing when there is no name or it cannot be one.
@@ -182,6 +195,14 @@ bool ReadViscaOption(const QString& key, const QString& value, CameraRow& row) {
         row.visca_preset_memory_of_1 = value == QLatin1String("N") ? 1 : 0;
         return true;
     }
+    if (key == QLatin1String("preset-speed")) {
+        const std::optional<int> speed = ReadNumber(value);
+        if (!speed || *speed < 1 || *speed > kFastestPresetSpeed) {
+            return false;
+        }
+        row.preset_speed = *speed;
+        return true;
+    }
     const std::optional<int> top = ReadNumber(value);
     if (!top || (*top != 0x14 && *top != 0x17 && *top != 0x18)) {
         return false;
@@ -190,8 +211,9 @@ bool ReadViscaOption(const QString& key, const QString& value, CameraRow& row) {
     return true;
 }
 
-// Reads "address N", "name NAME", "poll on|off", "presets N-1|N" and "tilt-top T" from
-// words[at] on, each at most once; false for anything else.
+// Reads "address N", "name NAME", "poll on|off", "presets N-1|N", "tilt-top T", "tally N",
+// "snapshot URL" and "preset-speed N" from words[at] on, each at most once; false for anything
+// else.
 bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
     QStringList seen;
     while (at < words.size()) {
@@ -217,12 +239,27 @@ bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
                 return false;
             }
             at += 2;
-        } else if ((key.text == QLatin1String("presets") ||
-                    key.text == QLatin1String("tilt-top")) &&
+        } else if ((key.text == QLatin1String("presets") || key.text == QLatin1String("tilt-top") ||
+                    key.text == QLatin1String("preset-speed")) &&
                    has_plain_value) {
             if (!ReadViscaOption(key.text, words[at + 1].text, row)) {
                 return false;
             }
+            at += 2;
+        } else if (key.text == QLatin1String("tally") && has_plain_value) {
+            bool is_number = false;
+            const int index = words[at + 1].text.toInt(&is_number);
+            if (!is_number || index < 0 || index > kHighestTallyIndex) {
+                return false;
+            }
+            row.tally = index;
+            at += 2;
+        } else if (key.text == QLatin1String("snapshot") && at + 1 < words.size()) {
+            const std::optional<QString> url = ReadSnapshotUrl(words[at + 1].text);
+            if (!url) {
+                return false;
+            }
+            row.snapshot = *url;
             at += 2;
         } else if (key.text == QLatin1String("poll") && has_plain_value) {
             const QString& value = words[at + 1].text;
@@ -386,6 +423,15 @@ QString CameraRowText(const CameraRow& row) {
     }
     if (row.visca_tilt_top != CameraRow{}.visca_tilt_top) {
         text += QStringLiteral(" tilt-top 0x%1").arg(row.visca_tilt_top, 0, 16);
+    }
+    if (row.tally) {
+        text += QStringLiteral(" tally %1").arg(*row.tally);
+    }
+    if (!row.snapshot.isEmpty()) {
+        text += QStringLiteral(" snapshot %1").arg(row.snapshot);
+    }
+    if (row.preset_speed != 0) {
+        text += QStringLiteral(" preset-speed %1").arg(row.preset_speed);
     }
     return text;
 }

@@ -21,6 +21,7 @@
 //   pelco-d udp 10.0.0.5:6000 address 9
 //   visca-ip udp 10.0.0.12:52381 name "Pulpit left" poll off
 //   visca tcp cam14.local:5678 presets N tilt-top 0x18
+//   visca-ip udp 10.0.0.12:52381 tally 3 snapshot http://10.0.0.12/snapshot.jpg preset-speed 12
 //   onvif http://10.0.0.20 user operator name "Lobby dome"
 //   onvif https://cam21.local:8443/onvif/device_service user ptz profile Profile_2 pin SHA256:AB:…
 //
@@ -28,7 +29,12 @@
 // set on the camera itself, on its switches or in its menu), "name NAME" (in double quotes when
 // it has spaces; unquoted, it runs up to the next of these words), "poll on|off", and for VISCA
 // "presets N-1|N" (which memory preset N is kept in: Sony's cameras count memories from 0,
-// PTZOptics' from 1) and "tilt-top 0x14|0x17|0x18" (the head's fastest tilt step).
+// PTZOptics' from 1) and "tilt-top 0x14|0x17|0x18" (the head's fastest tilt step), "tally N"
+// (the display index 0-65534 the switcher's tally names the camera by; the camera number
+// without it), "snapshot URL" (an http:// or https:// address that serves the camera's picture
+// as a JPEG) and, for VISCA, "preset-speed N" (1-24: how fast a recall turns the head; the
+// camera's own speed without it). Pelco has no preset recall speed, so a Pelco row with one is
+// not a row.
 //
 // An ONVIF camera's row names its device service, http[s]://HOST[:PORT][/PATH] (the path is
 // /onvif/device_service when left out), then "user NAME" (its ONVIF user), and may name "profile
@@ -61,6 +67,12 @@ struct CameraRow {
     // Whether the keypad may ask the camera where it points. Off for a camera that should hear
     // nothing but the operator's own commands.
     bool poll = true;
+    // The display index tally names the camera by; the camera number when not given.
+    std::optional<int> tally;
+    // Where the camera serves a picture of its view (JPEG); empty when it serves none.
+    QString snapshot;
+    // VISCA: the pan-tilt speed of a preset recall, 1-24; 0 leaves the camera's own.
+    int preset_speed = 0;
     // ONVIF: the camera's user, the profile the row names (empty: the first with PTZ), and the
     // pin of an https camera's certificate ("SHA256:AB:…"; empty: none).
     QString user;
@@ -74,6 +86,10 @@ struct CameraRow {
 inline constexpr int kHighestRowCamera = 255;
 // The longest name a row keeps: enough for a label, short enough for the keypad's lists.
 inline constexpr int kLongestCameraName = 32;
+// The highest tally index: TSL 5.0's 0xFFFF means every display.
+inline constexpr int kHighestTallyIndex = 0xFFFE;
+// VISCA's fastest preset recall step.
+inline constexpr int kFastestPresetSpeed = 0x18;
 
 // Why a text cannot be a camera's name (too long, a double quote, a control character, space at
 // either end); nothing when it can.

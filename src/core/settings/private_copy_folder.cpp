@@ -33,9 +33,12 @@ int LockFolder(const QString& path, int how) {
     }
     return descriptor;
 }
+#endif
 
-// Removes this user's folders whose process is gone: none holds its lock.
-void RemoveStaleFolders() {
+}  // namespace
+
+void RemoveStalePrivateCopyFolders() {
+#ifdef Q_OS_UNIX
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-kSettleTime.count());
     const QFileInfoList folders = QDir(QDir::tempPath())
                                       .entryInfoList({QLatin1String(kPrivateCopyPrefix) + '*'},
@@ -52,15 +55,10 @@ void RemoveStaleFolders() {
             ::close(lock);
         }
     }
-}
 #endif
-
-}  // namespace
+}
 
 PrivateCopyFolder::PrivateCopyFolder() {
-#ifdef Q_OS_UNIX
-    RemoveStaleFolders();
-#endif
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
                                                QLatin1String(kPrivateCopyPrefix) +
                                                QStringLiteral("XXXXXX"));

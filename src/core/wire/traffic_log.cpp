@@ -6,6 +6,7 @@ void TrafficLog::Add(const WireEvent& event) {
     }
     m_events.push_back(event);
     ++m_end;
+    emit Added();
 }
 
 void TrafficLog::Clear() {

@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <deque>
 
+#include <QObject>
+
 #include "wire/wire_event.h"
 
 // The last frames and notes seen on the wire, kept from the start whether or not the monitor
 // window is open, so that it shows what happened before it was opened. Adding is a copy into a
-// deque: the keypad never waits for the window, which reads at its own pace.
-class TrafficLog {
+// deque: the keypad never waits for the window, which reads at its own pace. Added() tells the
+// window that there is something to read, so that it needs no timer while nothing comes.
+class TrafficLog final : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr std::size_t kCapacity = 10000;
 
@@ -24,6 +29,9 @@ public:
     const WireEvent& At(std::uint64_t number) const {
         return m_events[static_cast<std::size_t>(number - FirstNumber())];
     }
+
+signals:
+    void Added();
 
 private:
     std::deque<WireEvent> m_events;

@@ -98,8 +98,10 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, SettingsStore& store
     copy_keys->setContext(Qt::WidgetShortcut);
     connect(copy_keys, &QShortcut::activated, this, &TrafficMonitorWindow::CopyRows);
 
+    m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &TrafficMonitorWindow::Refresh);
+    connect(&log, &TrafficLog::Added, this, &TrafficMonitorWindow::NoteArrival);
     restoreGeometry(m_store.ReadMonitorGeometry());
 }
 
@@ -123,12 +125,17 @@ void TrafficMonitorWindow::ApplyFilter() {
     m_table->scrollToBottom();
 }
 
+void TrafficMonitorWindow::NoteArrival() {
+    if (isVisible() && !m_pause->isChecked() && !m_refresh.isActive()) {
+        m_refresh.start();
+    }
+}
+
 void TrafficMonitorWindow::SetPaused(bool paused) {
     if (paused) {
         m_refresh.stop();
     } else if (isVisible()) {
         Refresh();
-        m_refresh.start();
     }
 }
 
@@ -233,7 +240,6 @@ void TrafficMonitorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_pause->isChecked()) {
         Refresh();
-        m_refresh.start();
     }
 }
 

@@ -23,9 +23,11 @@ class TrafficMonitorWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // How often the table takes new events while shown and not paused; after a batch that
-    // replaced every row in view (frames pouring in faster than anyone reads them), the next
-    // batch waits longer, so that the keypad's thread draws fewer views nobody can read.
+    // How long after an event arrives the table takes it with whatever came meanwhile, while
+    // shown and not paused: at most ten batches a second while frames arrive, and no timer while
+    // nothing does. After a batch that replaced every row in view (frames pouring in faster than
+    // anyone reads them), the next batch waits longer, so that the keypad's thread draws fewer
+    // views nobody can read.
     static constexpr int kRefreshMs = 100;
     static constexpr int kFloodRefreshMs = 300;
 
@@ -33,8 +35,8 @@ public:
 
     // Shows the window where it was last, raised over the others.
     void ShowRaised();
-    // Takes what the log gained into the table, unless paused: what the timer does every
-    // kRefreshMs while the window is shown.
+    // Takes what the log gained into the table, unless paused: what the timer does once events
+    // have arrived while the window is shown.
     void Refresh();
 
     // The rows as shown, under the camera and direction filters.
@@ -54,6 +56,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The log gained events: the table takes them kRefreshMs later, with the ones after them.
+    void NoteArrival();
     void ApplyFilter();
     void SetPaused(bool paused);
     void SaveAs();

@@ -49,6 +49,11 @@ bool TrafficTableView::TakeRows(const std::function<int()>& refresh_model) {
     // (the attribute alone: setUpdatesEnabled(true) would repaint everything).
     screen->setAttribute(Qt::WA_UpdatesDisabled, true);
     const int dropped = refresh_model();
+    if (dropped == 0 && model()->rowCount() == rows_before) {
+        // Nothing came: the screen stays as it is.
+        screen->setAttribute(Qt::WA_UpdatesDisabled, false);
+        return false;
+    }
     executeDelayedItemsLayout();
     if (following) {
         scrollToBottom();

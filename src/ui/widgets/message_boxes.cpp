@@ -4,9 +4,15 @@
 
 void MessageBoxes::Withdraw(Message message) {
     const auto shown = m_notices.find(message);
-    if (shown != m_notices.end() && shown->second != nullptr) {
+    if (shown == m_notices.end()) {
+        return;
+    }
+    // Closed, the box is deleted at the next turn of the event loop: a notice of the next
+    // outage, even one told before that, gets a box of its own.
+    if (shown->second != nullptr) {
         shown->second->close();
     }
+    m_notices.erase(shown);
 }
 
 void MessageBoxes::Show(Message message, const QString& argument, QObject* raised_by) {
@@ -44,6 +50,9 @@ void MessageBoxes::ShowText(Message message, const QString& text, QObject* raise
             shown = new QMessageBox(icon, caption, QString(), QMessageBox::Ok, owner);
             shown->setAttribute(Qt::WA_DeleteOnClose);
             shown->setWindowModality(Qt::NonModal);
+            // A notice comes while the operator works the keys: it must not take them.
+            shown->setAttribute(Qt::WA_ShowWithoutActivating);
+            shown->setFocusPolicy(Qt::NoFocus);
         }
         shown->setText(text);
         shown->show();

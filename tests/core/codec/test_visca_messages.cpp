@@ -7,7 +7,7 @@
 //   "Sony EVI-HD1 Technical Manual, Command List (3/3)" and "Sony EVI-D70 Technical Manual,
 //   EVI-D70/P Command List (4/4)".
 // - CAM_Zoom Stop 8x 01 04 07 00 FF, Tele/Wide (Variable) 2p/3p with p 0 (low) to 7 (high);
-//   CAM_Focus Stop 8x 01 04 08 00 FF, Far/Near (Standard) 02/03; CAM_Iris Up/Down
+//   CAM_Focus Stop 8x 01 04 08 00 FF, Far/Near (Standard) 02/03, (Variable) 2p/3p; CAM_Iris Up/Down
 //   8x 01 04 0B 02/03 FF; CAM_Memory Reset/Set/Recall 8x 01 04 3F 00/01/02 0p FF: "Sony EVI-D70
 //   Technical Manual, Command List" and "Sony EVI-D80/D90 Technical Manual, Command List (3/3)".
 // - Menu on 8x 01 06 06 02 FF (SYS_Menu Off is 03 in "Sony EVI-D80/D90 Technical Manual"; the
@@ -85,14 +85,29 @@ std::vector<EncodeCase> EncodeCases() {
          DriveFor(Motion::ZoomWide, KeypadSpeed(1)),
          2,
          {"82 01 06 01 01 01 03 03 FF", "82 01 04 07 30 FF", "82 01 04 08 00 FF"}},
-        {"focus far, camera 1",
-         DriveFor(Motion::FocusFar, KeypadSpeed(40)),
+        {"focus far at the top speed: standard, camera 1",
+         DriveFor(Motion::FocusFar, KeypadSpeed(100)),
          1,
          {kStop1[0], kStop1[1], "81 01 04 08 02 FF"}},
-        {"focus near, camera 5",
-         DriveFor(Motion::FocusNear, KeypadSpeed(40)),
+        {"focus near at the top speed: standard, camera 5",
+         DriveFor(Motion::FocusNear, KeypadSpeed(100)),
          5,
          {"85 01 06 01 01 01 03 03 FF", "85 01 04 07 00 FF", "85 01 04 08 03 FF"}},
+        // 40 of 100 is the fourth of eight steps: p = 3.
+        {"focus far at 40: variable, camera 1",
+         DriveFor(Motion::FocusFar, KeypadSpeed(40)),
+         1,
+         {kStop1[0], kStop1[1], "81 01 04 08 23 FF"}},
+        {"focus near at 1: the slowest variable, camera 2",
+         DriveFor(Motion::FocusNear, KeypadSpeed(1)),
+         2,
+         {"82 01 06 01 01 01 03 03 FF", "82 01 04 07 00 FF", "82 01 04 08 30 FF"}},
+        // Sony's BRC-300 command list: a memory's pan-tilt speed 8x 01 7E 01 0B pp qq FF (its
+        // inquiry PanTilt_Memory_Speed answers q 1 to 24); memory 4 is preset 5.
+        {"recall preset 5 at speed 12, camera 1",
+         PresetCommand{PresetCommand::Action::Recall, 5, Speed(12, 0x18)},
+         1,
+         {"81 01 7E 01 0B 04 0C FF", "81 01 04 3F 02 04 FF"}},
         {"iris open, camera 1",
          Lens({}, {}, Speed::Full(1)),
          1,

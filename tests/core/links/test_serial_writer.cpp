@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "links/serial_writer.h"
+#include "protocol/frame_description.h"
 #include "protocol/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
@@ -147,6 +148,61 @@ private slots:
         // Part of the first frame may have gone out before the line filled; nothing after it.
         line.Drain();
         QVERIFY(line.Drain().isEmpty());
+    }
+
+    // A VISCA stop overtakes as a Pelco-D one does: the queue goes by what each message is, as
+    // its owner made it, never by reading its bytes as Pelco-D. Sony's command list: pan-tilt
+    // drive 81 01 06 01 VV WW 01 03 FF, its stop 81 01 06 01 VV WW 03 03 FF.
+    void a_visca_stop_overtakes_too() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        SerialWriter writer;
+        writer.Attach(line.Terminal(), 0ms);
+        const auto visca = [](const char* hex) {
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            return *WireFrame::FromBytes(
+                Protocol::Visca, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size())));
+        };
+        QVERIFY(Queue(writer, BuildMotionFrame(Motion::Up, 9, 49)));
+        QTRY_COMPARE(writer.QueuedFrames(), std::size_t{0});  // being written, and stuck
+        QVERIFY(writer.Enqueue(MessageOf(visca("8101060108080103ff"), 1, MessageKind::Motion)));
+        QVERIFY(Queue(writer, BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01)));
+        QVERIFY(writer.Enqueue(MessageOf(visca("8101060108080303ff"), 1, MessageKind::Stop)));
+        const std::vector<OutgoingMessage> unsent = writer.Detach();
+        QStringList order;
+        for (const OutgoingMessage& message : unsent) {
+            order << FrameToHex(*message.Frame());
+        }
+        QCOMPARE(order, (QStringList{"FF 09 00 08 00 1F 30", "81 01 06 01 08 08 03 03 FF",
+                                     "FF 05 00 07 00 01 0D"}));
+    }
+
+    // A stop the line took and never wrote (the port closed on it while the line was stalled) is
+    // owed to its own camera, at its own address, as the message said: not read back from its
+    // bytes, and never sent to address 0.
+    void a_stop_taken_and_not_written_is_owed_to_its_camera() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        UseSerialAlone(station, line.Path());
+        station.OpenLinks(LinkUse::SendOnly);
+        QStringList wire;
+        station.WatchWire([&wire](const WireEvent& event) {
+            wire << (event.direction == WireDirection::Note ? event.note : FrameToHex(event.frame));
+        });
+        station.SelectDevice(3);
+        station.Move(Motion::Left);
+        station.Stop();
+        station.BeginConfiguring();
+        QTRY_VERIFY(station.Ledger().AnyOwed());
+        station.EndConfiguring();
+        QTRY_VERIFY(wire.contains(QStringLiteral("owed stop sent to camera 3")));
+        // Pelco D Protocol Manual (Pelco TF-0002): the stop for address 3, summed by hand.
+        const qsizetype note = wire.indexOf(QStringLiteral("owed stop sent to camera 3"));
+        QCOMPARE(wire.at(note - 1), QStringLiteral("FF 03 00 00 00 00 03"));
+        QVERIFY(!wire.contains(QStringLiteral("FF 00 00 00 00 00 00")));
     }
 
     // A station whose serial line stopped reading: every click still returns at once, the queue

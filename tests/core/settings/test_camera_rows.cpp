@@ -147,6 +147,28 @@ private slots:
         QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
         QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
 
+        CameraRow on_air = pulpit;
+        on_air.tally = 0;
+        on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
+        on_air.preset_speed = 0x18;
+        QTest::newRow("tally, snapshot and preset speed")
+            << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
+               "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
+            << std::optional(on_air);
+        CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
+        pelco_tally.tally = 65534;
+        QTest::newRow("a pelco camera's tally")
+            << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
+        QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
+        QTest::newRow("tally below 0") << "visca serial tally -1" << none;
+        QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
+        QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
+        QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
+        QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
+        QTest::newRow("snapshot not on the web")
+            << "visca serial snapshot file:///etc/passwd" << none;
+        QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
+        QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
         // ONVIF: the device service's URL, its user, and what the camera needs besides.
         QTest::newRow("onvif") << "onvif http://10.0.0.20 user operator"
                                << std::optional(

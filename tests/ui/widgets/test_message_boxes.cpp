@@ -40,8 +40,12 @@ private slots:
 
         boxes.Withdraw(Message::SerialDeviceLost);
         QTRY_COMPARE(VisibleBoxes().size(), 0);
-        // The next outage is told again.
+        // The next outage is told again, also when it comes before the closed box is gone.
         boxes.Show(Message::SerialDeviceLost, QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(VisibleBoxes().size(), 1);
+        boxes.Withdraw(Message::SerialDeviceLost);
+        boxes.Show(Message::SerialDeviceLost, QStringLiteral("/dev/ttyUSB1"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(VisibleBoxes().size(), 1);
         boxes.Withdraw(Message::SerialDeviceLost);
     }

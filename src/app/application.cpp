@@ -48,6 +48,17 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    // The file's passwords at once, the secret store's once it has answered.
+    m_station.UseCredentials(&m_credentials);
+    std::vector<int> logging_in;
+    for (const auto& [camera, row] : loaded.CameraRows) {
+        if (!row.user.isEmpty()) {
+            logging_in.push_back(camera);
+        }
+    }
+    m_credentials.Start(
+        logging_in, [this] { m_station.UseCredentials(&m_credentials); },
+        [this](const QString& problem) { m_messages.Show(Message::SettingsNotWritten, problem); });
     // Before anything can move: what a past run left moving is owed its stop, which goes first
     // when the keypad opens its links.
     m_station.RecordMotionIn(MotionRecordPath(m_store));

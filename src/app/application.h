@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include "keychain_credentials.h"
 #include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
@@ -54,6 +55,8 @@ private:
     void LoadOnAirSettings();
 
     SettingsStore& m_store;
+    // Before the station, which asks it for the cameras' passwords.
+    KeychainCredentials m_credentials{m_store.Folder()};
     MessageBoxes m_messages;
     EventLoopPause m_pause;
     Station m_station{m_messages, m_pause};

@@ -356,9 +356,9 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
         return std::nullopt;
     }
     if (*protocol == Protocol::Onvif) {
-        // Its way is its device service's URL; a user to log in with is part of it.
+        // Its way is its device service's URL.
         std::optional<CameraRow> onvif = OnvifRowOfUrl(words[1].text);
-        if (!onvif || !ReadOptions(words, 2, *onvif) || onvif->user.isEmpty()) {
+        if (!onvif || !ReadOptions(words, 2, *onvif)) {
             return std::nullopt;
         }
         return onvif;
@@ -395,7 +395,10 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
 QString CameraRowText(const CameraRow& row) {
     QString text;
     if (row.protocol == Protocol::Onvif) {
-        text = QStringLiteral("onvif %1 user %2").arg(CameraRowUrl(row), Quoted(row.user));
+        text = QStringLiteral("onvif %1").arg(CameraRowUrl(row));
+        if (!row.user.isEmpty()) {
+            text += QStringLiteral(" user %1").arg(Quoted(row.user));
+        }
         if (!row.profile.isEmpty()) {
             text += QStringLiteral(" profile %1").arg(Quoted(row.profile));
         }

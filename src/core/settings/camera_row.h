@@ -37,10 +37,11 @@
 // not a row.
 //
 // An ONVIF camera's row names its device service, http[s]://HOST[:PORT][/PATH] (the path is
-// /onvif/device_service when left out), then "user NAME" (its ONVIF user), and may name "profile
-// TOKEN" (a profile by token or name; otherwise the first with PTZ) and, for https, "pin
-// SHA256:…" (the certificate it is taken with). Its password is never in the row: it is kept in
-// the camera credentials (camera_credentials.h).
+// /onvif/device_service when left out), and may name "user NAME" (its ONVIF user, for a camera
+// that asks for a login, as nearly all do), "profile TOKEN" (a profile by token or name;
+// otherwise the first with PTZ) and, for https, "pin SHA256:…" (the certificate it is taken
+// with). Its password is never in the row: it is kept in the camera credentials
+// (camera_credentials.h).
 struct CameraRow {
     CameraRow() = default;
     // A row as its transport gives it, {protocol, transport, endpoint, address}; no name,

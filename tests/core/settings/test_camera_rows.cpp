@@ -187,7 +187,9 @@ private slots:
             << "onvif http://10.0.0.20/ user \"night shift\" poll off"
             << std::optional(
                    Named(Onvif(TransportKind::Http, "10.0.0.20", 0, "", "night shift"), {}, false));
-        QTest::newRow("onvif without a user") << "onvif http://10.0.0.20" << none;
+        QTest::newRow("onvif without a login")
+            << "onvif http://10.0.0.20"
+            << std::optional(Onvif(TransportKind::Http, "10.0.0.20", 0, "", ""));
         QTest::newRow("onvif without its url") << "onvif udp 10.0.0.5:80 user u" << none;
         QTest::newRow("onvif on another scheme") << "onvif ftp://10.0.0.20 user u" << none;
         QTest::newRow("onvif with a password in the url")

@@ -30,7 +30,8 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 }  // namespace
 
-Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
+Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust,
+                         CameraCredentials* credentials)
     : m_store(store) {
     // Left by keypads that were killed: no one else removes them.
     RemoveStalePrivateCopyFolders();
@@ -48,6 +49,18 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    if (credentials != nullptr) {
+        m_station.UseCredentials(credentials);
+    } else {
+        UseSecretStore(loaded);
+    }
+    // Before anything can move: what a past run left moving is owed its stop, which goes first
+    // when the keypad opens its links.
+    m_station.RecordMotionIn(MotionRecordPath(m_store));
+    m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
+}
+
+void Application::UseSecretStore(const Settings& loaded) {
     // The file's passwords at once, the secret store's once it has answered.
     m_station.UseCredentials(&m_credentials);
     std::vector<int> logging_in;
@@ -59,10 +72,6 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_credentials.Start(
         logging_in, [this] { m_station.UseCredentials(&m_credentials); },
         [this](const QString& problem) { m_messages.Show(Message::SettingsNotWritten, problem); });
-    // Before anything can move: what a past run left moving is owed its stop, which goes first
-    // when the keypad opens its links.
-    m_station.RecordMotionIn(MotionRecordPath(m_store));
-    m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
 int Application::Run() {

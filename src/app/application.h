@@ -29,8 +29,11 @@ class Application final : public QObject {
     Q_OBJECT
 
 public:
-    // adjust, when given, changes the loaded settings before anything uses them.
-    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {});
+    // adjust, when given, changes the loaded settings before anything uses them; credentials,
+    // when given, keep the cameras' passwords instead of the desktop's secret store (the demo's
+    // own).
+    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {},
+                         CameraCredentials* credentials = nullptr);
 
     // Runs the keypad; returns when it has closed and "Hue" is written.
     int Run();
@@ -53,6 +56,8 @@ signals:
 private:
     // The "Tally" and "Speeds" groups, into the station.
     void LoadOnAirSettings();
+    // The cameras' passwords from the desktop's secret store, or the file where none runs.
+    void UseSecretStore(const Settings& loaded);
 
     SettingsStore& m_store;
     // Before the station, which asks it for the cameras' passwords.

@@ -870,8 +870,8 @@ CameraAccess Station::AccessOf(int camera, const Route& route) {
 
 void Station::UseCredentials(CameraCredentials* credentials) {
     m_credentials = credentials;
-    // Sessions made before logged in with the passwords known then: they start afresh.
-    ApplySavedSettings();
+    // Sessions made before logged in with the passwords known then; what they carry goes on.
+    m_exchanges.AccessChanged();
 }
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {

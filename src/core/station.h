@@ -201,8 +201,8 @@ public:
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
     // Where the passwords of cameras that log in (ONVIF) are kept, from now on, and again when
-    // they changed: the cameras' sessions start afresh with them. Without one, such cameras are
-    // driven without a password.
+    // they changed: the cameras' sessions log in with them from their next request on. Without
+    // one, such cameras are driven without a password.
     void UseCredentials(CameraCredentials* credentials);
     CameraCredentials* Credentials() const { return m_credentials; }
 

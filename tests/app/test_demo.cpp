@@ -20,8 +20,9 @@ private slots:
         QStringList exchanges;
         station.WatchWire([&](const WireEvent& event) {
             if (event.exchange) {
-                exchanges << QStringLiteral("%1 %2").arg(event.camera).arg(
-                    event.exchange->Summary().section(QLatin1Char(' '), 0, -3));
+                exchanges << QStringLiteral("%1 %2")
+                                 .arg(event.camera)
+                                 .arg(event.exchange->Summary().section(QLatin1Char(' '), 0, -3));
             }
         });
         for (const int camera : {9, 10}) {
@@ -37,8 +38,9 @@ private slots:
         }
         QVERIFY2(exchanges.contains(QStringLiteral("9 Stop → 200 OK")),
                  qPrintable(exchanges.join('\n')));
-        QVERIFY2(exchanges.contains(QStringLiteral("10 ContinuousMove pan 0.00 tilt 0.00 → 200 OK")),
-                 qPrintable(exchanges.join('\n')));
+        QVERIFY2(
+            exchanges.contains(QStringLiteral("10 ContinuousMove pan 0.00 tilt 0.00 → 200 OK")),
+            qPrintable(exchanges.join('\n')));
     }
 };
 

@@ -93,6 +93,18 @@ private slots:
         }
     }
 
+    // The secret store answers after the keypad has started: passwords known only then reach
+    // the sessions, and the move already on its way (its session still connecting) goes on.
+    void passwords_known_later_leave_a_move_on_its_way() {
+        VirtualOnvifCamera camera;
+        OnvifDesk desk(camera.Url());
+        desk.station.Move(Motion::Right);
+        desk.station.UseCredentials(&desk.credentials);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Moving(), QStringLiteral("right"), kWaitMs);
+        desk.station.Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Moving(), QStringLiteral("none"), kWaitMs);
+    }
+
     // A camera that refuses the login: each exchange says the camera's fault, nothing moves, and
     // the operator is told why the command was not carried out.
     void refused_login_is_shown_with_the_cameras_fault() {

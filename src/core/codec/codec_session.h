@@ -74,6 +74,8 @@ public:
                        std::function<void(const ExchangeResult&)> done) {
         done(ExchangeResult::Refused(QStringLiteral("the protocol carries frames, not commands")));
     }
+    // The camera's login from now on (a password read only now), for what the session sends next.
+    virtual void UseAccess(const CameraAccess& /*access*/) {}
     // Asks the camera where it points; told only when it answered.
     virtual void AskPosition(std::function<void(const CameraPosition&)> /*told*/) {}
     // Why this camera lacks the command, as far as the session has learnt it (an AUX the camera

@@ -99,6 +99,11 @@ void OnvifCodecSession::Carry(const CameraCommand& command,
     m_session->Send(command, done);
 }
 
+void OnvifCodecSession::UseAccess(const CameraAccess& access) {
+    m_access = {access.user, access.password, access.pin};
+    m_session->UseCredentials({access.user, access.password});
+}
+
 void OnvifCodecSession::AskPosition(std::function<void(const CameraPosition&)> told) {
     m_session->AskPosition(
         [told = std::move(told)](const ExchangeResult& result, const OnvifPosition& position) {

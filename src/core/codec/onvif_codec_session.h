@@ -20,6 +20,7 @@ public:
     void CarryThrough(RequestCarrier carrier) override { m_carrier = std::move(carrier); }
     void Carry(const CameraCommand& command,
                std::function<void(const ExchangeResult&)> done) override;
+    void UseAccess(const CameraAccess& access) override;
     void AskPosition(std::function<void(const CameraPosition&)> told) override;
     std::optional<QString> Lacks(const CameraCommand& command) const override;
 

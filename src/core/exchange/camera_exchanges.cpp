@@ -214,6 +214,14 @@ void CameraExchanges::Carry(Conversation& talk, const OutgoingMessage& message) 
     });
 }
 
+void CameraExchanges::AccessChanged() {
+    for (auto& [route, talk] : m_talks) {
+        if (CodecFor(route.format.protocol).CarriesCommands() && m_hooks.access) {
+            talk.session->UseAccess(m_hooks.access(talk.camera, route));
+        }
+    }
+}
+
 std::optional<QString> CameraExchanges::Lacks(const Route& route,
                                               const CameraCommand& command) const {
     const auto found = m_talks.find(route);

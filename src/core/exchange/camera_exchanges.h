@@ -111,6 +111,9 @@ public:
     bool WaitsInTransport(std::uint64_t id) const {
         return m_unanswered_waiting.contains(id) || m_carrying.contains(id);
     }
+    // The login of cameras that log in changed (a password known only now): their sessions take
+    // it from the access hook, and go on with what they carry.
+    void AccessChanged();
     // Why the route's camera lacks the command, as its session has learnt (an AUX it does not
     // list); nothing when it may have it, or no session has talked to it yet.
     std::optional<QString> Lacks(const Route& route, const CameraCommand& command) const;

@@ -74,6 +74,10 @@ public:
     // Commands sent before it ends wait for it (and connect first when nobody asked).
     void Connect(OnvifResultHandler done);
     bool IsConnected() const { return m_connected; }
+    // The login for every request from now on.
+    void UseCredentials(OnvifCredentials credentials) {
+        m_config.credentials = std::move(credentials);
+    }
 
     // A camera command: a drive held (renewed until the next command) or the stop; a preset
     // stored, recalled or cleared; an AUX command the camera lists. The others are refused with

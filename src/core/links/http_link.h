@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include <QObject>
+#include <QThread>
 
 #include "links/transport.h"
 
@@ -19,6 +20,11 @@ class OnvifPoster;
 // another. A request that gets no answer (a refused connection, a certificate not taken, no
 // answer in time) is reported as a link error once per outage of its endpoint, with the reason:
 // a certificate's refusal names its fingerprint, for the operator to pin.
+//
+// The requests are made and their answers read on a thread of the link's own: Qt's network
+// access starts each request from its thread's event loop, and the window's thread, busy painting
+// the key just pressed, must not stand between a press and its request. The answers come back to
+// the link's own thread, the window's.
 class HttpLink final : public QObject, public Transport {
     Q_OBJECT
 
@@ -29,6 +35,8 @@ public:
     // The link of HTTP or of HTTPS, as the transport table names it.
     explicit HttpLink(TransportKind kind);
     ~HttpLink() override;
+    HttpLink(const HttpLink&) = delete;
+    HttpLink& operator=(const HttpLink&) = delete;
 
     TransportKind Kind() const override { return m_kind; }
     // Frames are refused: every message here is a request.
@@ -39,13 +47,17 @@ public:
     QString NameFor(const Endpoint& endpoint) const override;
 
 private:
-    using AccessKey = std::tuple<QString, QString, QString>;
-    OnvifPoster& PosterFor(const HttpAccess& access);
+    class Requester;
+
+    void Answered(const Endpoint& to, const HttpReply& answer,
+                  const std::function<void(const HttpReply&)>& answered);
 
     TransportKind m_kind;
-    std::map<AccessKey, std::unique_ptr<OnvifPoster>> m_posters;
+    QThread m_thread;
+    // Lives on m_thread.
+    Requester* m_requester = nullptr;
     // Endpoints whose last request got no answer, told already.
     std::set<Endpoint> m_down;
-    // Cleared first on destruction: replies aborted then answer nobody.
+    // Cleared first on destruction: answers on their way then find nobody.
     std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
 };

@@ -59,11 +59,17 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
 QJsonObject PositionState(const Station& station) {
     const PositionWatch::Known& known = station.CurrentPosition();
     QJsonObject position{{QStringLiteral("camera"), station.keypad.current_address}};
+    // Degrees, or for a camera that does not say its range (ONVIF's generic space) a share of it
+    // in percent, under names of their own so that no client reads a share as degrees.
+    const bool share = known.position.pan_tilt_as_share;
+    const double scale = share ? 100.0 : 1.0;
     if (known.position.pan) {
-        position.insert(QStringLiteral("pan"), *known.position.pan);
+        position.insert(share ? QStringLiteral("pan_percent") : QStringLiteral("pan"),
+                        *known.position.pan * scale);
     }
     if (known.position.tilt) {
-        position.insert(QStringLiteral("tilt"), *known.position.tilt);
+        position.insert(share ? QStringLiteral("tilt_percent") : QStringLiteral("tilt"),
+                        *known.position.tilt * scale);
     }
     if (known.position.zoom) {
         position.insert(QStringLiteral("zoom"), *known.position.zoom);

@@ -1,8 +1,13 @@
 // The keypad's owner and an ONVIF camera row, against the virtual ONVIF camera over real HTTP on
 // loopback: what the wire tap tells of each exchange (and what it masks), a stop the camera
 // could not take sent again until it is, the commands the camera lacks refused with the reason,
-// presets by number, and where the camera points.
+// presets by number, where the camera points, and a camera behind https with a self-signed
+// certificate, taken only with its pin.
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,13 +25,14 @@ constexpr int kWaitMs = 5000;
 // Camera 1 of the keypad is an ONVIF camera at the URL, its password in a credentials file.
 struct OnvifDesk {
     explicit OnvifDesk(const QUrl& url, const QString& password = kCredentials.password,
-                       bool poll = false) {
+                       bool poll = false, const QString& pin = {}) {
         Settings settings = DefaultSettings();
         settings.FlagCom = 0;
         settings.FlagLan = 0;
         CameraRow row = *OnvifRowOfUrl(url.toString());
         row.user = kCredentials.user;
         row.poll = poll;
+        row.pin = pin;
         settings.CameraRows[1] = row;
         credentials.Keep(1, password);
         station.UseSettings(settings);
@@ -56,6 +62,48 @@ struct OnvifDesk {
     Station& station = recorded.station;
     std::vector<WireExchange> exchanges;
 };
+
+// The camera behind TLS, as a camera that serves https does: each connection decrypted with the
+// certificate and passed on to the camera's own HTTP port, both ways.
+class TlsFront final : public QTcpServer {
+public:
+    TlsFront(quint16 camera_port, QSslCertificate certificate, QSslKey key)
+        : m_camera_port(camera_port), m_certificate(std::move(certificate)), m_key(std::move(key)) {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl Url() const {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/onvif/device_service").arg(serverPort()));
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* outside = new QSslSocket(this);
+        auto* inside = new QTcpSocket(outside);
+        outside->setSocketDescriptor(descriptor);
+        outside->setLocalCertificate(m_certificate);
+        outside->setPrivateKey(m_key);
+        connect(outside, &QSslSocket::readyRead, inside,
+                [outside, inside] { inside->write(outside->readAll()); });
+        connect(inside, &QTcpSocket::readyRead, outside,
+                [outside, inside] { outside->write(inside->readAll()); });
+        connect(outside, &QSslSocket::disconnected, outside, &QObject::deleteLater);
+        connect(inside, &QTcpSocket::disconnected, outside, &QSslSocket::disconnectFromHost);
+        inside->connectToHost(QHostAddress::LocalHost, m_camera_port);
+        outside->startServerEncryption();
+    }
+
+private:
+    quint16 m_camera_port;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+QString Openssl(const QStringList& arguments) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), arguments);
+    openssl.waitForFinished(30000);
+    return QString::fromLatin1(openssl.readAllStandardOutput()).trimmed();
+}
 
 }  // namespace
 
@@ -179,6 +227,50 @@ private slots:
                                   QStringLiteral("warning: Camera 1 (refused: the camera has no "
                                                  "preset 9) did not carry out the command"),
                                   kWaitMs);
+    }
+
+    // A camera behind https with a self-signed certificate: refused without a pin, the operator
+    // told and the certificate's fingerprint (as openssl prints it) in the refusal; driven once
+    // its row pins it.
+    void https_camera_is_taken_only_with_its_pin() {
+        QVERIFY(QSslSocket::supportsSsl());
+        QTemporaryDir dir;
+        const QString key_file = dir.filePath(QStringLiteral("key.pem"));
+        const QString certificate_file = dir.filePath(QStringLiteral("certificate.pem"));
+        Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                 "-nodes", "-keyout", key_file, "-out", certificate_file, "-days", "2", "-subj",
+                 "/CN=camera.invalid"});
+        const QString fingerprint =
+            QStringLiteral("SHA256:") +
+            Openssl({"x509", "-noout", "-fingerprint", "-sha256", "-in", certificate_file})
+                .section(QLatin1Char('='), 1);
+        QFile key_bytes(key_file);
+        QVERIFY(key_bytes.open(QIODevice::ReadOnly));
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificate_file);
+        QCOMPARE(certificates.size(), 1);
+        VirtualOnvifCamera camera;
+        TlsFront front(camera.server.Port(), certificates.first(), QSslKey(&key_bytes, QSsl::Ec));
+
+        {
+            OnvifDesk desk(front.Url());
+            desk.station.Move(Motion::Right);
+            QTRY_VERIFY_WITH_TIMEOUT(!desk.exchanges.empty(), kWaitMs);
+            QCOMPARE(desk.Summaries().first(),
+                     QStringLiteral("GetSystemDateAndTime → the camera's certificate %1 is not "
+                                    "trusted; pin it to accept it")
+                         .arg(fingerprint));
+            QCOMPARE(desk.Messages(), QStringList{QStringLiteral(
+                                          "window error: Cannot connect to a camera: check its "
+                                          "power, its network cable and its port")});
+            QCOMPARE(camera.Moving(), QStringLiteral("none"));
+        }
+        OnvifDesk pinned(front.Url(), kCredentials.password, false, fingerprint);
+        pinned.station.Move(Motion::Right);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Moving(), QStringLiteral("right"), kWaitMs);
+        pinned.station.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!pinned.station.Ledger().IsMoving(1), kWaitMs);
+        QCOMPARE(camera.Moving(), QStringLiteral("none"));
+        QCOMPARE(pinned.Messages(), QStringList{});
     }
 
     // Preset numbers map to the camera's tokens: stored by number, recalled by number; the

@@ -27,22 +27,11 @@
 class RequestWatch final {
 public:
     RequestWatch(std::uint16_t port, std::vector<std::string> needles)
-        : m_fd(::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP))),
+        : m_fd(LoopbackPacketSocket({0, 100000})),
           m_port(port),
           m_needles(std::move(needles)),
           m_seen(m_needles.size()) {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_IP);
-        address.sll_ifindex = int(::if_nametoindex("lo"));
-        timeval timeout{0, 100000};
-        const int on = 1;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
-            std::perror("packet socket on lo");
-            std::exit(1);
-        }
+        // The time-out lets the thread see it is asked to end.
         m_thread = std::thread([this] { Read(); });
     }
     ~RequestWatch() {

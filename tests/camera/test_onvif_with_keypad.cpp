@@ -3,7 +3,6 @@
 // could not take sent again until it is, the commands the camera lacks refused with the reason,
 // presets by number, where the camera points, and a camera behind https with a self-signed
 // certificate, taken only with its pin.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSslKey>
 #include <QSslSocket>
@@ -17,6 +16,7 @@
 #include "settings/credentials_file.h"
 #include "station.h"
 #include "support/recorded_station.h"
+#include "support/self_signed_certificate.h"
 
 namespace {
 
@@ -97,13 +97,6 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
 };
-
-QString Openssl(const QStringList& arguments) {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), arguments);
-    openssl.waitForFinished(30000);
-    return QString::fromLatin1(openssl.readAllStandardOutput()).trimmed();
-}
 
 }  // namespace
 
@@ -234,22 +227,11 @@ private slots:
     // its row pins it.
     void https_camera_is_taken_only_with_its_pin() {
         QVERIFY(QSslSocket::supportsSsl());
-        QTemporaryDir dir;
-        const QString key_file = dir.filePath(QStringLiteral("key.pem"));
-        const QString certificate_file = dir.filePath(QStringLiteral("certificate.pem"));
-        Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-keyout", key_file, "-out", certificate_file, "-days", "2", "-subj",
-                 "/CN=camera.invalid"});
-        const QString fingerprint =
-            QStringLiteral("SHA256:") +
-            Openssl({"x509", "-noout", "-fingerprint", "-sha256", "-in", certificate_file})
-                .section(QLatin1Char('='), 1);
-        QFile key_bytes(key_file);
-        QVERIFY(key_bytes.open(QIODevice::ReadOnly));
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificate_file);
-        QCOMPARE(certificates.size(), 1);
+        const SelfSignedCertificate made;
+        QVERIFY(made.Made());
+        const QString& fingerprint = made.fingerprint;
         VirtualOnvifCamera camera;
-        TlsFront front(camera.server.Port(), certificates.first(), QSslKey(&key_bytes, QSsl::Ec));
+        TlsFront front(camera.server.Port(), made.certificate, made.key);
 
         {
             OnvifDesk desk(front.Url());

@@ -891,10 +891,12 @@ void Station::RelayFrame(const WireFrame& frame) {
 }
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+    return RefusalFor(camera, command).why == CommandRefusal::Why::None;
+}
+
+CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
-    return CodecFor(route.format.protocol)
-               .RefusalOf(command, CheckedAddress(route), route.format)
-               .why == CommandRefusal::Why::None;
+    return CodecFor(route.format.protocol).RefusalOf(command, CheckedAddress(route), route.format);
 }
 
 bool Station::CameraHasAddress(int camera) const {

@@ -193,6 +193,9 @@ public:
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;
+    // Why SendTo would not send the command to the camera, in words for a client ("VISCA
+    // carries presets 1 to 128 on this camera, not 200"); why None when it would.
+    CommandRefusal RefusalFor(int camera, const CameraCommand& command) const;
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;

@@ -120,7 +120,3 @@ bool CameraIsConfigured(const Settings& settings, int camera) {
            (camera >= 0 && camera <= kHighestDeviceAddress &&
             BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
 }
-
-const char* ProtocolNameOf(const Settings& settings, int camera) {
-    return CodecFor(CameraTable(settings).RouteFor(camera).format.protocol).Name();
-}

@@ -108,15 +108,25 @@ void Demo::Configure(Settings& settings) const {
     settings.FlagLan = 0;
     settings.BaudRate = 9600;
     settings.ComDevice = m_cameras.Line().DevicePath();
+    // Every camera there is has a row with its name, and the device lists name none: remote
+    // clients are told of these ten cameras alone.
+    settings.StringNum.fill(QString());
+    for (int number = 1; number < kFirstViscaCamera; ++number) {
+        CameraRow dome(Protocol::PelcoD, TransportKind::Serial);
+        dome.name = QStringLiteral("Dome %1").arg(number);
+        settings.CameraRows[number] = dome;
+    }
     for (const auto& visca : m_visca) {
-        settings.CameraRows[visca->number] = {
-            Protocol::ViscaOverIp,
-            TransportKind::Udp,
-            {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}}};
+        CameraRow row(
+            Protocol::ViscaOverIp, TransportKind::Udp,
+            {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}});
+        row.name = QStringLiteral("VISCA %1").arg(visca->number);
+        settings.CameraRows[visca->number] = row;
     }
     for (const auto& onvif : m_onvif) {
         CameraRow row = *OnvifRowOfUrl(onvif->server.DeviceAddress());
         row.user = kOnvifLogin.user;
+        row.name = QStringLiteral("ONVIF %1").arg(onvif->number);
         settings.CameraRows[onvif->number] = row;
     }
     settings.Left = kKeypadAt.x();

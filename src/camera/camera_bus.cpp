@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "codec/codec_table.h"
+#include "codec/visca_ip_header.h"
+#include "codec/visca_messages.h"
 #include "links/address_list.h"
 #include "position_answers.h"
 #include "protocol/frame_description.h"
@@ -42,6 +44,23 @@ void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
     }
 }
 
+namespace {
+
+// The VISCA message a frame carries, behind its IP header or as it is; nothing for other frames.
+std::optional<visca::Message> ViscaMessageOf(const WireFrame& frame) {
+    if (frame.GetProtocol() == Protocol::Visca) {
+        return visca::Message(frame.begin(), frame.end());
+    }
+    if (frame.GetProtocol() == Protocol::ViscaOverIp) {
+        if (const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes())) {
+            return datagram->payload;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void CameraBus::Take(const WireFrame& frame) {
     // The frame held its check; one whose command a camera does not know is not heard, as a dome
     // ignores a command it lacks, and it is no bad frame.
@@ -56,7 +75,17 @@ void CameraBus::Take(const WireFrame& frame) {
         }
         return;
     }
-    if (decoded) {
+    const std::optional<visca::Message> visca_message = ViscaMessageOf(frame);
+    if (visca_message && visca::HasZeroPanTiltSpeed(*visca_message)) {
+        // Refused as a camera refuses it (visca_answers.h), and not carried out.
+    } else if (visca_message && visca::IsHome(*visca_message)) {
+        const int home_address = (visca_message->front() & 0x0F);
+        if (const auto camera = m_cameras.find(home_address); camera != m_cameras.end()) {
+            Tick();
+            camera->second.GoHome();
+            emit FrameApplied(home_address, frame);
+        }
+    } else if (decoded) {
         if (const auto camera = m_cameras.find(address); camera != m_cameras.end()) {
             Tick();
             const bool pelco =

@@ -23,12 +23,13 @@ public:
     explicit CollectingSink(const FrameFormat& format) : m_format(format) {}
     void SendTo(int camera, const CameraCommand& command) override {
         const Codec& codec = CodecFor(m_format.protocol);
+        const int wire_address = codec.WireAddress(camera, m_format.pelco_p_address_base);
         const std::optional<EncodedCommand> encoded =
-            codec.Encode(command, codec.WireAddress(camera, m_format.pelco_p_address_base));
+            codec.EncodeIn(command, wire_address, m_format);
         if (!encoded) {
-            throw UsageError(
-                QStringLiteral("%1 has no %2 command")
-                    .arg(QLatin1String(codec.Name()), QLatin1String(CommandName(command))));
+            // The real reason: an address the protocol cannot carry, a number it cannot, or a
+            // command it lacks.
+            throw UsageError(codec.RefusalOf(command, wire_address, m_format).text);
         }
         for (const TimedFrame& timed : *encoded) {
             frames.push_back(timed.frame);

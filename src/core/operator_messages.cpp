@@ -60,6 +60,7 @@ constexpr Entry kCatalogue[] = {
      "Camera %1: its protocol cannot carry that address, so nothing was sent. Give the camera its "
      "address in the Cameras window",
      MessageLook::Warning, true, true},
+    {Message::CommandNotCarried, "Camera %1: nothing was sent", MessageLook::Warning, true, true},
     {Message::StopNotTaken,
      "Camera %1 has not taken its stop: it is sent again until the camera takes it",
      MessageLook::Error, true, true},

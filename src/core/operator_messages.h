@@ -32,6 +32,7 @@ enum class Message {
     CameraNotAnswering,   // a camera that answers every message went silent; its number
     CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
+    CommandNotCarried,        // the camera's protocol cannot carry the command as asked; "5: why"
     StopNotTaken,          // a stop the camera did not take, sent again; "5 (refused: buffer full)"
     CameraRefusesNumbers,  // a camera keeps refusing its message numbers; its number
     // A frame found the serial device away: "It is impossible to initialize port" as an outage

@@ -39,6 +39,42 @@ bool MovesAxes(const CameraCommand& command) {
            std::holds_alternative<ResetCommand>(command);
 }
 
+// A site takes a command in the operator's terms, as one message, and encodes it for the
+// camera's own line itself; the desk checks only that the camera's protocol has the command, at
+// an address the protocol can carry (the site knows the camera's own).
+bool ThroughSite(const Route& route) {
+    return route.transport == TransportKind::Site;
+}
+
+int CheckedAddress(const Route& route) {
+    return ThroughSite(route)
+               ? CodecFor(route.format.protocol).WireAddress(1, route.format.pelco_p_address_base)
+               : route.wire_address;
+}
+
+// The command's frames for the camera, before any session of its own (a stop needs none); a
+// command through a site is one message, the intent, when the camera's protocol has it.
+std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand& command) {
+    const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands()) {
+        // No frames: the command whole, when the protocol has it.
+        return codec.Lacks(command) ? std::nullopt : std::optional(EncodedCommand(1));
+    }
+    std::optional<EncodedCommand> encoded =
+        CodecFor(route.format.protocol).EncodeIn(command, CheckedAddress(route), route.format);
+    if (encoded && !encoded->empty() && ThroughSite(route)) {
+        encoded = EncodedCommand(1);
+    }
+    return encoded;
+}
+
+// A command goes whole to a site, and to a camera whose session makes its own requests (ONVIF).
+Payload PayloadFor(const Route& route, const TimedFrame& part, const CameraCommand& command) {
+    return ThroughSite(route) || CodecFor(route.format.protocol).CarriesCommands()
+               ? Payload(command)
+               : Payload(part.frame);
+}
+
 }  // namespace
 
 Station::Station(OperatorMessages& messages, Pause& pause)
@@ -191,13 +227,10 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
-    const Route& from = m_positions.WatchedRoute();
-    if (link == ReceivedOn::Serial ? from.transport != TransportKind::Serial
-                                   : from.transport != TransportKind::Udp) {
-        return;
-    }
+    const TransportKind way =
+        link == ReceivedOn::Serial ? TransportKind::Serial : TransportKind::Udp;
     for (const HeardPosition& heard : CodecFor(frame.GetProtocol()).PositionsIn(frame.Bytes())) {
-        m_positions.Heard(from, heard);
+        m_positions.HeardOn(way, heard);
     }
 }
 
@@ -245,6 +278,9 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    if (IsDeskOfSite()) {
+        return;  // the site alone talks to the cameras
+    }
     // What could not go while the links were shut goes as soon as they are open, before anything
     // else: from the loop, so that a box that a link's failure opens on the way (a receive port
     // taken) does not hold the stops until the operator has read it.
@@ -300,8 +336,29 @@ void Station::UseSettings(const Settings& next) {
     WatchCurrentCamera();
 }
 
+void Station::UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras) {
+    if (cameras == m_site_cameras) {
+        return;
+    }
+    m_site_cameras = std::move(cameras);
+    ApplySavedSettings();
+    WatchCurrentCamera();
+}
+
+Settings Station::RoutedSettings() const {
+    if (!m_site_cameras) {
+        return settings;
+    }
+    Settings routed = settings;
+    routed.FlagCom = 0;
+    routed.FlagLan = 0;
+    routed.StringNum.fill(QString());
+    routed.CameraRows = *m_site_cameras;
+    return routed;
+}
+
 void Station::ApplySavedSettings() {
-    m_cameras = CameraTable(settings);
+    m_cameras = CameraTable(RoutedSettings());
     m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
     m_told_unknown_tally.clear();
     m_exchanges.Forget();
@@ -331,7 +388,9 @@ void Station::StopAllCameras() {
     }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!stopped.contains(camera)) {
+        // A site stops by its leases what no desk holds; a stop to each of its cameras would
+        // claim every free one for this desk, one after the other.
+        if (!stopped.contains(camera) && !ThroughSite(m_cameras.RouteFor(camera))) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -389,8 +448,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
     }
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
-    const std::optional<EncodedCommand> stop =
-        CodecFor(route.format.protocol).Encode(Drive{}, route.wire_address);
+    const std::optional<EncodedCommand> stop = EncodeFor(route, Drive{});
     if (!stop || stop->empty()) {
         m_ledger.StopOwed(camera, route);
         return false;
@@ -402,7 +460,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
         message.route = route;
         message.kind = MessageKind::Stop;
         message.part = static_cast<std::uint8_t>(index);
-        message.payload = (*stop)[index].frame;
+        message.payload = PayloadFor(route, (*stop)[index], Drive{});
         m_exchanges.Send(message);
     }
     return true;
@@ -431,6 +489,10 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         } else {
             StopCamera(camera);
         }
+    }
+    if (ThroughSite(message.route) && result.outcome == ExchangeResult::Outcome::Refused) {
+        RefusedBySite(message);
+        return;
     }
     if (message.kind != MessageKind::Stop && message.Command() != nullptr &&
         result.outcome == ExchangeResult::Outcome::Refused) {
@@ -471,6 +533,19 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
             TellOwedStops();
             break;
     }
+}
+
+void Station::RefusedBySite(const OutgoingMessage& message) {
+    // A site refuses a desk that does not control the camera (another desk does, or the site
+    // owns no such camera), and stops whatever a desk moved before control passed from it: a
+    // refused motion moved nothing, a refused stop is owed nothing.
+    if (!m_ledger.Forget(message.camera, message.route)) {
+        return;
+    }
+    m_stop_retries.erase({message.camera, message.route});
+    ForgetMotionIfStill();
+    TellOwedStops();
+    LedgerChanged();
 }
 
 void Station::RetryStop(int camera, const Route& route) {
@@ -526,17 +601,25 @@ void Station::Later(std::chrono::milliseconds wait, std::function<void()> work) 
     }
 }
 
-void Station::WatchCurrentCamera(bool anew) {
-    const int camera = keypad.current_address;
-    const Route route = m_cameras.RouteFor(camera);
-    std::vector<WireFrame> queries;
-    if (m_after && HasRoute(route)) {
-        queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
+CameraPositions::Asking Station::AskingOf(int camera) const {
+    CameraPositions::Asking asking;
+    asking.route = m_cameras.RouteFor(camera);
+    // A site asks its cameras itself: a desk sends it commands, never queries.
+    if (m_after && HasRoute(asking.route) && !ThroughSite(asking.route)) {
+        asking.queries =
+            CodecFor(asking.route.format.protocol).PositionQueries(asking.route.wire_address);
     }
     // A site that wants silence on a camera's line turns the asking off in its row.
     const auto row = settings.CameraRows.find(camera);
-    const bool allowed = row == settings.CameraRows.end() || row->second.poll;
-    m_positions.Watch(camera, route, std::move(queries), allowed, anew);
+    asking.allowed = row == settings.CameraRows.end() || row->second.poll;
+    return asking;
+}
+
+void Station::WatchCurrentCamera(bool anew) {
+    if (!anew) {
+        m_positions.Reconfigure();
+    }
+    m_positions.PickKeypadCamera(keypad.current_address, anew);
 }
 
 bool Station::QueryMustWait(const Route& route) const {
@@ -567,9 +650,9 @@ void Station::TellChange(const StationChange& change) {
     }
 }
 
-void Station::PositionChanged() {
-    TellChange({StationChange::Kind::Position, keypad.current_address, {}});
-    if (m_refresh_window) {
+void Station::PositionChanged(int camera) {
+    TellChange({StationChange::Kind::Position, camera, {}});
+    if (camera == keypad.current_address && m_refresh_window) {
         m_refresh_window();
     }
 }
@@ -585,7 +668,7 @@ void Station::ForgetMotionIfStill() {
 }
 
 bool Station::ResetCamera() {
-    if (!SerialIsTheOnlyLink(settings) || m_links.serial.IsOpen()) {
+    if (!SerialIsTheOnlyLink(RoutedSettings()) || m_links.serial.IsOpen()) {
         m_senders.SendReset();
         return true;
     }
@@ -619,7 +702,7 @@ bool Station::CameraIsMoving() const {
 }
 
 std::chrono::microseconds Station::FrameInterval() const {
-    if (SerialIsTheOnlyLink(settings)) {
+    if (SerialIsTheOnlyLink(RoutedSettings())) {
         return FrameTimeOnLine(settings.BaudRate,
                                CodecFor(FormatOf(settings).protocol).TypicalSize());
     }
@@ -785,7 +868,7 @@ void Station::TallyProblemOver() {
 void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
-    if (codec.CarriesCommands()) {
+    if (codec.CarriesCommands() && !ThroughSite(route)) {
         // As for a protocol without the command; a camera that lacks it says why.
         if (const std::optional<QString> lacking = LacksCommand(camera, command)) {
             messages.Show(
@@ -801,20 +884,31 @@ void Station::Send(int camera, const CameraCommand& command) {
         if (KindOf(command) == MessageKind::Stop) {
             m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
         }
-        SendPart(camera, route, command, 0, command);
+        SendPart(camera, route, TimedFrame{}, 0, command);
         if (const auto* preset = std::get_if<PresetCommand>(&command);
             preset != nullptr && preset->action == PresetCommand::Action::Recall) {
             m_positions.WentToPreset(camera, preset->number);
         }
         return;
     }
-    const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
+    // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
+    // through a site, the site's own does.
+    const std::optional<EncodedCommand> encoded =
+        ThroughSite(route) ? EncodeFor(route, command)
+                           : m_exchanges.SessionFor(camera, route).Encode(command);
     if (!encoded || encoded->empty()) {
-        if (!CameraHasAddress(camera)) {
+        const CommandRefusal refusal =
+            codec.RefusalOf(command, CheckedAddress(route), route.format);
+        if (refusal.why == CommandRefusal::Why::Address) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
                                                                 .arg(camera)
                                                                 .arg(QLatin1String(codec.Name()))
                                                                 .arg(route.wire_address));
+            return;
+        }
+        if (refusal.why == CommandRefusal::Why::Value) {
+            messages.Show(Message::CommandNotCarried,
+                          QStringLiteral("%1 (%2)").arg(camera).arg(refusal.text));
             return;
         }
         messages.Show(Message::CommandNotOnCamera,
@@ -875,13 +969,16 @@ void Station::UseCredentials(CameraCredentials* credentials) {
 }
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+    return RefusalFor(camera, command).why == CommandRefusal::Why::None;
+}
+
+CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
-    if (CodecFor(route.format.protocol).CarriesCommands()) {
-        return !LacksCommand(camera, command);
+    if (CodecFor(route.format.protocol).CarriesCommands() && !ThroughSite(route)) {
+        const std::optional<QString> lacking = LacksCommand(camera, command);
+        return lacking ? CommandRefusal{CommandRefusal::Why::Command, *lacking} : CommandRefusal{};
     }
-    const std::optional<EncodedCommand> encoded =
-        CodecFor(route.format.protocol).Encode(command, route.wire_address);
-    return encoded && !encoded->empty();
+    return CodecFor(route.format.protocol).RefusalOf(command, CheckedAddress(route), route.format);
 }
 
 bool Station::CameraHasAddress(int camera) const {
@@ -899,6 +996,8 @@ bool Station::CameraLinkReady(int camera) const {
             return m_links.serial.IsOpen();
         case TransportKind::Udp:
             return m_links.udp.CanSend();
+        case TransportKind::Site:
+            return m_links.site.IsPlugged();
         case TransportKind::Tcp:
         case TransportKind::Http:
         case TransportKind::Https:
@@ -927,13 +1026,14 @@ void Station::Deliver(int camera, const Route& route, const EncodedCommand& enco
             });
             return;
         }
-        SendPart(camera, route, encoded[index].frame, index, command);
+        SendPart(camera, route, encoded[index], index, command);
     }
 }
 
-void Station::SendPart(int camera, const Route& route, const Payload& part, std::size_t index,
+void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                        const CameraCommand& command) {
-    if (!HasRoute(route)) {
+    // A desk of a site marks a camera its site does not own at the device field instead.
+    if (!HasRoute(route) && !IsDeskOfSite()) {
         // Once per camera until the lists change: a held key must not stack boxes.
         const auto number = static_cast<std::size_t>(camera);
         if (number < m_told_no_route.size() && !m_told_no_route[number]) {
@@ -947,7 +1047,7 @@ void Station::SendPart(int camera, const Route& route, const Payload& part, std:
     message.kind = KindOf(command);
     message.moves_axes = MovesAxes(command);
     message.part = static_cast<std::uint8_t>(index);
-    message.payload = part;
+    message.payload = PayloadFor(route, part, command);
     const std::uint64_t id = m_exchanges.Send(message);
     if (!HasRoute(route)) {
         return;

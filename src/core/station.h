@@ -22,7 +22,7 @@
 #include "motion_record.h"
 #include "on_air_guard.h"
 #include "operator_messages.h"
-#include "position/position_watch.h"
+#include "position/camera_positions.h"
 #include "protocol/frame_relay.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/pause.h"
@@ -74,6 +74,15 @@ public:
     // The next (step 1) or previous (step -1) address, wrapping within 1..64, selected as above;
     // the window shows the new number.
     void SelectNextDevice(int step);
+    // The keypad as a desk of a site: from now on the cameras the site owns, each by its row
+    // (transport Site: a command goes as an intent through the site's link, UseSiteLink), are
+    // the only cameras reached, in place of every route the settings give, and no link of the
+    // keypad's own is opened. Nothing: the settings' routes again. Decided before the links
+    // open (the keypad's start); the settings themselves are kept as they are.
+    void UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras);
+    bool IsDeskOfSite() const { return m_site_cameras.has_value(); }
+    // The program's link to its site (nullptr: none); messages to a site are refused without.
+    void UseSiteLink(Transport* link) { m_links.site.Plug(link); }
     // The settings from now on, wherever they come from (the store, a tool's options, a test):
     // their working copies derived and the camera table rebuilt as below.
     void UseSettings(const Settings& next);
@@ -168,6 +177,8 @@ public:
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
+    // Where every camera that answered points (the keypad's own among them), by camera.
+    std::map<int, PositionWatch::Known> KnownPositions() const { return m_positions.Answered(); }
     // Called with every change outside listeners follow (station_change.h), until
     // StopTellingChanges; safe from inside a call.
     int TellChanges(std::function<void(const StationChange&)> listener);
@@ -183,6 +194,9 @@ public:
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;
+    // Why SendTo would not send the command to the camera, in words for a client ("VISCA
+    // carries presets 1 to 128 on this camera, not 200"); why None when it would.
+    CommandRefusal RefusalFor(int camera, const CameraCommand& command) const;
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
@@ -273,9 +287,7 @@ private:
     // camera without a route is told of once.
     void Deliver(int camera, const Route& route, const EncodedCommand& encoded, std::size_t from,
                  const CameraCommand& command);
-    // One message of a command: a frame of it, or the command whole for a camera whose session
-    // carries it.
-    void SendPart(int camera, const Route& route, const Payload& part, std::size_t index,
+    void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                   const CameraCommand& command);
     // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
     std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
@@ -291,7 +303,9 @@ private:
     // The ledger changed: the record follows.
     void LedgerChanged();
     // Where the keypad's camera points changed: listeners and the window are told.
-    void PositionChanged();
+    void PositionChanged(int camera);
+    // How the camera's position is asked on its route now.
+    CameraPositions::Asking AskingOf(int camera) const;
     // The cameras on the serial line whose protocol needs it (a VISCA chain) are set up for use,
     // once the line is open.
     void SetUpSerialCameras();
@@ -302,6 +316,11 @@ private:
     // waits there, or, on the serial line, a camera on it moves (its stop must never wait behind
     // a query and the answer's turn on a half-duplex line).
     bool QueryMustWait(const Route& route) const;
+    // The settings routes and links are made from: the settings, or for a desk of a site the
+    // site's cameras alone, with no link of the keypad's own.
+    Settings RoutedSettings() const;
+    // A site refused a desk's intent: nothing of the desk's moves the camera.
+    void RefusedBySite(const OutgoingMessage& message);
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.
     void ForgetMotionIfStill();
@@ -316,6 +335,7 @@ private:
     WireTap m_wire;
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;
+    std::optional<std::map<int, CameraRow>> m_site_cameras;
     std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
     CameraExchanges m_exchanges;
     MotionLedger m_ledger;
@@ -352,13 +372,14 @@ private:
     IncomingFrames m_incoming;
     std::map<int, std::function<void(const StationChange&)>> m_change_listeners;
     int m_next_change_listener = 0;
-    PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
-                                   return m_exchanges.SendQuery(keypad.current_address, route,
-                                                                frame);
-                               },
-                               [this](const Route& route) { return QueryMustWait(route); },
-                               [this](std::chrono::milliseconds wait, std::function<void()> work) {
-                                   Later(wait, std::move(work));
-                               },
-                               [this] { PositionChanged(); }}};
+    CameraPositions m_positions{
+        {[this](int camera, const Route& route, const WireFrame& frame) {
+             return m_exchanges.SendQuery(camera, route, frame);
+         },
+         [this](const Route& route) { return QueryMustWait(route); },
+         [this](std::chrono::milliseconds wait, std::function<void()> work) {
+             Later(wait, std::move(work));
+         },
+         [this](int camera) { return AskingOf(camera); },
+         [this](int camera) { PositionChanged(camera); }}};
 };

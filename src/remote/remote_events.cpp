@@ -45,12 +45,13 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
     QJsonObject event;
     switch (change.kind) {
         case StationChange::Kind::Position:
-            event = PositionState(station);
+            event = PositionState(station, change.camera);
             break;
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
         case StationChange::Kind::CameraPicked:
             event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
             break;
         case StationChange::Kind::Tally:
             event.insert(QStringLiteral("camera"), change.camera);

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/keypad_program.h"
+#include "support/keypad_on_settings.h"
 #include "support/loopback_udp.h"
 #include "virtual_cameras.h"
 
@@ -45,8 +45,8 @@ private slots:
         QTemporaryDir home;
 
         {
-            KeypadProgram keypad(home.path(), FreeTcpPort(),
-                                 [&](QSettings& raw) { AtLoopbackPort(raw, camera_port); });
+            KeypadOnSettings keypad(home.path(), KeypadOnSettings::FreePort(),
+                                    [&](QSettings& raw) { AtLoopbackPort(raw, camera_port); });
             // Pressed until the camera turns: the keypad opens its links after its first paint.
             QVERIFY(QTest::qWaitFor([&] { return keypad.Press(1, "left") && camera_moves(); },
                                     kWaitMs));
@@ -56,8 +56,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(camera_moves());
 
-        KeypadProgram next(home.path(), FreeTcpPort(),
-                           [&](QSettings& raw) { AtLoopbackPort(raw, camera_port); });
+        KeypadOnSettings next(home.path(), KeypadOnSettings::FreePort(),
+                              [&](QSettings& raw) { AtLoopbackPort(raw, camera_port); });
         QVERIFY2(QTest::qWaitFor([&] { return !camera_moves(); }, kWaitMs),
                  qPrintable(next.Wire()));
         QTRY_VERIFY_WITH_TIMEOUT(

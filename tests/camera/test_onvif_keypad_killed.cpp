@@ -9,7 +9,7 @@
 
 #include "onvif/virtual_onvif_camera.h"
 #include "settings/credentials_file.h"
-#include "support/keypad_program.h"
+#include "support/keypad_on_settings.h"
 
 class TestOnvifKeypadKilled : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ private slots:
         quirks.ignores_timeout = ignores_timeout;
         VirtualOnvifCamera camera(quirks);
         QTemporaryDir home;
-        KeypadProgram keypad(home.path(), FreeTcpPort(), [&](QSettings& raw) {
+        KeypadOnSettings keypad(home.path(), KeypadOnSettings::FreePort(), [&](QSettings& raw) {
             raw.setValue("Settings/FlagLan", 0);
             raw.setValue(
                 "Cameras/1",
@@ -41,7 +41,7 @@ private slots:
                                 QTest::qWaitFor(
                                     [&] { return camera.Moving() == QLatin1String("right"); }, 500);
                      },
-                     KeypadProgram::kWaitMs),
+                     KeypadOnSettings::kWaitMs),
                  qPrintable(
                      keypad.Wire().split('\n').filter(QStringLiteral("talvero.wire")).join('\n')));
         // Held past the move's Timeout: renewed.

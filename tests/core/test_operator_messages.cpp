@@ -71,6 +71,9 @@ const Expected kExpected[] = {
      "Camera 10 (VISCA, address 10): its protocol cannot carry that address, so nothing was sent. "
      "Give the camera its address in the Cameras window",
      L::Warning, true, "10 (VISCA, address 10)"},
+    {"command not carried", Message::CommandNotCarried,
+     "Camera 5 (VISCA carries presets 1 to 128 on this camera, not 200): nothing was sent",
+     L::Warning, true, "5 (VISCA carries presets 1 to 128 on this camera, not 200)"},
     {"stop not taken", Message::StopNotTaken,
      "Camera 5 (refused: buffer full) has not taken its stop: it is sent again until the camera "
      "takes it",
@@ -145,7 +148,7 @@ private slots:
         for (const Message message :
              {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
               Message::CommandNotOnCamera, Message::CameraNotAnswering,
-              Message::CameraAddressNotCarried, Message::StopNotTaken,
+              Message::CameraAddressNotCarried, Message::CommandNotCarried, Message::StopNotTaken,
               Message::CameraRefusesNumbers, Message::PortAwayForFrame, Message::OnAirRefused,
               Message::TallyProblem, Message::PresetPictureFailed, Message::CommandNotDone}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));

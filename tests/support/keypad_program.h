@@ -1,109 +1,81 @@
 #pragma once
 
-#include <functional>
-
+// The real keypad program (TALVERO_PROGRAM) in a process of its own, on loopback settings in a
+// temporary folder: camera 1 on a row of its own to a camera's UDP port (never asked where it
+// points, so that it hears the operator's commands alone), every other camera to
+// 127.0.0.1, and the remote control on at a port of the test's. The settings are complete, so
+// that no notice holds its start.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
+#include <QTemporaryDir>
 
-#include "settings/settings_store.h"
-
-// A free TCP port on loopback, as a probe listener found it.
 inline quint16 FreeTcpPort() {
     QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : quint16{0};
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16{0};
 }
 
-// The keypad program (KEYPAD_PROGRAM) on settings of a folder of its own, written once with the
-// defaults, what the test adds to them, and the remote control on at its own port; offscreen,
-// the wire log on standard error, and never the desktop's secret store.
 class KeypadProgram {
 public:
-    static constexpr int kWaitMs = 10000;
-
-    KeypadProgram(const QString& config_home, quint16 remote_port,
-                  const std::function<void(QSettings&)>& write_settings)
-        : m_folder(QDir(config_home).filePath(QStringLiteral("Ostrevan"))),
-          m_remote_port(remote_port) {
-        QDir().mkpath(m_folder);
-        const QString path = QDir(m_folder).filePath(QStringLiteral("Talvero.conf"));
-        if (!QFile::exists(path)) {
-            SettingsStore store(path);
-            Settings settings;
-            store.WriteDefaultSettings(settings);
-            QSettings raw(path, QSettings::IniFormat);
-            write_settings(raw);
-            raw.setValue("RemoteControl/Enabled", "true");
+    KeypadProgram(quint16 keypad_port, quint16 camera_port) : m_remote_port(FreeTcpPort()) {
+        const QString folder = m_config.path() + "/Ostrevan";
+        QDir().mkpath(folder);
+        QFile file(folder + "/Talvero.conf");
+        file.open(QIODevice::WriteOnly);
+        QByteArray text =
+            "[Settings]\nIPMask=255.255.255.0\nIPPort=" + QByteArray::number(keypad_port) +
+            "\nIPAddress=127.0.0.1\nStringNum=1-64\n";
+        for (int n = 2; n <= 8; ++n) {
+            text += "IPAddress" + QByteArray::number(n) + "=127.0.0.1\nStringNum" +
+                    QByteArray::number(n) + "=\n";
         }
-        QSettings(path, QSettings::IniFormat).setValue("RemoteControl/Port", remote_port);
+        text +=
+            "BaudRate=2400\nProtocol=0\nComPort=1\nFlagCom=0\nFlagLan=1\nHue=255\nLeft=40\n"
+            "Top=40\n[Cameras]\n1=pelco-d udp 127.0.0.1:" +
+            QByteArray::number(camera_port) +
+            " poll off\n[RemoteControl]\nEnabled=true\nPort=" + QByteArray::number(m_remote_port) +
+            "\nAllInterfaces=false\n";
+        file.write(text);
+    }
+
+    bool Start() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_home);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("talvero.wire=true"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=/nonexistent/talvero-test-bus"));
+        environment.insert("XDG_CONFIG_HOME", m_config.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("SDL_VIDEODRIVER", "dummy");
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(KEYPAD_PROGRAM), {});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TALVERO_PROGRAM), {});
+        return m_process.waitForStarted(5000);
     }
-    ~KeypadProgram() { Kill(); }
-    KeypadProgram(const KeypadProgram&) = delete;
-    KeypadProgram& operator=(const KeypadProgram&) = delete;
 
-    // The folder of its settings file.
-    const QString& Folder() const { return m_folder; }
-
-    // A press held for ten seconds, through the remote control as a client sends it; true once
-    // the keypad answered it with 200.
-    bool Press(int camera, const char* motion) {
-        return QTest::qWaitFor(
-            [this, camera, motion] {
-                QFile token_file(QDir(m_folder).filePath(QStringLiteral("Talvero-remote-token")));
-                if (!token_file.open(QIODevice::ReadOnly)) {
-                    return false;
-                }
-                const QByteArray token = token_file.readAll().trimmed();
-                const QByteArray body =
-                    QStringLiteral(R"({"camera": %1, "motion": "%2", "hold_ms": 10000})")
-                        .arg(camera)
-                        .arg(QLatin1String(motion))
-                        .toUtf8();
-                QTcpSocket socket;
-                socket.connectToHost(QHostAddress::LocalHost, m_remote_port);
-                if (!socket.waitForConnected(200)) {
-                    return false;
-                }
-                socket.write("POST /api/v1/press HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             QByteArray::number(m_remote_port) + "\r\nAuthorization: Bearer " +
-                             token + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                QByteArray reply;
-                while (!reply.contains("\r\n\r\n") && socket.waitForReadyRead(2000)) {
-                    reply += socket.readAll();
-                }
-                return reply.startsWith("HTTP/1.1 200");
-            },
-            kWaitMs);
+    // The token the program wrote beside its settings; empty before it did.
+    QString Token() const {
+        QFile file(m_config.path() + "/Ostrevan/Talvero-remote-token");
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed()
+                                              : QString();
     }
-    // Killed without a word (SIGKILL), as a crash or the power gone.
-    void Kill() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kWaitMs);
+    // The program's resident memory now, in KiB (0 once it is gone).
+    long ResidentKib() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return 0;
         }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').front().toLong();
+            }
+        }
+        return 0;
     }
-    // What the program logged on the wire so far.
-    QString Wire() {
-        m_log += QString::fromUtf8(m_process.readAllStandardError());
-        return m_log;
-    }
+
+    quint16 RemotePort() const { return m_remote_port; }
+    QString Folder() const { return m_config.path(); }
+    QProcess& Process() { return m_process; }
 
 private:
-    QString m_folder;
+    QTemporaryDir m_config;
     quint16 m_remote_port;
     QProcess m_process;
-    QString m_log;
 };

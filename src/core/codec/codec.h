@@ -40,6 +40,13 @@ struct CameraAccess {
     QString pin;
 };
 
+// Why a protocol refuses a command for a camera; why None when it does not.
+struct CommandRefusal {
+    enum class Why { None, Address, Command, Value };
+    Why why = Why::None;
+    QString text;
+};
+
 // What a camera said back, for protocols whose cameras answer every message.
 struct HeardReply {
     enum class Kind {
@@ -91,6 +98,17 @@ public:
     // the protocol has no such command (it is then not sent as anything else).
     virtual std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                                  int wire_address) const = 0;
+    // The same for a camera of the format, whose options (VISCA's preset numbering and top tilt
+    // step) the protocol may follow.
+    virtual std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                                   const FrameFormat& /*format*/) const {
+        return Encode(command, wire_address);
+    }
+    // Why EncodeIn refuses the command, if it does: the protocol cannot carry the address, has
+    // no such command, or cannot carry this one's number; in words for the operator ("VISCA has
+    // no AUX on", "VISCA addresses cameras 1 to 7, not 8").
+    virtual CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                                     const FrameFormat& format) const;
     // The command a frame of this protocol carries; nothing for bytes that are not its frame or a
     // frame whose command has no neutral form (a camera power switch, say).
     virtual std::optional<DecodedFrame> Decode(const WireFrame& frame) const = 0;

@@ -47,8 +47,9 @@ public:
     const FrameFormat& Format() const { return m_format; }
 
     // The command's frames for this camera, not sealed yet; nothing when the protocol lacks it.
-    std::optional<EncodedCommand> Encode(const CameraCommand& command) const {
-        return m_codec.Encode(command, m_wire_address);
+    // The session may follow what it sent before (a menu it opened is closed next).
+    virtual std::optional<EncodedCommand> Encode(const CameraCommand& command) {
+        return m_codec.EncodeIn(command, m_wire_address, m_format);
     }
     // What must go to the camera before the next message (the numbering's reset), once; nothing
     // when nothing must.

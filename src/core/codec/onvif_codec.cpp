@@ -23,3 +23,11 @@ std::optional<QString> OnvifCodec::Lacks(const CameraCommand& command) const {
     }
     return QStringLiteral("ONVIF has no %1 command").arg(QLatin1String(CommandName(command)));
 }
+
+CommandRefusal OnvifCodec::RefusalOf(const CameraCommand& command, int /*wire_address*/,
+                                     const FrameFormat& /*format*/) const {
+    if (const std::optional<QString> lacking = Lacks(command)) {
+        return {CommandRefusal::Why::Command, *lacking};
+    }
+    return {};
+}

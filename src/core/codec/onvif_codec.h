@@ -29,6 +29,8 @@ public:
     bool Answers() const override { return true; }
     bool CarriesCommands() const override { return true; }
     std::optional<QString> Lacks(const CameraCommand& command) const override;
+    CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                             const FrameFormat& format) const override;
     // One query, GetStatus, which the session makes: the frame stands for it and holds nothing.
     std::vector<WireFrame> PositionQueries(int) const override { return {WireFrame{}}; }
 };

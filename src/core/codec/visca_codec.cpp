@@ -9,6 +9,7 @@
 #include "codec/visca_ip_session.h"
 #include "codec/visca_messages.h"
 #include "codec/visca_replies.h"
+#include "codec/visca_session.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ std::optional<EncodedCommand> Framed(Protocol protocol,
         encoded.push_back({*frame, {}});
     }
     return encoded;
+}
+
+visca::EncodeOptions OptionsOf(const FrameFormat& format) {
+    return {format.visca_preset_memory_of_1, format.visca_tilt_top};
 }
 
 std::optional<DecodedFrame> DecodedOf(std::span<const std::uint8_t> message) {
@@ -182,6 +187,21 @@ std::optional<EncodedCommand> ViscaCodec::Encode(const CameraCommand& command,
     return Framed(Id(), visca::Encode(command, wire_address), false);
 }
 
+std::optional<EncodedCommand> ViscaCodec::EncodeIn(const CameraCommand& command, int wire_address,
+                                                   const FrameFormat& format) const {
+    return Framed(Id(), visca::Encode(command, wire_address, OptionsOf(format)), false);
+}
+
+CommandRefusal ViscaCodec::RefusalOf(const CameraCommand& command, int wire_address,
+                                     const FrameFormat& format) const {
+    return visca::RefusalOf(command, wire_address, OptionsOf(format));
+}
+
+std::unique_ptr<CodecSession> ViscaCodec::MakeSession(int wire_address,
+                                                      const FrameFormat& format) const {
+    return std::make_unique<ViscaSession>(*this, wire_address, format);
+}
+
 std::optional<DecodedFrame> ViscaCodec::Decode(const WireFrame& frame) const {
     return DecodedOf(frame.Bytes());
 }
@@ -231,6 +251,17 @@ int ViscaOverIpCodec::CameraNumber(int wire_address, int) const {
 std::optional<EncodedCommand> ViscaOverIpCodec::Encode(const CameraCommand& command,
                                                        int wire_address) const {
     return Framed(Id(), visca::Encode(command, wire_address), true);
+}
+
+std::optional<EncodedCommand> ViscaOverIpCodec::EncodeIn(const CameraCommand& command,
+                                                         int wire_address,
+                                                         const FrameFormat& format) const {
+    return Framed(Id(), visca::Encode(command, wire_address, OptionsOf(format)), true);
+}
+
+CommandRefusal ViscaOverIpCodec::RefusalOf(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const {
+    return visca::RefusalOf(command, wire_address, OptionsOf(format));
 }
 
 std::optional<DecodedFrame> ViscaOverIpCodec::Decode(const WireFrame& frame) const {

@@ -16,6 +16,12 @@ public:
     int CameraNumber(int wire_address, int address_base) const override;
     std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                          int wire_address) const override;
+    std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const override;
+    CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                             const FrameFormat& format) const override;
+    std::unique_ptr<CodecSession> MakeSession(int wire_address,
+                                              const FrameFormat& format) const override;
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
@@ -44,6 +50,10 @@ public:
     int WireAddressOf(int address_as_set, int) const override { return address_as_set; }
     std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                          int wire_address) const override;
+    std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const override;
+    CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                             const FrameFormat& format) const override;
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "codec/codec_session.h"
+#include "codec/visca_session.h"
 
 // A VISCA-over-IP camera's numbering: the first message after a reset carries 1 (or 0, for
 // cameras that count from there), each one after it the next number. The reset itself goes
 // before the first message and again whenever the camera says a number was wrong.
-class ViscaIpSession final : public CodecSession {
+class ViscaIpSession final : public ViscaSession {
 public:
     ViscaIpSession(const Codec& codec, int wire_address, const FrameFormat& format)
-        : CodecSession(codec, wire_address, format) {}
+        : ViscaSession(codec, wire_address, format) {}
 
     std::optional<WireFrame> TakeOpening() override;
     SealedFrame Seal(const WireFrame& frame) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <variant>
 
 #include "command/speed.h"
@@ -40,8 +41,10 @@ struct AuxCommand {
     bool operator==(const AuxCommand&) const = default;
 };
 
-// Opens the camera's menu, or closes it when open.
+// Opens the camera's menu, or closes it when open. Protocols whose cameras have a command each
+// way (VISCA's menu on and off) say which: open, or not; others toggle.
 struct MenuCommand {
+    std::optional<bool> open;
     bool operator==(const MenuCommand&) const = default;
 };
 

@@ -11,6 +11,36 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// A command in words, for the wire log and the monitor: "motion pan -50% zoom +100%", "stop",
+// "preset recall 3".
+QString CommandWords(const CameraCommand& command) {
+    QString words = QLatin1String(CommandName(command));
+    if (const auto* drive = std::get_if<Drive>(&command)) {
+        const std::pair<const char*, Speed> axes[] = {{"pan", drive->pan},
+                                                      {"tilt", drive->tilt},
+                                                      {"zoom", drive->zoom},
+                                                      {"focus", drive->focus},
+                                                      {"iris", drive->iris}};
+        for (const auto& [axis, speed] : axes) {
+            if (!speed.IsZero()) {
+                words += QStringLiteral(" %1 %2%3%")
+                             .arg(QLatin1String(axis),
+                                  speed.Sign() > 0 ? QStringLiteral("+") : QStringLiteral("-"))
+                             .arg(speed.Steps(100));
+            }
+        }
+    } else if (const auto* preset = std::get_if<PresetCommand>(&command)) {
+        words += QStringLiteral(" %1").arg(preset->number);
+    } else if (const auto* aux = std::get_if<AuxCommand>(&command)) {
+        words += QStringLiteral(" %1").arg(aux->number);
+    }
+    return words;
+}
+
+}  // namespace
+
 CameraExchanges::CameraExchanges(Hooks hooks, const WireTap& tap)
     : m_hooks(std::move(hooks)), m_tap(tap) {}
 
@@ -80,10 +110,14 @@ RequestCarrier CameraExchanges::CarrierFor(int camera, const Route& route) {
 std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
     message.id = ++m_next_id;
     const std::uint64_t id = message.id;
-    if (message.Command() != nullptr && HasRoute(message.route) &&
-        CodecFor(message.route.format.protocol).CarriesCommands()) {
-        m_carrying.insert(id);
-        Offer(ConversationFor(message.camera, message.route), message);
+    if (HasRoute(message.route) && message.Command() != nullptr) {
+        if (CodecFor(message.route.format.protocol).CarriesCommands() &&
+            message.route.transport != TransportKind::Site) {
+            m_carrying.insert(id);
+            Offer(ConversationFor(message.camera, message.route), message);
+        } else {
+            Carry(message);
+        }
         return id;
     }
     if (!HasRoute(message.route) || message.Frame() == nullptr) {
@@ -109,6 +143,40 @@ std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
         Transmit(&talk, message);
     }
     return id;
+}
+
+void CameraExchanges::Carry(const OutgoingMessage& message) {
+    // The far end (a site) answers for the camera and paces its line itself: nothing is sealed
+    // or paced here, and the transport's delivery is the exchange's result.
+    const Transport::SendResult sent = m_hooks.transport(message.route.transport).Send(message);
+    QString note =
+        QStringLiteral("camera %1: %2").arg(message.camera).arg(CommandWords(*message.Command()));
+    if (sent.taken == Transport::Taken::Refused) {
+        note += QStringLiteral(", not sent: %1").arg(sent.reason);
+    }
+    NoteAbout(message, note);
+    switch (sent.taken) {
+        case Transport::Taken::Written:
+            Resolve(message, ExchangeResult::Done());
+            break;
+        case Transport::Taken::Queued:
+            m_unanswered_waiting.emplace(message.id, message);
+            break;
+        case Transport::Taken::Refused:
+            Resolve(message, ExchangeResult::LinkFailed(sent.reason));
+            break;
+    }
+}
+
+void CameraExchanges::NoteAbout(const OutgoingMessage& message, const QString& text) const {
+    WireEvent note;
+    note.time = std::chrono::system_clock::now();
+    note.direction = WireDirection::Note;
+    note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
+    note.camera = message.camera;
+    note.format = message.route.format;
+    note.note = text;
+    m_tap.Report(note);
 }
 
 void CameraExchanges::Offer(Conversation& talk, const OutgoingMessage& message) {
@@ -156,7 +224,7 @@ void CameraExchanges::Pump(Conversation& talk) {
 
 bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& message, int sends) {
     if (message.Command() != nullptr) {
-        Carry(*talk, message);
+        CarryInSession(*talk, message);
         return true;
     }
     if (const std::optional<WireFrame> opening = talk->session->TakeOpening()) {
@@ -189,7 +257,7 @@ bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& messag
     return true;
 }
 
-void CameraExchanges::Carry(Conversation& talk, const OutgoingMessage& message) {
+void CameraExchanges::CarryInSession(Conversation& talk, const OutgoingMessage& message) {
     talk.in_flight.push_back({message, std::nullopt, 1, 0, false, Now()});
     const Route route = talk.route;
     const std::uint64_t id = message.id;
@@ -291,21 +359,24 @@ void CameraExchanges::Delivered(const OutgoingMessage& message,
     if (message.id == 0) {
         return;  // an opening or a line's set-up: nobody waits for it
     }
-    if (delivery.fate == Transport::Delivery::Fate::Failed && message.Frame() != nullptr) {
-        WireEvent note;
-        note.time = std::chrono::system_clock::now();
-        note.direction = WireDirection::Note;
-        note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
-        note.camera = message.camera;
-        note.format = message.route.format;
-        note.note = QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame()));
-        m_tap.Report(note);
+    if (delivery.fate != Transport::Delivery::Fate::Written && message.Command() != nullptr) {
+        NoteAbout(message, QStringLiteral("camera %1: %2 %3: %4")
+                               .arg(message.camera)
+                               .arg(CommandWords(*message.Command()),
+                                    delivery.fate == Transport::Delivery::Fate::Refused
+                                        ? QStringLiteral("refused")
+                                        : QStringLiteral("not carried out"),
+                                    delivery.reason));
     }
-    const ExchangeResult result = delivery.fate == Transport::Delivery::Fate::Written
-                                      ? ExchangeResult::Done()
-                                  : delivery.fate == Transport::Delivery::Fate::Dropped
-                                      ? ExchangeResult::Dropped()
-                                      : ExchangeResult::LinkFailed(delivery.reason);
+    if (delivery.fate == Transport::Delivery::Fate::Failed && message.Frame() != nullptr) {
+        NoteAbout(message, QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame())));
+    }
+    const ExchangeResult result =
+        delivery.fate == Transport::Delivery::Fate::Written   ? ExchangeResult::Done()
+        : delivery.fate == Transport::Delivery::Fate::Dropped ? ExchangeResult::Dropped()
+        : delivery.fate == Transport::Delivery::Fate::Refused
+            ? ExchangeResult::Refused(delivery.reason)
+            : ExchangeResult::LinkFailed(delivery.reason);
     if (const auto waiting = m_unanswered_waiting.find(message.id);
         waiting != m_unanswered_waiting.end()) {
         const OutgoingMessage made = waiting->second;

@@ -87,6 +87,12 @@ public:
     // Sends a message to its camera; its result comes through the result hook, at once or
     // later. The id given it here, which grows with every message.
     std::uint64_t Send(OutgoingMessage message);
+    // The camera's conversation in its protocol, made at its first message (codec_session.h):
+    // the owner encodes through it, so that what the protocol leaves to the sender to remember
+    // is remembered.
+    CodecSession& SessionFor(int camera, const Route& route) {
+        return *ConversationFor(camera, route).session;
+    }
     // The id the next message sent will be given.
     std::uint64_t NextId() const { return m_next_id + 1; }
     // A query that asks where the camera points: sealed like any message but past the pacing (a
@@ -128,6 +134,11 @@ private:
     using Conversation = CameraConversation;
 
     bool Paced(const Route& route) const;
+    // A command for a transport whose far end takes commands, not frames (a site): handed over
+    // as it is, its result the transport's.
+    void Carry(const OutgoingMessage& message);
+    // A note on the wire about the message, on its link.
+    void NoteAbout(const OutgoingMessage& message, const QString& text) const;
     Conversation& ConversationFor(int camera, const Route& route);
     Conversation* ConversationAt(TransportKind transport, const Endpoint& from, int wire_address);
     void Offer(Conversation& talk, const OutgoingMessage& message);
@@ -136,7 +147,7 @@ private:
     // Sends the message now, sealed; for an answering camera it is then in flight.
     bool Transmit(Conversation* talk, const OutgoingMessage& message, int sends = 1);
     // Hands the command to the conversation's session, in flight until its result.
-    void Carry(Conversation& talk, const OutgoingMessage& message);
+    void CarryInSession(Conversation& talk, const OutgoingMessage& message);
     RequestCarrier CarrierFor(int camera, const Route& route);
     Transport::SendResult SendSealed(const OutgoingMessage& message, const WireFrame& frame,
                                      int camera);

@@ -54,7 +54,8 @@ struct HttpReply {
 };
 
 // What a message carries: a frame of bytes for the serial line, UDP and TCP, a request, or a
-// command whole, for a camera whose session makes its requests itself (codec_session.h).
+// command whole: for a camera a site owns, which the site encodes for the camera's own line, and
+// for a camera whose session makes its requests itself (codec_session.h).
 using Payload = std::variant<WireFrame, HttpRequest, CameraCommand>;
 
 // One message on its way to a camera: for which camera, on which route, what it is, and the

@@ -43,9 +43,10 @@ public:
     };
     // What became of a message that waited in the transport's queue: it left for the wire, it
     // never will (the reason), or a newer message took its place (a stop cleared it, a newer
-    // drive replaced it).
+    // drive replaced it). A transport whose far end answers for the camera (a site) says also
+    // whether it was refused there, with the far end's reason.
     struct Delivery {
-        enum class Fate : std::uint8_t { Written, Failed, Dropped };
+        enum class Fate : std::uint8_t { Written, Failed, Dropped, Refused };
         Fate fate = Fate::Written;
         QString reason;
     };

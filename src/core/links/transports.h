@@ -4,6 +4,7 @@
 
 #include "links/http_link.h"
 #include "links/network_link.h"
+#include "links/plugged_transport.h"
 #include "links/serial_link.h"
 #include "links/tcp_link.h"
 
@@ -24,6 +25,8 @@ public:
                 break;
             case TransportKind::Tcp:
                 return tcp;
+            case TransportKind::Site:
+                return site;
             case TransportKind::Http:
                 return http;
             case TransportKind::Https:
@@ -35,6 +38,9 @@ public:
     SerialLink serial;
     NetworkLink udp;
     TcpLink tcp;
+    // A keypad that is a desk of a site reaches the site's cameras through the site's broker,
+    // by the link the program plugs in.
+    PluggedTransport site{TransportKind::Site, QStringLiteral("not a desk of any site")};
     HttpLink http{TransportKind::Http};
     HttpLink https{TransportKind::Https};
 };

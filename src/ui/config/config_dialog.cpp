@@ -11,6 +11,7 @@
 #include "cameras/cameras_window.h"
 #include "codec/codec_table.h"
 #include "config/config_ids.h"
+#include "config/site_page.h"
 #include "links/serial_device_names.h"
 #include "protocol/frame_format.h"
 #include "station.h"
@@ -26,7 +27,8 @@ using K = ControlKind;
 // The dialog's template: every control at its place and size, in tab order. The serial device
 // row is not in the classic template; the "COM port" group and the one below it were moved down
 // to make room for it. The Cameras button is not in it either: it sits beside the example of the
-// device lists, the other way a camera is reached.
+// device lists, the other way a camera is reached; nor is the Site button, which opens the page
+// for a desk of a site, in the bottom row's gap.
 constexpr TemplateControl kTemplate[] = {
     {kSave, K::DefaultButton, "Save", 264, 177, 50, 14},
     {-1, K::GroupBox, "COM port", 7, 7, 99, 85},
@@ -69,6 +71,7 @@ constexpr TemplateControl kTemplate[] = {
     {kCameras, K::Button, "Cameras…", 311, 152, 50, 14},
     {kReset, K::Button, "Reset", 207, 177, 50, 14},
     {-1, K::Label, "Transparency Shift+ or Shift-", 15, 168, 95, 8},
+    {kSite, K::Button, "Site…", 174, 177, 30, 14},
 };
 
 constexpr int kWidthUnits = 376;
@@ -141,6 +144,10 @@ void ConfigDialog::BuildControls() {
             &ConfigDialog::OnReset);
     connect(FindControl<QPushButton>(*this, kCameras), &QPushButton::clicked, this,
             &ConfigDialog::OnCameras);
+    connect(FindControl<QPushButton>(*this, kSite), &QPushButton::clicked, this, [this] {
+        SitePage page(m_store, this);
+        page.exec();
+    });
     // Only the operator's own picks and typing count; filling the controls emits neither.
     connect(FindControl<QComboBox>(*this, kRateList), &QComboBox::activated, this,
             &ConfigDialog::OnRatePicked);

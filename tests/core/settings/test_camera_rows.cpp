@@ -75,6 +75,153 @@ CameraRow Named(CameraRow row, const QString& name, bool poll = true) {
     return row;
 }
 
+void AddWayRows() {
+    const std::optional<CameraRow> none;
+    QTest::newRow("visca over ip") << "visca-ip udp 10.0.0.12:52381"
+                                   << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
+    QTest::newRow("raw visca, spaces") << "  visca   udp 10.0.0.13:1259  "
+                                       << std::optional(Udp(Protocol::Visca, "10.0.0.13", 1259));
+    QTest::newRow("visca chain") << "visca serial address 3"
+                                 << std::optional(Serial(Protocol::Visca, 3));
+    QTest::newRow("pelco-d with address")
+        << "pelco-d udp 10.0.0.5:6000 address 9"
+        << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
+    QTest::newRow("pelco-p serial") << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
+    QTest::newRow("unknown protocol") << "sony udp 10.0.0.5:80" << none;
+    QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
+    QTest::newRow("udp without endpoint") << "visca udp" << none;
+    QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
+    QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
+    QTest::newRow("address too big") << "visca serial address 256" << none;
+    QTest::newRow("address not a number") << "visca serial address x" << none;
+    QTest::newRow("words after") << "visca serial address 2 fast" << none;
+    QTest::newRow("raw visca on tcp")
+        << "visca tcp 10.0.0.5:5678" << std::optional(Tcp("10.0.0.5", 5678));
+    QTest::newRow("raw visca on tcp with address")
+        << "visca tcp 10.0.0.5:5678 address 2" << std::optional(Tcp("10.0.0.5", 5678, 2));
+    QTest::newRow("visca over ip on tcp") << "visca-ip tcp 10.0.0.5:5678" << none;
+    QTest::newRow("pelco-d on tcp") << "pelco-d tcp 10.0.0.5:5678" << none;
+    QTest::newRow("pelco-p on tcp") << "pelco-p tcp 10.0.0.5:5678" << none;
+    QTest::newRow("tcp without endpoint") << "visca tcp" << none;
+    QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
+    QTest::newRow("empty") << "" << none;
+}
+
+void AddNameRows() {
+    const std::optional<CameraRow> none;
+    const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+    QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
+                                 << std::optional(Named(pulpit, "Pulpit left"));
+    // An INI reader drops the quotes of a value typed by hand: the words still make the name.
+    QTest::newRow("name without its quotes")
+        << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
+        << std::optional(Named(pulpit, "Pulpit left", false));
+    QTest::newRow("options in any order")
+        << "pelco-d serial poll off name Lectern address 4"
+        << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
+    QTest::newRow("a keyword as a quoted name")
+        << "visca serial address 2 name \"poll\""
+        << std::optional(Named(Serial(Protocol::Visca, 2), "poll"));
+    QTest::newRow("poll on") << "visca serial poll on" << std::optional(Serial(Protocol::Visca));
+    QTest::newRow("quote left open") << "visca serial name \"Pulpit left" << none;
+    QTest::newRow("quote inside a word") << "visca serial name Pul\"pit" << none;
+    QTest::newRow("quoted keyword") << "visca serial \"address\" 2" << none;
+    QTest::newRow("empty name") << "visca serial name \"\"" << none;
+    QTest::newRow("name missing") << "visca serial name" << none;
+    QTest::newRow("name too long")
+        << QStringLiteral("visca serial name %1").arg(QString(kLongestCameraName + 1, 'x')) << none;
+    QTest::newRow("name with a tab") << "visca serial name \"a\tb\"" << none;
+    QTest::newRow("name twice") << "visca serial name a name b" << none;
+    QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
+    QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
+    QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
+}
+
+void AddLiveProductionRows() {
+    const std::optional<CameraRow> none;
+    const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+    CameraRow on_air = pulpit;
+    on_air.tally = 0;
+    on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
+    on_air.preset_speed = 0x18;
+    QTest::newRow("tally, snapshot and preset speed")
+        << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
+           "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
+        << std::optional(on_air);
+    CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
+    pelco_tally.tally = 65534;
+    QTest::newRow("a pelco camera's tally")
+        << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
+    QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
+    QTest::newRow("tally below 0") << "visca serial tally -1" << none;
+    QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
+    QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
+    QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
+    QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
+    QTest::newRow("snapshot not on the web") << "visca serial snapshot file:///etc/passwd" << none;
+    QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
+    QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
+}
+
+// A VISCA camera's numbering of its presets and its top tilt step; a TCP camera by its name.
+void AddViscaOptionRows() {
+    const std::optional<CameraRow> none;
+    CameraRow ptzoptics = Tcp("ptz-east.local", 5678, 1);
+    ptzoptics.visca_preset_memory_of_1 = 1;
+    ptzoptics.visca_tilt_top = 0x18;
+    QTest::newRow("presets N, tilt-top 0x18, a host name on tcp")
+        << "visca tcp ptz-east.local:5678 address 1 presets N tilt-top 0x18"
+        << std::optional(ptzoptics);
+    CameraRow sony = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+    sony.visca_tilt_top = 0x17;
+    QTest::newRow("presets N-1, tilt-top 23")
+        << "visca-ip udp 10.0.0.12:52381 presets N-1 tilt-top 23" << std::optional(sony);
+    QTest::newRow("presets other") << "visca serial presets N+1" << none;
+    QTest::newRow("tilt-top not a head's") << "visca serial tilt-top 0x15" << none;
+    QTest::newRow("pelco has no presets option") << "pelco-d serial presets N" << none;
+    QTest::newRow("pelco has no tilt-top") << "pelco-d serial tilt-top 0x18" << none;
+    QTest::newRow("host name on udp") << "visca udp camera.local:1259" << none;
+}
+
+void AddOnvifRows() {
+    const std::optional<CameraRow> none;
+    // ONVIF: the device service's URL, its user, and what the camera needs besides.
+    QTest::newRow("onvif") << "onvif http://10.0.0.20 user operator"
+                           << std::optional(
+                                  Onvif(TransportKind::Http, "10.0.0.20", 0, "", "operator"));
+    QTest::newRow("onvif with port, path, profile, name")
+        << "onvif http://cam21.local:8080/onvif/device_service user ptz profile Profile_2 "
+           "name \"Lobby dome\""
+        << std::optional(Named(Onvif(TransportKind::Http, "cam21.local", 8080,
+                                     "/onvif/device_service", "ptz", "Profile_2"),
+                               "Lobby dome"));
+    QTest::newRow("onvif https with a pin")
+        << QStringLiteral("onvif https://10.0.0.21:8443 user ptz pin %1")
+               .arg(QString::fromLatin1(kPin).toLower())
+        << std::optional(Onvif(TransportKind::Https, "10.0.0.21", 8443, "", "ptz", "", kPin));
+    QTest::newRow("onvif quoted user, poll off")
+        << "onvif http://10.0.0.20/ user \"night shift\" poll off"
+        << std::optional(
+               Named(Onvif(TransportKind::Http, "10.0.0.20", 0, "", "night shift"), {}, false));
+    QTest::newRow("onvif without a login")
+        << "onvif http://10.0.0.20"
+        << std::optional(Onvif(TransportKind::Http, "10.0.0.20", 0, "", ""));
+    QTest::newRow("onvif without its url") << "onvif udp 10.0.0.5:80 user u" << none;
+    QTest::newRow("onvif on another scheme") << "onvif ftp://10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a password in the url")
+        << "onvif http://u:secret@10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a query") << "onvif http://10.0.0.20/?a=1 user u" << none;
+    QTest::newRow("onvif port 0") << "onvif http://10.0.0.20:0 user u" << none;
+    QTest::newRow("onvif pin on http")
+        << QStringLiteral("onvif http://10.0.0.20 user u pin %1").arg(QLatin1String(kPin)) << none;
+    QTest::newRow("onvif pin not a fingerprint")
+        << "onvif https://10.0.0.20 user u pin SHA256:AB:CD" << none;
+    QTest::newRow("onvif with an address") << "onvif http://10.0.0.20 user u address 2" << none;
+    QTest::newRow("onvif with visca presets") << "onvif http://10.0.0.20 user u presets N" << none;
+    QTest::newRow("user on a visca row") << "visca serial user u" << none;
+    QTest::newRow("pelco over http") << "pelco-d http 10.0.0.5:80" << none;
+}
+
 }  // namespace
 
 class TestCameraRows : public QObject {
@@ -85,127 +232,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<CameraRow>>("row");
         const std::optional<CameraRow> none;
-        QTest::newRow("visca over ip")
-            << "visca-ip udp 10.0.0.12:52381"
-            << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
-        QTest::newRow("raw visca, spaces")
-            << "  visca   udp 10.0.0.13:1259  "
-            << std::optional(Udp(Protocol::Visca, "10.0.0.13", 1259));
-        QTest::newRow("visca chain")
-            << "visca serial address 3" << std::optional(Serial(Protocol::Visca, 3));
-        QTest::newRow("pelco-d with address")
-            << "pelco-d udp 10.0.0.5:6000 address 9"
-            << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
-        QTest::newRow("pelco-p serial")
-            << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
-        QTest::newRow("unknown protocol") << "sony udp 10.0.0.5:80" << none;
-        QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
-        QTest::newRow("udp without endpoint") << "visca udp" << none;
-        QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
-        QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
-        QTest::newRow("host name") << "visca udp camera.local:1259" << none;
-        QTest::newRow("address too big") << "visca serial address 256" << none;
-        QTest::newRow("address not a number") << "visca serial address x" << none;
-        QTest::newRow("words after") << "visca serial address 2 fast" << none;
-        QTest::newRow("raw visca on tcp")
-            << "visca tcp 10.0.0.5:5678" << std::optional(Tcp("10.0.0.5", 5678));
-        QTest::newRow("raw visca on tcp with address")
-            << "visca tcp 10.0.0.5:5678 address 2" << std::optional(Tcp("10.0.0.5", 5678, 2));
-        QTest::newRow("visca over ip on tcp") << "visca-ip tcp 10.0.0.5:5678" << none;
-        QTest::newRow("pelco-d on tcp") << "pelco-d tcp 10.0.0.5:5678" << none;
-        QTest::newRow("pelco-p on tcp") << "pelco-p tcp 10.0.0.5:5678" << none;
-        QTest::newRow("tcp without endpoint") << "visca tcp" << none;
-        QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
-        QTest::newRow("empty") << "" << none;
-
-        const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
-        QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
-                                     << std::optional(Named(pulpit, "Pulpit left"));
-        // An INI reader drops the quotes of a value typed by hand: the words still make the name.
-        QTest::newRow("name without its quotes")
-            << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
-            << std::optional(Named(pulpit, "Pulpit left", false));
-        QTest::newRow("options in any order")
-            << "pelco-d serial poll off name Lectern address 4"
-            << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
-        QTest::newRow("a keyword as a quoted name")
-            << "visca serial address 2 name \"poll\""
-            << std::optional(Named(Serial(Protocol::Visca, 2), "poll"));
-        QTest::newRow("poll on") << "visca serial poll on"
-                                 << std::optional(Serial(Protocol::Visca));
-        QTest::newRow("quote left open") << "visca serial name \"Pulpit left" << none;
-        QTest::newRow("quote inside a word") << "visca serial name Pul\"pit" << none;
-        QTest::newRow("quoted keyword") << "visca serial \"address\" 2" << none;
-        QTest::newRow("empty name") << "visca serial name \"\"" << none;
-        QTest::newRow("name missing") << "visca serial name" << none;
-        QTest::newRow("name too long")
-            << QStringLiteral("visca serial name %1").arg(QString(kLongestCameraName + 1, 'x'))
-            << none;
-        QTest::newRow("name with a tab") << "visca serial name \"a\tb\"" << none;
-        QTest::newRow("name twice") << "visca serial name a name b" << none;
-        QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
-        QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
-        QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
-
-        CameraRow on_air = pulpit;
-        on_air.tally = 0;
-        on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
-        on_air.preset_speed = 0x18;
-        QTest::newRow("tally, snapshot and preset speed")
-            << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
-               "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
-            << std::optional(on_air);
-        CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
-        pelco_tally.tally = 65534;
-        QTest::newRow("a pelco camera's tally")
-            << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
-        QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
-        QTest::newRow("tally below 0") << "visca serial tally -1" << none;
-        QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
-        QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
-        QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
-        QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
-        QTest::newRow("snapshot not on the web")
-            << "visca serial snapshot file:///etc/passwd" << none;
-        QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
-        QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
-        // ONVIF: the device service's URL, its user, and what the camera needs besides.
-        QTest::newRow("onvif") << "onvif http://10.0.0.20 user operator"
-                               << std::optional(
-                                      Onvif(TransportKind::Http, "10.0.0.20", 0, "", "operator"));
-        QTest::newRow("onvif with port, path, profile, name")
-            << "onvif http://cam21.local:8080/onvif/device_service user ptz profile Profile_2 "
-               "name \"Lobby dome\""
-            << std::optional(Named(Onvif(TransportKind::Http, "cam21.local", 8080,
-                                         "/onvif/device_service", "ptz", "Profile_2"),
-                                   "Lobby dome"));
-        QTest::newRow("onvif https with a pin")
-            << QStringLiteral("onvif https://10.0.0.21:8443 user ptz pin %1")
-                   .arg(QString::fromLatin1(kPin).toLower())
-            << std::optional(Onvif(TransportKind::Https, "10.0.0.21", 8443, "", "ptz", "", kPin));
-        QTest::newRow("onvif quoted user, poll off")
-            << "onvif http://10.0.0.20/ user \"night shift\" poll off"
-            << std::optional(
-                   Named(Onvif(TransportKind::Http, "10.0.0.20", 0, "", "night shift"), {}, false));
-        QTest::newRow("onvif without a login")
-            << "onvif http://10.0.0.20"
-            << std::optional(Onvif(TransportKind::Http, "10.0.0.20", 0, "", ""));
-        QTest::newRow("onvif without its url") << "onvif udp 10.0.0.5:80 user u" << none;
-        QTest::newRow("onvif on another scheme") << "onvif ftp://10.0.0.20 user u" << none;
-        QTest::newRow("onvif with a password in the url")
-            << "onvif http://u:secret@10.0.0.20 user u" << none;
-        QTest::newRow("onvif with a query") << "onvif http://10.0.0.20/?a=1 user u" << none;
-        QTest::newRow("onvif port 0") << "onvif http://10.0.0.20:0 user u" << none;
-        QTest::newRow("onvif pin on http")
-            << QStringLiteral("onvif http://10.0.0.20 user u pin %1").arg(QLatin1String(kPin))
-            << none;
-        QTest::newRow("onvif pin not a fingerprint")
-            << "onvif https://10.0.0.20 user u pin SHA256:AB:CD" << none;
-        QTest::newRow("onvif with an address") << "onvif http://10.0.0.20 user u address 2" << none;
-        QTest::newRow("onvif with visca presets")
-            << "onvif http://10.0.0.20 user u presets N" << none;
-        QTest::newRow("user on a visca row") << "visca serial user u" << none;
-        QTest::newRow("pelco over http") << "pelco-d http 10.0.0.5:80" << none;
+        AddWayRows();
+        AddNameRows();
+        AddLiveProductionRows();
+        AddViscaOptionRows();
+        AddOnvifRows();
     }
     void rows_as_typed() {
         QFETCH(QString, text);
@@ -238,6 +269,11 @@ private slots:
                    "onvif https://10.0.0.21:8443/onvif/dev user \"night shift\" profile "
                    "\"pin\" pin %1 name Lobby poll off")
                    .arg(QLatin1String(kPin));
+        CameraRow ptzoptics = Tcp("ptz-east.local", 5678, 1);
+        ptzoptics.visca_preset_memory_of_1 = 1;
+        ptzoptics.visca_tilt_top = 0x18;
+        QTest::newRow("presets and top tilt")
+            << ptzoptics << "visca tcp ptz-east.local:5678 address 1 presets N tilt-top 0x18";
     }
     void rows_as_written() {
         QFETCH(CameraRow, row);
@@ -278,6 +314,41 @@ private slots:
         Settings reloaded;
         SettingsStore(path).LoadSettings(reloaded);
         QCOMPARE(reloaded.CameraRows, rows);
+    }
+
+    // A row typed by hand keeps its own quotes, commas and comments: the words after a quoted
+    // name are read, and a later write of anything else keeps the row reading the same (QSettings
+    // on its own reads `name "Pulpit left" poll off` as the name "Pulpit leftpoll off" and
+    // writes that back).
+    void rows_typed_with_quotes_read_as_typed_and_survive_a_write() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "[Cameras]\n13=visca-ip udp 127.0.0.1:52381 name \"Pulpit left\" poll off\n"
+                "14=visca udp 127.0.0.1:1259 address 1 name \"Choir, east\" poll off   ; choir\n"
+                "15=\"visca serial address 2\"\n"
+                "16=visca-ip udp 127.0.0.1:52382 name Nave, west\n");
+        }
+        const std::map<int, CameraRow> typed{
+            {13, Named(Udp(Protocol::ViscaOverIp, "127.0.0.1", 52381), "Pulpit left", false)},
+            {14, Named(Udp(Protocol::Visca, "127.0.0.1", 1259, 1), "Choir, east", false)},
+            {15, Serial(Protocol::Visca, 2)},
+            {16, Named(Udp(Protocol::ViscaOverIp, "127.0.0.1", 52382), "Nave, west")},
+        };
+        {
+            SettingsStore store(path);
+            Settings settings;
+            store.LoadSettings(settings);
+            QCOMPARE(settings.CameraRows, typed);
+            QVERIFY(!store.WriteHue(7));
+            QVERIFY(!store.SaveCameraRows(typed));
+        }
+        Settings reloaded;
+        SettingsStore(path).LoadSettings(reloaded);
+        QCOMPARE(reloaded.CameraRows, typed);
     }
 
     // Rows are read from the store; one that cannot be read is named and left as typed.

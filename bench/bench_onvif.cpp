@@ -191,6 +191,71 @@ void PrintLine(const char* name, const std::vector<std::chrono::nanoseconds>& sa
         s.median_us, s.p90_us, s.p99_us, s.max_us, samples.size(), lost);
 }
 
+// The first press connects (the clock, the services, the profile, the ranges, the presets),
+// on the window's thread: not timed, and not waited on by the watch.
+bool ConnectWithFirstPress(Station& station, IconButton* left, Exchanges& exchanges) {
+    QTest::mousePress(left, Qt::LeftButton);
+    SpinUntil([&] { return exchanges.moves > 0; });
+    QTest::mouseRelease(left, Qt::LeftButton);
+    SpinUntil([&] { return exchanges.stops > 0 && !station.Ledger().IsMoving(kOnvifCamera); });
+    if (exchanges.move_body.isEmpty() || exchanges.stop_body.isEmpty()) {
+        std::fprintf(stderr, "the camera did not take the first press (%d exchanges)\n",
+                     exchanges.count);
+        return false;
+    }
+    return true;
+}
+
+// The timed rounds, the keypad's press and release and the bare POSTs in turn; 0, or 1 when the
+// camera's answers did not come back.
+int TimedRounds(Station& station, IconButton* left, const RequestWatch& watch, Exchanges& exchanges,
+                std::uint16_t port) {
+    Samples samples;
+    QNetworkAccessManager bare;
+    const QUrl ptz(QStringLiteral("http://127.0.0.1:%1/onvif/ptz_service").arg(port));
+    std::vector<std::chrono::nanoseconds> warm;
+    BarePost(bare, ptz, exchanges.stop_body, kStop, watch, warm);
+    for (int round = 0; round < kRounds && samples.lost < kGiveUp; ++round) {
+        Press(station, left, watch, exchanges, samples);
+        if (!BarePost(bare, ptz, exchanges.move_body, kMove, watch, samples.bare_move) ||
+            !BarePost(bare, ptz, exchanges.stop_body, kStop, watch, samples.bare_stop)) {
+            ++samples.lost;
+        }
+    }
+    if (samples.lost >= kGiveUp) {
+        std::fprintf(stderr, "the camera's answers did not come back\n");
+        return 1;
+    }
+
+    std::printf("synthesized Qt press on Left (QTest, no X server), ONVIF over HTTP, %d rounds:\n",
+                kRounds);
+    PrintLine("press to ContinuousMove at the camera", samples.press, samples.lost);
+    PrintLine("release to Stop at the camera", samples.release, samples.lost);
+    PrintLine("the press's own handling (mousePress returns)", samples.press_call);
+    PrintLine("bare QNAM POST of the move's body", samples.bare_move);
+    PrintLine("bare QNAM POST of the stop's body", samples.bare_stop);
+    std::printf("  medians over the bare POST: press %.2f, release %.2f\n",
+                Summarise(samples.press).median_us / Summarise(samples.bare_move).median_us,
+                Summarise(samples.release).median_us / Summarise(samples.bare_stop).median_us);
+
+    return 0;
+}
+
+// Renewals while held: the window's thread is never held up by them.
+void RenewalsWhileHeld(Station& station, IconButton* left, Exchanges& exchanges) {
+    const double idle_late = LongestLateMs(kHeld);
+    const int moves = exchanges.moves;
+    QTest::mousePress(left, Qt::LeftButton);
+    const double held_late = LongestLateMs(kHeld);
+    const int renewals = exchanges.moves - moves - 1;
+    QTest::mouseRelease(left, Qt::LeftButton);
+    SpinUntil([&] { return !station.Ledger().IsMoving(kOnvifCamera); });
+    std::printf(
+        "the window's thread, a 1 ms timer's longest lateness over %lld s: nothing held %.2f ms, "
+        "a key held (%d renewals) %.2f ms\n",
+        static_cast<long long>(kHeld.count()), idle_late, renewals, held_late);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -232,56 +297,13 @@ int main(int argc, char* argv[]) {
     const RequestWatch watch(port, {"ContinuousMove", "tptz:Stop"});
     station.SelectDevice(kOnvifCamera);
 
-    // The first press connects (the clock, the services, the profile, the ranges, the presets),
-    // on the window's thread: not timed, and not waited on by the watch, which holds that thread.
-    QTest::mousePress(left, Qt::LeftButton);
-    SpinUntil([&] { return exchanges.moves > 0; });
-    QTest::mouseRelease(left, Qt::LeftButton);
-    SpinUntil([&] { return exchanges.stops > 0 && !station.Ledger().IsMoving(kOnvifCamera); });
-    Samples samples;
-    if (exchanges.move_body.isEmpty() || exchanges.stop_body.isEmpty()) {
-        std::fprintf(stderr, "the camera did not take the first press (%d exchanges)\n",
-                     exchanges.count);
+    if (!ConnectWithFirstPress(station, left, exchanges)) {
         return 1;
     }
-    QNetworkAccessManager bare;
-    const QUrl ptz(QStringLiteral("http://127.0.0.1:%1/onvif/ptz_service").arg(port));
-    std::vector<std::chrono::nanoseconds> warm;
-    BarePost(bare, ptz, exchanges.stop_body, kStop, watch, warm);
-    for (int round = 0; round < kRounds && samples.lost < kGiveUp; ++round) {
-        Press(station, left, watch, exchanges, samples);
-        if (!BarePost(bare, ptz, exchanges.move_body, kMove, watch, samples.bare_move) ||
-            !BarePost(bare, ptz, exchanges.stop_body, kStop, watch, samples.bare_stop)) {
-            ++samples.lost;
-        }
+    const int timed = TimedRounds(station, left, watch, exchanges, port);
+    if (timed != 0) {
+        return timed;
     }
-    if (samples.lost >= kGiveUp) {
-        std::fprintf(stderr, "the camera's answers did not come back\n");
-        return 1;
-    }
-
-    std::printf("synthesized Qt press on Left (QTest, no X server), ONVIF over HTTP, %d rounds:\n",
-                kRounds);
-    PrintLine("press to ContinuousMove at the camera", samples.press, samples.lost);
-    PrintLine("release to Stop at the camera", samples.release, samples.lost);
-    PrintLine("the press's own handling (mousePress returns)", samples.press_call);
-    PrintLine("bare QNAM POST of the move's body", samples.bare_move);
-    PrintLine("bare QNAM POST of the stop's body", samples.bare_stop);
-    std::printf("  medians over the bare POST: press %.2f, release %.2f\n",
-                Summarise(samples.press).median_us / Summarise(samples.bare_move).median_us,
-                Summarise(samples.release).median_us / Summarise(samples.bare_stop).median_us);
-
-    // Renewals while held: the window's thread is never held up by them.
-    const double idle_late = LongestLateMs(kHeld);
-    const int moves = exchanges.moves;
-    QTest::mousePress(left, Qt::LeftButton);
-    const double held_late = LongestLateMs(kHeld);
-    const int renewals = exchanges.moves - moves - 1;
-    QTest::mouseRelease(left, Qt::LeftButton);
-    SpinUntil([&] { return !station.Ledger().IsMoving(kOnvifCamera); });
-    std::printf(
-        "the window's thread, a 1 ms timer's longest lateness over %lld s: nothing held %.2f ms, "
-        "a key held (%d renewals) %.2f ms\n",
-        static_cast<long long>(kHeld.count()), idle_late, renewals, held_late);
+    RenewalsWhileHeld(station, left, exchanges);
     return 0;
 }

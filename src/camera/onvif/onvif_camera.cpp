@@ -75,11 +75,11 @@ QDateTime OnvifCamera::Clock() const {
 }
 
 CameraReply OnvifCamera::Answer(const XmlElement& operation, const QUrl& base) {
-    const CameraReply reply = operation.ns == kDevice    ? Device(operation, base)
-                              : operation.ns == kMedia   ? Media(operation, base)
-                              : operation.ns == kPtz     ? Ptz(operation)
-                              : operation.ns == kImaging ? Imaging(operation)
-                                                         : NotSupported(operation.name);
+    CameraReply reply = operation.ns == kDevice    ? Device(operation, base)
+                        : operation.ns == kMedia   ? Media(operation, base)
+                        : operation.ns == kPtz     ? Ptz(operation)
+                        : operation.ns == kImaging ? Imaging(operation)
+                                                   : NotSupported(operation.name);
     emit Answered(operation.name);
     return reply;
 }

@@ -70,15 +70,15 @@ public:
     // command) and ends it with one result, through done, never from inside the call. A session
     // that holds a drive keeps it up itself (ONVIF renews its move) until the next command. The
     // others never get a command: the codec encodes their frames.
-    virtual void CarryThrough(RequestCarrier /*carrier*/) {}
+    virtual void CarryThrough(const RequestCarrier& /*carrier*/) {}
     virtual void Carry(const CameraCommand& /*command*/,
-                       std::function<void(const ExchangeResult&)> done) {
+                       const std::function<void(const ExchangeResult&)>& done) {
         done(ExchangeResult::Refused(QStringLiteral("the protocol carries frames, not commands")));
     }
     // The camera's login from now on (a password read only now), for what the session sends next.
     virtual void UseAccess(const CameraAccess& /*access*/) {}
     // Asks the camera where it points; told only when it answered.
-    virtual void AskPosition(std::function<void(const CameraPosition&)> /*told*/) {}
+    virtual void AskPosition(const std::function<void(const CameraPosition&)>& /*told*/) {}
     // Why this camera lacks the command, as far as the session has learnt it (an AUX the camera
     // does not list); nothing when it may have it.
     virtual std::optional<QString> Lacks(const CameraCommand& /*command*/) const {

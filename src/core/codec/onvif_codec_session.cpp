@@ -91,7 +91,7 @@ OnvifCodecSession::~OnvifCodecSession() {
 }
 
 void OnvifCodecSession::Carry(const CameraCommand& command,
-                              std::function<void(const ExchangeResult&)> done) {
+                              const std::function<void(const ExchangeResult&)>& done) {
     if (const std::optional<QString> lacking = GetCodec().Lacks(command)) {
         done(ExchangeResult::Refused(*lacking));
         return;
@@ -104,13 +104,12 @@ void OnvifCodecSession::UseAccess(const CameraAccess& access) {
     m_session->UseCredentials({access.user, access.password});
 }
 
-void OnvifCodecSession::AskPosition(std::function<void(const CameraPosition&)> told) {
-    m_session->AskPosition(
-        [told = std::move(told)](const ExchangeResult& result, const OnvifPosition& position) {
-            if (result.IsDone()) {
-                told(position.AsCameraPosition());
-            }
-        });
+void OnvifCodecSession::AskPosition(const std::function<void(const CameraPosition&)>& told) {
+    m_session->AskPosition([told](const ExchangeResult& result, const OnvifPosition& position) {
+        if (result.IsDone()) {
+            told(position.AsCameraPosition());
+        }
+    });
 }
 
 std::optional<QString> OnvifCodecSession::Lacks(const CameraCommand& command) const {

@@ -17,11 +17,11 @@ public:
     OnvifCodecSession(const Codec& codec, const Route& route, const CameraAccess& access);
     ~OnvifCodecSession() override;
 
-    void CarryThrough(RequestCarrier carrier) override { m_carrier = std::move(carrier); }
+    void CarryThrough(const RequestCarrier& carrier) override { m_carrier = carrier; }
     void Carry(const CameraCommand& command,
-               std::function<void(const ExchangeResult&)> done) override;
+               const std::function<void(const ExchangeResult&)>& done) override;
     void UseAccess(const CameraAccess& access) override;
-    void AskPosition(std::function<void(const CameraPosition&)> told) override;
+    void AskPosition(const std::function<void(const CameraPosition&)>& told) override;
     std::optional<QString> Lacks(const CameraCommand& command) const override;
 
     const OnvifSession& Session() const { return *m_session; }

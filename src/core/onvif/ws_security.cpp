@@ -54,9 +54,9 @@ void WriteSecurityHeader(QXmlStreamWriter& writer, const UsernameToken& token) {
 }
 
 QByteArray MaskedTokens(const QByteArray& envelope) {
-    static const QRegularExpression kSecret(
+    static const QRegularExpression secret(
         QStringLiteral("(<(?:[A-Za-z_][\\w.-]*:)?(Password|Nonce)\\b[^>]*>)[^<]*(</)"));
     QString text = QString::fromUtf8(envelope);
-    text.replace(kSecret, QStringLiteral("\\1****\\3"));
+    text.replace(secret, QStringLiteral("\\1****\\3"));
     return text.toUtf8();
 }

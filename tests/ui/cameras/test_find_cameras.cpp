@@ -2,6 +2,7 @@
 // with_loopback_multicast.sh): the virtual camera's WS-Discovery responder is listed once, and one
 // click on its "Add" makes it an ONVIF row at its device service, named as it names itself.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>

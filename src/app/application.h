@@ -8,13 +8,13 @@
 #include <QObject>
 
 #include "exit_signals.h"
-#include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "site_desk.h"
 #include "station.h"
 #include "tally/tally_listener.h"
+#include "timing/pause.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 

@@ -92,6 +92,12 @@ public:
             kWaitMs);
         return answered;
     }
+    // Whether the record beside the settings lists a camera that moves: it is written on a
+    // thread of its own a moment after the motion went out.
+    bool RecordsMotion() const {
+        QFile record(QDir(m_folder).filePath(QStringLiteral("Talvero-moving.json")));
+        return record.open(QIODevice::ReadOnly) && record.readAll().contains("\"camera\":1");
+    }
     void Kill() {
         m_process.kill();
         m_process.waitForFinished(kWaitMs);
@@ -133,6 +139,7 @@ private slots:
             KeypadProgram keypad(home.path(), camera_port, FreeTcpPort());
             // Pressed until the camera turns: the keypad opens its links after its first paint.
             QVERIFY(QTest::qWaitFor([&] { return keypad.PressLeft() && camera_moves(); }, kWaitMs));
+            QTRY_VERIFY_WITH_TIMEOUT(keypad.RecordsMotion(), kWaitMs);
             keypad.Kill();
         }
         // Nothing stops a one-way camera from a dead process.

@@ -28,7 +28,7 @@
 #include "keypad/keypad_ids.h"
 #include "monitor/traffic_cell_delegate.h"
 #include "monitor/traffic_monitor_window.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"

@@ -15,7 +15,7 @@
 #include <QCoreApplication>
 
 #include "operator_messages.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "settings/inet_address.h"
 #include "station.h"
 

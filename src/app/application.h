@@ -9,13 +9,13 @@
 
 #include "exit_signals.h"
 #include "keychain_credentials.h"
-#include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "site_desk.h"
 #include "station.h"
 #include "tally/tally_listener.h"
+#include "timing/pause.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 

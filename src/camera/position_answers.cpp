@@ -6,7 +6,7 @@
 #include "codec/pelco_position.h"
 #include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
-#include "protocol/pelco_p.h"
+#include "pelco/pelco_p.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "links/serial_write.h"
 #include "links/transport_table.h"
 #include "log_categories.h"
-#include "protocol/command_motion.h"
-#include "protocol/frame_description.h"
+#include "pelco/command_motion.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 #include "wire/wire_log.h"
 
 namespace {
@@ -582,9 +582,8 @@ void Station::TellOwedStops() {
     }
 }
 
-void Station::PaceCameraAnswers(
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
-    std::function<std::chrono::steady_clock::time_point()> now) {
+void Station::PaceCameraAnswers(Scheduler after,
+                                std::function<std::chrono::steady_clock::time_point()> now) {
     if (!after) {
         after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
             QTimer::singleShot(wait, &m_links.udp, std::move(work));

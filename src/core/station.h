@@ -23,14 +23,15 @@
 #include "on_air_guard.h"
 #include "operator_messages.h"
 #include "position/camera_positions.h"
-#include "protocol/frame_relay.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/pause.h"
+#include "reception/frame_relay.h"
+#include "reception/incoming_frames.h"
 #include "settings/camera_credentials.h"
 #include "settings/on_air_settings.h"
 #include "settings/settings.h"
 #include "station_change.h"
 #include "tally/camera_tallies.h"
+#include "timing/pause.h"
+#include "timing/scheduler.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -171,9 +172,8 @@ public:
     // one before (camera_exchanges.h), and stops not taken go again; after runs work later from
     // the window's loop (a timer on it when not given), on the clock now gives (the steady
     // clock when not given). Tools that send and leave do without.
-    void PaceCameraAnswers(
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {},
-        std::function<std::chrono::steady_clock::time_point()> now = {});
+    void PaceCameraAnswers(Scheduler after = {},
+                           std::function<std::chrono::steady_clock::time_point()> now = {});
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
@@ -336,7 +336,7 @@ private:
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;
     std::optional<std::map<int, CameraRow>> m_site_cameras;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    Scheduler m_after;
     CameraExchanges m_exchanges;
     MotionLedger m_ledger;
     std::unique_ptr<MotionRecord> m_record;

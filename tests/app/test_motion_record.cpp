@@ -50,6 +50,7 @@ private slots:
             // Pressed until the camera turns: the keypad opens its links after its first paint.
             QVERIFY(QTest::qWaitFor([&] { return keypad.Press(1, "left") && camera_moves(); },
                                     kWaitMs));
+            QTRY_VERIFY_WITH_TIMEOUT(keypad.RecordsMotion(1), kWaitMs);
             keypad.Kill();
         }
         // Nothing stops a one-way camera from a dead process.

@@ -89,6 +89,13 @@ public:
             },
             kWaitMs);
     }
+    // Whether the record beside the settings lists the camera as moving: it is written on a
+    // thread of its own a moment after the motion went out.
+    bool RecordsMotion(int camera) const {
+        QFile record(QDir(m_folder).filePath(QStringLiteral("Talvero-moving.json")));
+        return record.open(QIODevice::ReadOnly) &&
+               record.readAll().contains(QByteArray("\"camera\":") + QByteArray::number(camera));
+    }
     // Killed without a word (SIGKILL), as a crash or the power gone.
     void Kill() {
         if (m_process.state() != QProcess::NotRunning) {

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 using namespace std::chrono_literals;
 

@@ -12,6 +12,7 @@
 #include "exchange/camera_conversation.h"
 #include "exchange/exchange_result.h"
 #include "links/transport.h"
+#include "timing/scheduler.h"
 #include "wire/wire_event.h"
 
 // Every message to a camera goes through here, and ends with a result: for a camera that answers
@@ -76,8 +77,7 @@ public:
     // Runs work later from the window's loop, on the clock given (the steady clock when none).
     // Until given, nothing is paced (a tool that sends and leaves) and every message ends when
     // its link carried it.
-    void PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
-                  std::function<Clock::time_point()> now = {}) {
+    void PaceWith(Scheduler after, std::function<Clock::time_point()> now = {}) {
         m_after = std::move(after);
         if (now) {
             m_hooks.now = std::move(now);
@@ -171,7 +171,7 @@ private:
 
     Hooks m_hooks;
     const WireTap& m_tap;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    Scheduler m_after;
     std::map<Route, Conversation> m_talks;
     // Messages waiting in a transport's queue for a camera that never answers: their result is
     // the transport's delivery.

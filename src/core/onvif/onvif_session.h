@@ -18,6 +18,7 @@
 #include "onvif/ptz_spaces.h"
 #include "onvif/service_addresses.h"
 #include "onvif/ws_security.h"
+#include "timing/scheduler.h"
 
 struct XmlElement;
 
@@ -59,7 +60,7 @@ public:
     struct Hooks {
         OnvifPost post;
         // Runs the work after the time, from the event loop.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+        Scheduler after;
         // The local clock, in UTC.
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
         // A fresh nonce's raw bytes for each token.

@@ -8,7 +8,7 @@
 #include <span>
 #include <tuple>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // The protocols the program speaks. Pelco-D and Pelco-P are also the settings' protocol index of
 // the links (0 and 1); VISCA is chosen per camera. VISCA over IP is VISCA in a header with a

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 
 QString DirectionWord(const WireEvent& event) {
     if (event.exchange) {

@@ -5,8 +5,8 @@
 #include <QColor>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 #include "wire/wire_line.h"
 
 TrafficTableModel::TrafficTableModel(TrafficLog& log, QObject* parent)

@@ -31,7 +31,7 @@
 #include "monitor/traffic_monitor_window.h"
 #include "onvif/onvif_requests.h"
 #include "onvif/soap_envelope.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"

@@ -331,7 +331,7 @@ void Station::SelectNextDevice(int step) {
 
 void Station::UseSettings(const Settings& next) {
     settings = next;
-    DeriveWorkingCopies(settings);
+    dialog_fields.reset();
     ApplySavedSettings();
     WatchCurrentCamera();
 }

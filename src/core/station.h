@@ -26,6 +26,7 @@
 #include "reception/frame_relay.h"
 #include "reception/incoming_frames.h"
 #include "settings/camera_credentials.h"
+#include "settings/dialog_fields.h"
 #include "settings/on_air_settings.h"
 #include "settings/settings.h"
 #include "station_change.h"
@@ -58,6 +59,9 @@ public:
 
     // The settings record, edited in place by the configuration dialog.
     Settings settings;
+    // The dialog's own forms left by a rate pick or COM port typing without a Save; none once
+    // settings are put to use (the dialog then shows them as stored).
+    std::optional<DialogFields> dialog_fields;
     // What the keypad and the extended window have picked.
     KeypadState keypad;
     // The opacity the keypad had when it closed, stored for the next start.

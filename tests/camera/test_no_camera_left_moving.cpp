@@ -58,7 +58,6 @@ struct Desk {
             settings.StringNum.fill(QString());
             settings.StringNum[0] = QStringLiteral("1-64");
         }
-        DeriveWorkingCopies(settings);
         station.ApplySavedSettings();
         keypad = std::make_unique<KeypadWindow>(station, store);
         keyboard.Watch(*keypad);

@@ -30,10 +30,10 @@
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "loopback_port.h"
-#include "protocol/pause.h"
 #include "settings/settings_store.h"
 #include "site_desk.h"
 #include "stamped_receive.h"
+#include "timing/pause.h"
 #include "widgets/icon_button.h"
 
 namespace {

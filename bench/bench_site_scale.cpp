@@ -38,8 +38,8 @@
 #include "bench_stats.h"
 #include "bench_support.h"
 #include "desk_link.h"
-#include "protocol/pause.h"
 #include "stamped_receive.h"
+#include "timing/pause.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
-Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
+Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust,
+                         CameraCredentials* credentials)
     : m_store(store) {
     // Left by keypads that were killed: no one else removes them.
     RemoveStalePrivateCopyFolders();
@@ -56,6 +57,11 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
         }
     }
     m_station.PaceCameraAnswers();
+    if (credentials != nullptr) {
+        m_station.UseCredentials(credentials);
+    } else {
+        UseSecretStore(loaded);
+    }
     // Before anything can move: what a past run left moving is owed its stop, which goes first
     // when the keypad opens its links.
     m_station.RecordMotionIn(MotionRecordPath(m_store));
@@ -69,6 +75,20 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
         }
         QCoreApplication::exit(0);
     });
+}
+
+void Application::UseSecretStore(const Settings& loaded) {
+    // The file's passwords at once, the secret store's once it has answered.
+    m_station.UseCredentials(&m_credentials);
+    std::vector<int> logging_in;
+    for (const auto& [camera, row] : loaded.CameraRows) {
+        if (!row.user.isEmpty()) {
+            logging_in.push_back(camera);
+        }
+    }
+    m_credentials.Start(
+        logging_in, [this] { m_station.UseCredentials(&m_credentials); },
+        [this](const QString& problem) { m_messages.Show(Message::SettingsNotWritten, problem); });
 }
 
 int Application::Run() {

@@ -9,15 +9,16 @@
 
 #include "exit_signals.h"
 #include "input/assigned_keys.h"
+#include "keychain_credentials.h"
 #include "presets/preset_picture_taker.h"
 #include "presets/preset_pictures.h"
-#include "protocol/pause.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "site_desk.h"
 #include "station.h"
 #include "tally/tally_listener.h"
+#include "timing/pause.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 
@@ -35,8 +36,11 @@ class Application final : public QObject {
     Q_OBJECT
 
 public:
-    // adjust, when given, changes the loaded settings before anything uses them.
-    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {});
+    // adjust, when given, changes the loaded settings before anything uses them; credentials,
+    // when given, keep the cameras' passwords instead of the desktop's secret store (the demo's
+    // own).
+    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {},
+                         CameraCredentials* credentials = nullptr);
 
     // Runs the keypad; returns when it has closed and "Hue" is written.
     int Run();
@@ -65,8 +69,12 @@ signals:
 private:
     // The "Tally" and "Speeds" groups, into the station.
     void LoadOnAirSettings();
+    // The cameras' passwords from the desktop's secret store, or the file where none runs.
+    void UseSecretStore(const Settings& loaded);
 
     SettingsStore& m_store;
+    // Before the station, which asks it for the cameras' passwords.
+    KeychainCredentials m_credentials{m_store.Folder()};
     MessageBoxes m_messages;
     EventLoopPause m_pause;
     Station m_station{m_messages, m_pause};

@@ -7,11 +7,11 @@
 #include "codec/visca_messages.h"
 #include "links/address_list.h"
 #include "position_answers.h"
-#include "protocol/drive_frames.h"
-#include "protocol/frame_description.h"
+#include "pelco/drive_frames.h"
 #include "protocol/frame_format.h"
 #include "visca_answers.h"
 #include "visca_drive_axes.h"
+#include "wire/frame_description.h"
 
 CameraBus::CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol)
     : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {

@@ -7,8 +7,8 @@
 
 #include "bearing.h"
 #include "codec/codec_table.h"
-#include "protocol/drive_frames.h"
-#include "protocol/pelco_d.h"
+#include "pelco/drive_frames.h"
+#include "pelco/pelco_d.h"
 
 namespace {
 

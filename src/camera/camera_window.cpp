@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "camera_tally.h"
-#include "protocol/frame_description.h"
 #include "scene_view.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "camera_tally.h"
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 namespace {
 

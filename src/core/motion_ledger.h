@@ -60,6 +60,8 @@ public:
 
 private:
     Entry* Find(int camera, const Route& route);
+    // The camera's entry on the route, made (moving, nothing sent yet) if it has none.
+    Entry& EntryFor(int camera, const Route& route);
 
     std::vector<Entry> m_moving;
 };

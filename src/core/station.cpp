@@ -10,9 +10,9 @@
 #include "links/serial_write.h"
 #include "links/transport_table.h"
 #include "log_categories.h"
-#include "protocol/command_motion.h"
-#include "protocol/frame_description.h"
+#include "pelco/command_motion.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 #include "wire/wire_log.h"
 
 namespace {
@@ -55,6 +55,11 @@ int CheckedAddress(const Route& route) {
 // The command's frames for the camera, before any session of its own (a stop needs none); a
 // command through a site is one message, the intent, when the camera's protocol has it.
 std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand& command) {
+    const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands()) {
+        // No frames: the command whole, when the protocol has it.
+        return codec.Lacks(command) ? std::nullopt : std::optional(EncodedCommand(1));
+    }
     std::optional<EncodedCommand> encoded =
         CodecFor(route.format.protocol).EncodeIn(command, CheckedAddress(route), route.format);
     if (encoded && !encoded->empty() && ThroughSite(route)) {
@@ -63,8 +68,11 @@ std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand&
     return encoded;
 }
 
+// A command goes whole to a site, and to a camera whose session makes its own requests (ONVIF).
 Payload PayloadFor(const Route& route, const TimedFrame& part, const CameraCommand& command) {
-    return ThroughSite(route) ? Payload(command) : Payload(part.frame);
+    return ThroughSite(route) || CodecFor(route.format.protocol).CarriesCommands()
+               ? Payload(command)
+               : Payload(part.frame);
 }
 
 }  // namespace
@@ -111,7 +119,8 @@ Station::Station(OperatorMessages& messages, Pause& pause)
            },
            [this](const Route& from, const HeardPosition& heard) {
                m_positions.Heard(from, heard);
-           }},
+           },
+           [this](int camera, const Route& route) { return AccessOf(camera, route); }},
           m_wire),
       m_incoming(
           settings, m_links.serial.Buffer(), m_links.udp.Buffer(), *this,
@@ -322,7 +331,7 @@ void Station::SelectNextDevice(int step) {
 
 void Station::UseSettings(const Settings& next) {
     settings = next;
-    DeriveWorkingCopies(settings);
+    dialog_fields.reset();
     ApplySavedSettings();
     WatchCurrentCamera();
 }
@@ -426,6 +435,17 @@ void Station::SendOwedStopsTo(int camera) {
 bool Station::SendStopOn(int camera, const Route& route) {
     // A stop at once ends the camera's ramp: no later step may start it again.
     m_ramp.Cancel(camera);
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        // The camera's session makes the stop's requests (and each retry signs anew).
+        m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.kind = MessageKind::Stop;
+        message.payload = CameraCommand{Drive{}};
+        m_exchanges.Send(message);
+        return true;
+    }
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
     const std::optional<EncodedCommand> stop = EncodeFor(route, Drive{});
@@ -473,6 +493,13 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
     if (ThroughSite(message.route) && result.outcome == ExchangeResult::Outcome::Refused) {
         RefusedBySite(message);
         return;
+    }
+    if (message.kind != MessageKind::Stop && message.Command() != nullptr &&
+        result.outcome == ExchangeResult::Outcome::Refused) {
+        // A camera whose session carries the command says itself why it did not do it (a preset
+        // it lacks, a refused login); what the link could not carry its link tells.
+        messages.Show(Message::CommandNotDone,
+                      QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
         // A stop dropped from a queue gave its place to the same stop, sent in its stead.
@@ -555,9 +582,8 @@ void Station::TellOwedStops() {
     }
 }
 
-void Station::PaceCameraAnswers(
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
-    std::function<std::chrono::steady_clock::time_point()> now) {
+void Station::PaceCameraAnswers(Scheduler after,
+                                std::function<std::chrono::steady_clock::time_point()> now) {
     if (!after) {
         after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
             QTimer::singleShot(wait, &m_links.udp, std::move(work));
@@ -845,6 +871,29 @@ void Station::TallyProblemOver() {
 void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands() && !ThroughSite(route)) {
+        // As for a protocol without the command; a camera that lacks it says why.
+        if (const std::optional<QString> lacking = LacksCommand(camera, command)) {
+            messages.Show(
+                Message::CommandNotOnCamera,
+                QStringLiteral("%1 (%2, %3)")
+                    .arg(camera)
+                    .arg(QLatin1String(codec.Name()),
+                         codec.Lacks(command) ? QLatin1String(CommandName(command)) : *lacking));
+            return;
+        }
+        // The command whole, for the camera's session to make its requests.
+        SendOwedStopsTo(camera);
+        if (KindOf(command) == MessageKind::Stop) {
+            m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        }
+        SendPart(camera, route, TimedFrame{}, 0, command);
+        if (const auto* preset = std::get_if<PresetCommand>(&command);
+            preset != nullptr && preset->action == PresetCommand::Action::Recall) {
+            m_positions.WentToPreset(camera, preset->number);
+        }
+        return;
+    }
     // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
     // through a site, the site's own does.
     const std::optional<EncodedCommand> encoded =
@@ -897,11 +946,45 @@ void Station::RelayFrame(const WireFrame& frame) {
     m_exchanges.Send(message);
 }
 
-bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+std::optional<QString> Station::LacksCommand(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
-    return CodecFor(route.format.protocol)
-               .RefusalOf(command, CheckedAddress(route), route.format)
-               .why == CommandRefusal::Why::None;
+    if (std::optional<QString> lacking = CodecFor(route.format.protocol).Lacks(command)) {
+        return lacking;
+    }
+    return m_exchanges.Lacks(route, command);
+}
+
+CameraAccess Station::AccessOf(int camera, const Route& route) {
+    CameraAccess& access = m_access_used[{camera, route}];
+    // A route the settings no longer give the camera (its row changed while it moved) logs in as
+    // it did when it was the camera's: its stop must still get through.
+    if (const auto row = settings.CameraRows.find(camera);
+        row != settings.CameraRows.end() && m_cameras.RouteFor(camera) == route) {
+        access.user = row->second.user;
+        access.profile = row->second.profile;
+        access.pin = row->second.pin;
+    }
+    access.password = m_credentials != nullptr ? m_credentials->PasswordOf(camera) : QString();
+    return access;
+}
+
+void Station::UseCredentials(CameraCredentials* credentials) {
+    m_credentials = credentials;
+    // Sessions made before logged in with the passwords known then; what they carry goes on.
+    m_exchanges.AccessChanged();
+}
+
+bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+    return RefusalFor(camera, command).why == CommandRefusal::Why::None;
+}
+
+CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) const {
+    const Route route = m_cameras.RouteFor(camera);
+    if (CodecFor(route.format.protocol).CarriesCommands() && !ThroughSite(route)) {
+        const std::optional<QString> lacking = LacksCommand(camera, command);
+        return lacking ? CommandRefusal{CommandRefusal::Why::Command, *lacking} : CommandRefusal{};
+    }
+    return CodecFor(route.format.protocol).RefusalOf(command, CheckedAddress(route), route.format);
 }
 
 bool Station::CameraHasAddress(int camera) const {
@@ -922,6 +1005,8 @@ bool Station::CameraLinkReady(int camera) const {
         case TransportKind::Site:
             return m_links.site.IsPlugged();
         case TransportKind::Tcp:
+        case TransportKind::Http:
+        case TransportKind::Https:
             break;
     }
     return true;

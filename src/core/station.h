@@ -23,14 +23,17 @@
 #include "on_air_guard.h"
 #include "operator_messages.h"
 #include "position/camera_positions.h"
-#include "protocol/frame_relay.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/pause.h"
+#include "reception/frame_relay.h"
+#include "reception/incoming_frames.h"
+#include "settings/camera_credentials.h"
+#include "settings/dialog_fields.h"
 #include "settings/on_air_settings.h"
 #include "settings/settings.h"
 #include "station_change.h"
 #include "tally/camera_tallies.h"
 #include "tally/tally_hearer.h"
+#include "timing/pause.h"
+#include "timing/scheduler.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -57,6 +60,9 @@ public:
 
     // The settings record, edited in place by the configuration dialog.
     Settings settings;
+    // The dialog's own forms left by a rate pick or COM port typing without a Save; none once
+    // settings are put to use (the dialog then shows them as stored).
+    std::optional<DialogFields> dialog_fields;
     // What the keypad and the extended window have picked.
     KeypadState keypad;
     // The opacity the keypad had when it closed, stored for the next start.
@@ -171,9 +177,8 @@ public:
     // one before (camera_exchanges.h), and stops not taken go again; after runs work later from
     // the window's loop (a timer on it when not given), on the clock now gives (the steady
     // clock when not given). Tools that send and leave do without.
-    void PaceCameraAnswers(
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {},
-        std::function<std::chrono::steady_clock::time_point()> now = {});
+    void PaceCameraAnswers(Scheduler after = {},
+                           std::function<std::chrono::steady_clock::time_point()> now = {});
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
@@ -194,6 +199,9 @@ public:
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;
+    // Why SendTo would not send the command to the camera, in words for a client ("VISCA
+    // carries presets 1 to 128 on this camera, not 200"); why None when it would.
+    CommandRefusal RefusalFor(int camera, const CameraCommand& command) const;
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
@@ -211,6 +219,11 @@ public:
     std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
+    // Where the passwords of cameras that log in (ONVIF) are kept, from now on, and again when
+    // they changed: the cameras' sessions log in with them from their next request on. Without
+    // one, such cameras are driven without a password.
+    void UseCredentials(CameraCredentials* credentials);
+    CameraCredentials* Credentials() const { return m_credentials; }
 
     // Received frames are handed to the main window from now on; refresh_window runs after each
     // hand-over. Without a window they wait in the buffers.
@@ -281,6 +294,10 @@ private:
                  const CameraCommand& command);
     void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                   const CameraCommand& command);
+    // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
+    std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
+    // What the camera's session on the route needs from its row and the credentials.
+    CameraAccess AccessOf(int camera, const Route& route);
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
@@ -317,11 +334,14 @@ private:
     void Later(std::chrono::milliseconds wait, std::function<void()> work);
 
     Pause& m_pause;
+    CameraCredentials* m_credentials = nullptr;
+    // How each camera's route logged in last, for a route the settings have since taken away.
+    std::map<std::pair<int, Route>, CameraAccess> m_access_used;
     WireTap m_wire;
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;
     std::optional<std::map<int, CameraRow>> m_site_cameras;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    Scheduler m_after;
     CameraExchanges m_exchanges;
     MotionLedger m_ledger;
     std::unique_ptr<MotionRecord> m_record;

@@ -192,18 +192,27 @@ RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId clie
 }
 
 RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command, bool confirm) {
-    if (!m_station.CameraHasCommand(camera, command)) {
+    if (const CommandRefusal refusal = m_station.RefusalFor(camera, command);
+        refusal.why != CommandRefusal::Why::None) {
         // Refused here rather than by the station, whose refusal is a notice on the keypad; for
         // the same reason the station would give.
-        const QString protocol = QLatin1String(ProtocolNameOf(m_station.settings, camera));
-        const QString reason =
-            m_station.CameraHasAddress(camera)
-                ? QStringLiteral("camera %1 (%2) has no %3")
-                      .arg(camera)
-                      .arg(protocol, QLatin1String(CommandName(command)))
-                : QStringLiteral("camera %1 (%2) has an address its protocol cannot carry")
-                      .arg(camera)
-                      .arg(protocol);
+        const QString protocol =
+            QLatin1String(CodecFor(m_station.Cameras().RouteFor(camera).format.protocol).Name());
+        QString reason;
+        switch (refusal.why) {
+            case CommandRefusal::Why::Address:
+                reason = QStringLiteral("camera %1 (%2) has an address its protocol cannot carry")
+                             .arg(camera)
+                             .arg(protocol);
+                break;
+            case CommandRefusal::Why::Value:
+                reason = QStringLiteral("camera %1: %2").arg(camera).arg(refusal.text);
+                break;
+            default:
+                reason = QStringLiteral("camera %1 (%2) has no %3")
+                             .arg(camera)
+                             .arg(protocol, QLatin1String(CommandName(command)));
+        }
         return {422, {{QStringLiteral("error"), reason}}};
     }
     if (std::optional<RemoteReply> refusal = LinkRefusal(camera)) {

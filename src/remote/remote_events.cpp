@@ -1,9 +1,9 @@
 #include "remote_events.h"
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
 #include "remote_state.h"
 #include "station.h"
+#include "wire/frame_description.h"
 
 namespace {
 

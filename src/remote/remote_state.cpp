@@ -74,11 +74,17 @@ QJsonObject PositionState(const Station& station, int camera) {
             ? station.CurrentPosition()
             : (found != answered.end() ? found->second : PositionWatch::Known{});
     QJsonObject position{{QStringLiteral("camera"), camera}};
+    // Degrees, or for a camera that does not say its range (ONVIF's generic space) a share of it
+    // in percent, under names of their own so that no client reads a share as degrees.
+    const bool share = known.position.pan_tilt_as_share;
+    const double scale = share ? 100.0 : 1.0;
     if (known.position.pan) {
-        position.insert(QStringLiteral("pan"), *known.position.pan);
+        position.insert(share ? QStringLiteral("pan_percent") : QStringLiteral("pan"),
+                        *known.position.pan * scale);
     }
     if (known.position.tilt) {
-        position.insert(QStringLiteral("tilt"), *known.position.tilt);
+        position.insert(share ? QStringLiteral("tilt_percent") : QStringLiteral("tilt"),
+                        *known.position.tilt * scale);
     }
     if (known.position.zoom) {
         position.insert(QStringLiteral("zoom"), *known.position.zoom);
@@ -119,8 +125,4 @@ bool CameraIsConfigured(const Settings& settings, int camera) {
     return settings.CameraRows.contains(camera) ||
            (camera >= 0 && camera <= kHighestDeviceAddress &&
             BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
-}
-
-const char* ProtocolNameOf(const Settings& settings, int camera) {
-    return CodecFor(CameraTable(settings).RouteFor(camera).format.protocol).Name();
 }

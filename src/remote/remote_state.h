@@ -23,6 +23,3 @@ QString LinkNameOf(const Station& station, int camera);
 // Whether the settings name the camera: it has a row, or an endpoint's device list names it.
 // Remote clients are told of these cameras alone.
 bool CameraIsConfigured(const Settings& settings, int camera);
-
-// The protocol the camera is spoken to in, as the camera table gives it: "Pelco D" ...
-const char* ProtocolNameOf(const Settings& settings, int camera);

@@ -14,13 +14,13 @@
 #include "intent_order.h"
 #include "motion_leases.h"
 #include "mqtt_client.h"
-#include "protocol/pause.h"
 #include "site_messages.h"
 #include "site_replies.h"
 #include "site_settings.h"
 #include "site_topics.h"
 #include "station.h"
 #include "tally/tally_listener.h"
+#include "timing/pause.h"
 
 // A site: the one owner of its cameras' lines (through the station, the only writer to each
 // camera), which desks drive over an MQTT broker by intents. It arbitrates control of each

@@ -6,8 +6,8 @@
 
 #include "camera_tally.h"
 #include "camera_window.h"
-#include "protocol/motion_frames.h"
-#include "protocol/pelco_d.h"
+#include "pelco/motion_frames.h"
+#include "pelco/pelco_d.h"
 #include "scene_view.h"
 
 namespace {

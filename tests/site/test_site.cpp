@@ -144,6 +144,7 @@ private slots:
         QVERIFY(rig.FrameFrom(2, "tilt up"));
         const qsizetype moving1 = rig.Heard(1);
         const qsizetype moving2 = rig.Heard(2);
+        QVERIFY(rig.SiteRecords({1, 2}));
         rig.SiteProgram().Signal(SIGKILL);
         QCOMPARE(rig.SiteProgram().Finish(), -1);
         QVERIFY(bravo.WaitForText("Site hall is not reachable"));

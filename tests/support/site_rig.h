@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -315,6 +317,22 @@ public:
         return in_time ? found : std::nullopt;
     }
     bool RecordShows(const QString& text) { return m_recorder.WaitForText(text); }
+    // Whether the site's record of the cameras that move lists these, in time: it is written a
+    // moment after each motion, and a site killed before that cannot know of it.
+    bool SiteRecords(std::initializer_list<int> cameras) {
+        return QTest::qWaitFor(
+            [&] {
+                QFile record(QDir(m_dir.filePath("state")).filePath("moving.json"));
+                if (!record.open(QIODevice::ReadOnly)) {
+                    return false;
+                }
+                const QByteArray text = record.readAll();
+                return std::all_of(cameras.begin(), cameras.end(), [&text](int camera) {
+                    return text.contains("\"camera\":" + QByteArray::number(camera) + ',');
+                });
+            },
+            kWaitMs);
+    }
     qint64 Now() const { return m_clock.elapsed(); }
     MosquittoBroker& Broker() { return m_broker; }
     Program& SiteProgram() { return *m_site; }

@@ -108,10 +108,13 @@ test('actions drive the cameras and feedbacks and variables follow the keypad', 
 	const feedback = (id, options = {}) => told.feedbacks[id].callback({ options })
 	const act = (id, options = {}) => told.actions[id].callback({ options })
 
-	// The demo's eight cameras, by the names of their rows.
+	// The demo's ten cameras, by the names of their rows.
 	assert.deepEqual(
 		(await state()).cameras.map((camera) => `${camera.camera} ${camera.name}`),
-		['1 Dome 1', '2 Dome 2', '3 Dome 3', '4 Dome 4', '5 VISCA 5', '6 VISCA 6', '7 VISCA 7', '8 VISCA 8'],
+		[
+			'1 Dome 1', '2 Dome 2', '3 Dome 3', '4 Dome 4', '5 VISCA 5', '6 VISCA 6', '7 VISCA 7', '8 VISCA 8',
+			'9 ONVIF 9', '10 ONVIF 10',
+		],
 	)
 	await act('select_camera', { camera: 2 })
 	await until('camera 2 selected', () => told.variables.camera === 2)

@@ -4,9 +4,10 @@
 #include <utility>
 
 #include <QHostAddress>
+#include <QTimer>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 using namespace std::chrono_literals;
 
@@ -63,17 +64,60 @@ CameraConversation& CameraExchanges::ConversationFor(int camera, const Route& ro
     if (made) {
         talk.camera = camera;
         talk.route = route;
-        talk.session =
-            CodecFor(route.format.protocol).MakeSession(route.wire_address, route.format);
+        const Codec& codec = CodecFor(route.format.protocol);
+        talk.session = codec.MakeSessionFor(
+            route, m_hooks.access ? m_hooks.access(camera, route) : CameraAccess{});
+        if (codec.CarriesCommands()) {
+            talk.session->CarryThrough(CarrierFor(camera, route));
+        }
     }
     return talk;
+}
+
+RequestCarrier CameraExchanges::CarrierFor(int camera, const Route& route) {
+    RequestCarrier carrier;
+    // The conversation owns the session, and the session these: they never outlive this.
+    carrier.request = [this, camera, route](const HttpRequest& request,
+                                            std::function<void(const HttpReply&)> answered) {
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.payload = request;
+        m_hooks.transport(route.transport).Request(message, std::move(answered));
+    };
+    carrier.report = [this, camera, route](const WireExchange& exchange) {
+        WireEvent event;
+        event.time = std::chrono::system_clock::now();
+        event.direction = WireDirection::Sent;
+        event.link = m_hooks.transport(route.transport).NameFor(route.endpoint);
+        event.delivered = exchange.taken;
+        event.camera = camera;
+        event.format = route.format;
+        event.exchange = exchange;
+        m_tap.Report(event);
+    };
+    carrier.after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
+        // A tool that does not pace its cameras still renews a held move on the event loop.
+        if (m_after) {
+            m_after(wait, std::move(work));
+        } else {
+            QTimer::singleShot(wait, std::move(work));
+        }
+    };
+    return carrier;
 }
 
 std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
     message.id = ++m_next_id;
     const std::uint64_t id = message.id;
     if (HasRoute(message.route) && message.Command() != nullptr) {
-        Carry(message);
+        if (CodecFor(message.route.format.protocol).CarriesCommands() &&
+            message.route.transport != TransportKind::Site) {
+            m_carrying.insert(id);
+            Offer(ConversationFor(message.camera, message.route), message);
+        } else {
+            Carry(message);
+        }
         return id;
     }
     if (!HasRoute(message.route) || message.Frame() == nullptr) {
@@ -179,6 +223,10 @@ void CameraExchanges::Pump(Conversation& talk) {
 }
 
 bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& message, int sends) {
+    if (message.Command() != nullptr) {
+        CarryInSession(*talk, message);
+        return true;
+    }
     if (const std::optional<WireFrame> opening = talk->session->TakeOpening()) {
         OutgoingMessage reset = message;
         reset.id = 0;
@@ -209,6 +257,48 @@ bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& messag
     return true;
 }
 
+void CameraExchanges::CarryInSession(Conversation& talk, const OutgoingMessage& message) {
+    talk.in_flight.push_back({message, std::nullopt, 1, 0, false, Now()});
+    const Route route = talk.route;
+    const std::uint64_t id = message.id;
+    const std::uint64_t generation = m_generation;
+    // The session may end the command before it returns (a refusal it knows already).
+    talk.session->Carry(*message.Command(), [this, route, id,
+                                             generation](const ExchangeResult& result) {
+        const auto found = m_talks.find(route);
+        if (generation != m_generation || found == m_talks.end()) {
+            return;  // forgotten with the old settings, and told so then
+        }
+        Conversation& later = found->second;
+        const auto sent = std::find_if(later.in_flight.begin(), later.in_flight.end(),
+                                       [id](const auto& entry) { return entry.message.id == id; });
+        if (sent == later.in_flight.end()) {
+            return;
+        }
+        const OutgoingMessage carried = sent->message;
+        later.in_flight.erase(sent);
+        Resolve(carried, result);
+        Pump(later);
+    });
+}
+
+void CameraExchanges::AccessChanged() {
+    for (auto& [route, talk] : m_talks) {
+        if (CodecFor(route.format.protocol).CarriesCommands() && m_hooks.access) {
+            talk.session->UseAccess(m_hooks.access(talk.camera, route));
+        }
+    }
+}
+
+std::optional<QString> CameraExchanges::Lacks(const Route& route,
+                                              const CameraCommand& command) const {
+    const auto found = m_talks.find(route);
+    if (found == m_talks.end()) {
+        return std::nullopt;
+    }
+    return found->second.session->Lacks(command);
+}
+
 Transport::SendResult CameraExchanges::SendSealed(const OutgoingMessage& message,
                                                   const WireFrame& frame, int camera) {
     OutgoingMessage wire = message;
@@ -237,6 +327,15 @@ bool CameraExchanges::SendQuery(int camera, const Route& route, const WireFrame&
         return false;
     }
     Conversation& talk = ConversationFor(camera, route);
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        // The session makes the query itself, beside the commands.
+        talk.session->AskPosition([this, route](const CameraPosition& position) {
+            if (m_hooks.positions) {
+                m_hooks.positions(route, {route.wire_address, position});
+            }
+        });
+        return true;
+    }
     OutgoingMessage message;
     message.camera = camera;
     message.route = route;
@@ -310,6 +409,7 @@ void CameraExchanges::Delivered(const OutgoingMessage& message,
 }
 
 void CameraExchanges::Resolve(const OutgoingMessage& message, const ExchangeResult& result) {
+    m_carrying.erase(message.id);
     if (m_hooks.result) {
         m_hooks.result(message, result);
     }

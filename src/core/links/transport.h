@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "exchange/outgoing_message.h"
 #include "links/route.h"
@@ -59,6 +60,11 @@ public:
 
     virtual TransportKind Kind() const = 0;
     virtual SendResult Send(const OutgoingMessage& message) = 0;
+    // For transports whose every message is a request with an answer (HTTP): carries the
+    // message's request and calls back once with the answer, from the event loop, never from
+    // inside the call. The others answer that they carry no requests.
+    virtual void Request(const OutgoingMessage& message,
+                         std::function<void(const HttpReply&)> answered);
     // How the wire log and the monitor name the way to the endpoint ("serial /dev/ttyUSB0",
     // "udp 192.168.0.93:6000", "tcp 10.0.0.14:5678").
     virtual QString NameFor(const Endpoint& endpoint) const = 0;
@@ -98,3 +104,10 @@ private:
     DeliverySink m_delivery_sink;
     HeardSink m_heard_sink;
 };
+
+inline void Transport::Request(const OutgoingMessage& /*message*/,
+                               std::function<void(const HttpReply&)> answered) {
+    HttpReply refused;
+    refused.transport_error = QStringLiteral("this link carries frames, not requests");
+    QTimer::singleShot(0, [answered = std::move(answered), refused] { answered(refused); });
+}

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "links/http_link.h"
 #include "links/network_link.h"
 #include "links/plugged_transport.h"
 #include "links/serial_link.h"
@@ -26,6 +27,10 @@ public:
                 return tcp;
             case TransportKind::Site:
                 return site;
+            case TransportKind::Http:
+                return http;
+            case TransportKind::Https:
+                return https;
         }
         return udp;
     }
@@ -36,4 +41,6 @@ public:
     // A keypad that is a desk of a site reaches the site's cameras through the site's broker,
     // by the link the program plugs in.
     PluggedTransport site{TransportKind::Site, QStringLiteral("not a desk of any site")};
+    HttpLink http{TransportKind::Http};
+    HttpLink https{TransportKind::Https};
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "position/position_watch.h"
+#include "timing/scheduler.h"
 
 // Where every camera that can tell points: the keypad's own camera asked every second, and each
 // other camera that was sent a command this run (by the keypad or a remote client) asked every
@@ -24,7 +25,7 @@ public:
         std::function<bool(int camera, const Route&, const WireFrame&)> send;
         // Whether a frame of the operator's waits on the route.
         std::function<bool(const Route&)> busy;
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+        Scheduler after;
         // How the camera is asked now (its route in the settings in use).
         std::function<Asking(int camera)> asking;
         // What is known of the camera changed.

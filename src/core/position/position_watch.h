@@ -9,6 +9,7 @@
 #include "codec/camera_position.h"
 #include "links/route.h"
 #include "protocol/wire_frame.h"
+#include "timing/scheduler.h"
 
 // Where a camera points, for cameras that can tell. The camera is asked once a period, one query in
 // flight at a time, and never while a frame of the operator's waits on its route (a half-duplex
@@ -33,7 +34,7 @@ public:
         // its way.
         std::function<bool(const Route&)> busy;
         // Runs the work after a while, from the window's loop.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+        Scheduler after;
         // What the keypad shows of the camera changed.
         std::function<void()> changed;
     };

@@ -207,7 +207,6 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
     const bool device_read = ReadComDevice(settings);
     const bool base_read = ReadAddressBase(settings);
     const std::vector<QString> unread_rows = ReadCameraRows(settings);
-    DeriveWorkingCopies(settings);
 
     load.first_start = replaced.size() == StoredValues().size();
     std::vector<Change> changes;

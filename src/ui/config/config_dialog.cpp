@@ -95,6 +95,7 @@ ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
       m_store(store),
       m_main_window(main_window),
       m_settings(station.settings),
+      m_fields(station.dialog_fields.value_or(DialogFieldsOf(m_settings))),
       m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -165,7 +166,7 @@ void ConfigDialog::BindControls() {
                             return true;
                         });
     };
-    m_exchange.BindListIndex(FindControl<QComboBox>(*this, kRateList), settings.BaudIndex);
+    m_exchange.BindListIndex(FindControl<QComboBox>(*this, kRateList), m_fields.rate_index);
     m_exchange.BindNumber(FindControl<QLineEdit>(*this, kComPort), settings.ComPort);
     auto* device = FindControl<QComboBox>(*this, kComDevice);
     m_exchange.Bind([device, &settings] { device->setEditText(settings.ComDevice); },
@@ -182,13 +183,13 @@ void ConfigDialog::BindControls() {
                         }
                         return true;
                     });
-    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kIPPort), settings.DialogIPPort);
-    bind_address(kIPMask, settings.HostIPMask);
-    bind_address(kAddresses[0], settings.HostIPAddress[0]);
+    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kIPPort), m_fields.port);
+    bind_address(kIPMask, m_fields.mask);
+    bind_address(kAddresses[0], m_fields.addresses[0]);
     m_exchange.BindCheck(FindControl<QCheckBox>(*this, kFlagLan), settings.FlagLan);
     m_exchange.BindCheck(FindControl<QCheckBox>(*this, kFlagCom), settings.FlagCom);
     for (int row = 1; row < kEndpointCount; ++row) {
-        bind_address(kAddresses[row], settings.HostIPAddress[static_cast<std::size_t>(row)]);
+        bind_address(kAddresses[row], m_fields.addresses[static_cast<std::size_t>(row)]);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
         auto* field = FindControl<QLineEdit>(*this, kLists[row]);
@@ -213,10 +214,10 @@ void ConfigDialog::OnSave() {
     }
     for (int row = 0; row < kEndpointCount; ++row) {
         const auto i = static_cast<std::size_t>(row);
-        m_settings.IPAddress[i] = SwapAddressBytes(m_settings.HostIPAddress[i]);
+        m_settings.IPAddress[i] = SwapAddressBytes(m_fields.addresses[i]);
     }
-    m_settings.IPMask = SwapAddressBytes(m_settings.HostIPMask);
-    m_settings.IPPort = m_settings.DialogIPPort;
+    m_settings.IPMask = SwapAddressBytes(m_fields.mask);
+    m_settings.IPPort = m_fields.port;
     if (const StoreFailure failure = m_store.SaveSettings(m_settings, m_main_window)) {
         // The keypad must not run on values this Save could not store: the station keeps what it
         // has, the copy goes back to what it held before, and the controls keep the operator's
@@ -242,7 +243,7 @@ bool ConfigDialog::CheckStorable() {
     if (settings.ComPort < 1) {
         return refuse(FindControl<QLineEdit>(*this, kComPort), Message::ComPortBelowOne);
     }
-    if (settings.DialogIPPort < 1 || settings.DialogIPPort > 65535) {
+    if (m_fields.port < 1 || m_fields.port > 65535) {
         return refuse(FindControl<QLineEdit>(*this, kIPPort), Message::IpPortOutOfRange);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
@@ -266,7 +267,7 @@ void ConfigDialog::OnRatePicked() {
     // The rate list is the first control read, so its index is taken even when a later box
     // stops the copy.
     m_exchange.Save();
-    m_settings.BaudRate = RateForIndex(m_settings.BaudIndex);
+    m_settings.BaudRate = RateForIndex(m_fields.rate_index);
     CopyToStationNow();
 }
 
@@ -279,6 +280,7 @@ void ConfigDialog::CopyToStationNow() {
     // The one way past Save: the station's settings change, but nothing is rebuilt, so the links
     // take the new values when the dialog's end reopens them.
     m_station.settings = m_settings;
+    m_station.dialog_fields = m_fields;
 }
 
 void ConfigDialog::OnCameras() {

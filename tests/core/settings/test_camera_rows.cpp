@@ -33,6 +33,20 @@ CameraRow Serial(Protocol protocol, int address = 0) {
     return {protocol, TransportKind::Serial, {}, address};
 }
 
+CameraRow Onvif(TransportKind transport, const char* host, std::uint16_t port, const char* path,
+                const char* user, const char* profile = "", const char* pin = "") {
+    CameraRow row(Protocol::Onvif, transport, {QLatin1String(host), port, QLatin1String(path)});
+    row.user = QLatin1String(user);
+    row.profile = QLatin1String(profile);
+    row.pin = QLatin1String(pin);
+    return row;
+}
+
+// A certificate's fingerprint as openssl prints it.
+constexpr const char* kPin =
+    "SHA256:3F:5A:09:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:"
+    "AA:BB:CC:DD";
+
 // A listener on loopback for the cameras the test gives rows, and a station on the network whose
 // other cameras go to a loopback port of their own, its links open.
 struct RowsOnLoopback {
@@ -73,7 +87,7 @@ void AddWayRows() {
         << "pelco-d udp 10.0.0.5:6000 address 9"
         << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
     QTest::newRow("pelco-p serial") << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
-    QTest::newRow("unknown protocol") << "onvif udp 10.0.0.5:80" << none;
+    QTest::newRow("unknown protocol") << "sony udp 10.0.0.5:80" << none;
     QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
     QTest::newRow("udp without endpoint") << "visca udp" << none;
     QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
@@ -169,6 +183,45 @@ void AddViscaOptionRows() {
     QTest::newRow("host name on udp") << "visca udp camera.local:1259" << none;
 }
 
+void AddOnvifRows() {
+    const std::optional<CameraRow> none;
+    // ONVIF: the device service's URL, its user, and what the camera needs besides.
+    QTest::newRow("onvif") << "onvif http://10.0.0.20 user operator"
+                           << std::optional(
+                                  Onvif(TransportKind::Http, "10.0.0.20", 0, "", "operator"));
+    QTest::newRow("onvif with port, path, profile, name")
+        << "onvif http://cam21.local:8080/onvif/device_service user ptz profile Profile_2 "
+           "name \"Lobby dome\""
+        << std::optional(Named(Onvif(TransportKind::Http, "cam21.local", 8080,
+                                     "/onvif/device_service", "ptz", "Profile_2"),
+                               "Lobby dome"));
+    QTest::newRow("onvif https with a pin")
+        << QStringLiteral("onvif https://10.0.0.21:8443 user ptz pin %1")
+               .arg(QString::fromLatin1(kPin).toLower())
+        << std::optional(Onvif(TransportKind::Https, "10.0.0.21", 8443, "", "ptz", "", kPin));
+    QTest::newRow("onvif quoted user, poll off")
+        << "onvif http://10.0.0.20/ user \"night shift\" poll off"
+        << std::optional(
+               Named(Onvif(TransportKind::Http, "10.0.0.20", 0, "", "night shift"), {}, false));
+    QTest::newRow("onvif without a login")
+        << "onvif http://10.0.0.20"
+        << std::optional(Onvif(TransportKind::Http, "10.0.0.20", 0, "", ""));
+    QTest::newRow("onvif without its url") << "onvif udp 10.0.0.5:80 user u" << none;
+    QTest::newRow("onvif on another scheme") << "onvif ftp://10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a password in the url")
+        << "onvif http://u:secret@10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a query") << "onvif http://10.0.0.20/?a=1 user u" << none;
+    QTest::newRow("onvif port 0") << "onvif http://10.0.0.20:0 user u" << none;
+    QTest::newRow("onvif pin on http")
+        << QStringLiteral("onvif http://10.0.0.20 user u pin %1").arg(QLatin1String(kPin)) << none;
+    QTest::newRow("onvif pin not a fingerprint")
+        << "onvif https://10.0.0.20 user u pin SHA256:AB:CD" << none;
+    QTest::newRow("onvif with an address") << "onvif http://10.0.0.20 user u address 2" << none;
+    QTest::newRow("onvif with visca presets") << "onvif http://10.0.0.20 user u presets N" << none;
+    QTest::newRow("user on a visca row") << "visca serial user u" << none;
+    QTest::newRow("pelco over http") << "pelco-d http 10.0.0.5:80" << none;
+}
+
 }  // namespace
 
 class TestCameraRows : public QObject {
@@ -183,6 +236,7 @@ private slots:
         AddNameRows();
         AddLiveProductionRows();
         AddViscaOptionRows();
+        AddOnvifRows();
     }
     void rows_as_typed() {
         QFETCH(QString, text);
@@ -207,6 +261,14 @@ private slots:
             << "visca serial address 3 name Lectern poll off";
         QTest::newRow("keyword name")
             << Named(Serial(Protocol::PelcoP), "address") << "pelco-p serial name \"address\"";
+        QTest::newRow("onvif, everything")
+            << Named(Onvif(TransportKind::Https, "10.0.0.21", 8443, "/onvif/dev", "night shift",
+                           "pin", kPin),
+                     "Lobby", false)
+            << QStringLiteral(
+                   "onvif https://10.0.0.21:8443/onvif/dev user \"night shift\" profile "
+                   "\"pin\" pin %1 name Lobby poll off")
+                   .arg(QLatin1String(kPin));
         CameraRow ptzoptics = Tcp("ptz-east.local", 5678, 1);
         ptzoptics.visca_preset_memory_of_1 = 1;
         ptzoptics.visca_tilt_top = 0x18;
@@ -325,6 +387,8 @@ private slots:
         settings.CameraRows[3] = Serial(Protocol::Visca, 5);
         settings.CameraRows[4] = Serial(Protocol::PelcoP);
         settings.CameraRows[5] = Tcp("127.0.0.3", 5678);
+        settings.CameraRows[20] =
+            Onvif(TransportKind::Https, "cam20.local", 8443, "/onvif/device_service", "ptz");
         const CameraTable table(settings);
 
         const Route visca_ip = table.RouteFor(12);
@@ -343,6 +407,14 @@ private slots:
         QCOMPARE(tcp.endpoint.port, std::uint16_t{5678});
         QCOMPARE(tcp.wire_address, 5);
         QCOMPARE(table.CameraAt(tcp), 5);
+        // An ONVIF device is one camera, at its device service.
+        const Route onvif = table.RouteFor(20);
+        QCOMPARE(onvif.transport, TransportKind::Https);
+        QCOMPARE(onvif.endpoint, (Endpoint{QStringLiteral("cam20.local"), 8443,
+                                           QStringLiteral("/onvif/device_service")}));
+        QCOMPARE(onvif.format.protocol, Protocol::Onvif);
+        QCOMPARE(onvif.wire_address, 1);
+        QCOMPARE(table.CameraAt(onvif), 20);
         // A camera without a row keeps the links' route.
         Settings without_rows = settings;
         without_rows.CameraRows.clear();

@@ -1,8 +1,8 @@
-#include "protocol/pelco_p.h"
+#include "pelco/pelco_p.h"
 
 #include <array>
 
-#include "protocol/pelco_d.h"
+#include "pelco/pelco_d.h"
 
 namespace pelco_p {
 

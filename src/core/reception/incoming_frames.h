@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_hand_over.h"
-#include "protocol/frame_relay.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_hand_over.h"
+#include "reception/frame_relay.h"
 #include "settings/settings.h"
 
 // Which link a received frame was taken off.

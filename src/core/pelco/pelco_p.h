@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "protocol/wire_frame.h"
 
 // Pelco-P as the wire carries it: STX 0xA0, the address, data 1 to data 4, ETX 0xAF and a check

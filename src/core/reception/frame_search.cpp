@@ -1,4 +1,4 @@
-#include "protocol/frame_search.h"
+#include "reception/frame_search.h"
 
 #include "codec/codec_table.h"
 

@@ -1,8 +1,8 @@
-#include "protocol/drive_frames.h"
+#include "pelco/drive_frames.h"
 
 #include <algorithm>
 
-#include "protocol/pelco_d.h"
+#include "pelco/pelco_d.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "protocol/pause.h"
+#include "timing/pause.h"
 
 #include <thread>
 

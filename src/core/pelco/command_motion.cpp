@@ -1,6 +1,6 @@
-#include "protocol/command_motion.h"
+#include "pelco/command_motion.h"
 
-#include "protocol/pelco_d.h"
+#include "pelco/pelco_d.h"
 
 CommandMotion MotionOfCommand(const CommandFrame& command) {
     using namespace pelco_d;

@@ -1,4 +1,4 @@
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -6,10 +6,10 @@
 #include "codec/pelco_position.h"
 
 #include "codec/codec_table.h"
+#include "pelco/pelco_d.h"
+#include "pelco/pelco_p.h"
 #include "protocol/frame_format.h"
-#include "protocol/frame_search.h"
-#include "protocol/pelco_d.h"
-#include "protocol/pelco_p.h"
+#include "reception/frame_search.h"
 
 namespace {
 
@@ -198,6 +198,8 @@ QString FrameReport(const WireFrame& frame, int pelco_p_address_base) {
                 case Protocol::ViscaOverIp:
                     line += QStringLiteral("  [not a whole VISCA message]");
                     break;
+                case Protocol::Onvif:
+                    break;  // no frames: its exchanges are described as requests
             }
             break;
     }

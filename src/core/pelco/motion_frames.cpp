@@ -1,7 +1,7 @@
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 
-#include "protocol/drive_frames.h"
-#include "protocol/pelco_d.h"
+#include "pelco/drive_frames.h"
+#include "pelco/pelco_d.h"
 
 std::uint8_t SpeedByte(int keypad_speed) {
     // ceil(63 s / 100) is 1 + floor(63 s / 100) for every s below 100, and 63 at 100.

@@ -1,4 +1,4 @@
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 std::uint8_t FrameChecksum(const CommandFrame& frame) {
     unsigned sum = 0;

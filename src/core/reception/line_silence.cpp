@@ -1,8 +1,8 @@
-#include "protocol/line_silence.h"
+#include "reception/line_silence.h"
 
 #include <algorithm>
 
-#include "protocol/frame_search.h"
+#include "reception/frame_search.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "protocol/pelco_d.h"
+#include "pelco/pelco_d.h"
 
 // One Pelco-D frame in wire order: sync 0xFF, address, command 1, command 2, data 1, data 2,
 // checksum.

@@ -1,4 +1,4 @@
-#include "protocol/incoming_frames.h"
+#include "reception/incoming_frames.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "protocol/frame_assembly.h"
+#include "reception/frame_assembly.h"
 
 #include <algorithm>
 
-#include "protocol/frame_search.h"
+#include "reception/frame_search.h"
 
 namespace {
 

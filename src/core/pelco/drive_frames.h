@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "command/camera_command.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // A drive in Pelco-D's layout: the direction bits, and the pan and tilt speeds in data 1 and
 // data 2 on Pelco's scale of 1..0x3F, or turbo (0x40) on a panning drive that asks for it. Zoom and

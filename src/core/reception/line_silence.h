@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "protocol/frame_assembly.h"
+#include "reception/frame_assembly.h"
 
 // A serial line that falls silent ends whatever frame was under way, as real receivers
 // resynchronise on the gap between frames (Modbus RTU's three and a half character times): a

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "command/motion.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // The Pelco-D pan/tilt speed byte for a keypad speed of 1..100, the same for all eight
 // directions: 1 + floor(s * 63 / 100), held to 0x3F, where Pelco's pan and tilt speed range ends

@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "protocol/frame_hand_over.h"
 #include "protocol/wire_frame.h"
+#include "reception/frame_hand_over.h"
 
 // Bytes received on a link, in arrival order, waiting to be taken off the front as whole
 // frames. It holds at most 255 bytes; a byte that finds no room is dropped.

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "protocol/wire_frame.h"
 
 // One find of a scan: a frame that holds, or the frame's worth after a start byte that does not

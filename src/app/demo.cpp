@@ -39,6 +39,13 @@ OnvifCameraOptions OnvifCameraWithLogin(const OnvifQuirks& quirks) {
 constexpr QPoint kKeypadAt{40, 40};
 constexpr int kCamerasLeft = 560;
 
+// The camera's services on a loopback port of its own, with its view as the snapshot
+// GetSnapshotUri names; why it could not listen, if it could not.
+QString ServeOnLoopback(OnvifCameraServer& server, CameraBus& bus) {
+    server.ServeSnapshots(bus);
+    return server.Listen(QHostAddress(QHostAddress::LocalHost), 0);
+}
+
 }  // namespace
 
 Demo::ViscaCamera::ViscaCamera(int camera_number)
@@ -56,7 +63,7 @@ Demo::OnvifDemoCamera::OnvifDemoCamera(int camera_number, const OnvifQuirks& qui
       bus({OnvifCamera::kAddress}, SteadyClockFromNow()),
       camera(bus, quirks),
       server(camera, OnvifCameraWithLogin(quirks)),
-      problem(server.Listen(QHostAddress(QHostAddress::LocalHost), 0)),
+      problem(ServeOnLoopback(server, bus)),
       window(bus, QStringLiteral("camera %1, ONVIF, %2%3")
                       .arg(camera_number)
                       .arg(server.DeviceAddress())

@@ -888,10 +888,7 @@ void Station::Send(int camera, const CameraCommand& command) {
             m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
         }
         SendPart(camera, route, TimedFrame{}, 0, command);
-        if (const auto* preset = std::get_if<PresetCommand>(&command);
-            preset != nullptr && preset->action == PresetCommand::Action::Recall) {
-            m_positions.WentToPreset(camera, preset->number);
-        }
+        FollowPreset(camera, command);
         return;
     }
     // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
@@ -921,6 +918,10 @@ void Station::Send(int camera, const CameraCommand& command) {
         return;
     }
     Deliver(camera, route, *encoded, 0, command);
+    FollowPreset(camera, command);
+}
+
+void Station::FollowPreset(int camera, const CameraCommand& command) {
     if (const auto* preset = std::get_if<PresetCommand>(&command)) {
         if (preset->action == PresetCommand::Action::Recall) {
             m_positions.WentToPreset(camera, preset->number);
@@ -990,6 +991,20 @@ CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) con
 bool Station::CameraHasAddress(int camera) const {
     // Every protocol has a stop: one that cannot frame even that cannot reach the address.
     return CameraHasCommand(camera, Drive{});
+}
+
+bool Station::CameraTellsSnapshotAddress(int camera) const {
+    const Route route = m_cameras.RouteFor(camera);
+    return HasRoute(route) && !ThroughSite(route) &&
+           CodecFor(route.format.protocol).TellsSnapshotAddress();
+}
+
+void Station::AskSnapshotAddress(int camera, const CodecSession::SnapshotReply& told) {
+    if (!CameraTellsSnapshotAddress(camera)) {
+        told(std::nullopt, {});
+        return;
+    }
+    m_exchanges.SessionFor(camera, m_cameras.RouteFor(camera)).AskSnapshotAddress(told);
 }
 
 bool Station::CameraLinkReady(int camera) const {

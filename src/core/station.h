@@ -205,6 +205,10 @@ public:
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
+    // Whether the camera's protocol tells where its snapshot is, and asks it (ONVIF's
+    // GetSnapshotUri); a camera that cannot tell is told nothing at once.
+    bool CameraTellsSnapshotAddress(int camera) const;
+    void AskSnapshotAddress(int camera, const CodecSession::SnapshotReply& told);
     // Whether the current camera moves: it was sent a motion and has not taken a stop on that
     // route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;
@@ -294,6 +298,9 @@ private:
                  const CameraCommand& command);
     void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                   const CameraCommand& command);
+    // A preset command sent: a recall is where the camera goes, a store is told to listeners
+    // (its picture is taken).
+    void FollowPreset(int camera, const CameraCommand& command);
     // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
     std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
     // What the camera's session on the route needs from its row and the credentials.

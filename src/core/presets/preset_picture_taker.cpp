@@ -29,9 +29,6 @@ std::optional<QUrl> SnapshotAddressOf(const Station& station, int camera) {
 PresetPictureTaker::PresetPictureTaker(Station& station, PresetPictures& pictures,
                                        std::chrono::milliseconds longest, QObject* parent)
     : QObject(parent), m_station(station), m_pictures(pictures), m_fetcher(longest) {
-    m_source = [this](int camera, const AddressReply& done) {
-        done(SnapshotAddressOf(m_station, camera), {});
-    };
     connect(&m_fetcher, &SnapshotFetcher::Fetched, this,
             [this](const QString& tag, const QString&) {
                 const auto [camera, preset] = CameraAndPreset(tag);
@@ -54,24 +51,31 @@ PresetPictureTaker::~PresetPictureTaker() {
 }
 
 bool PresetPictureTaker::HasAddress(int camera) const {
-    return SnapshotAddressOf(m_station, camera).has_value();
+    return SnapshotAddressOf(m_station, camera).has_value() ||
+           m_station.CameraTellsSnapshotAddress(camera);
 }
 
 void PresetPictureTaker::Take(int camera, int preset) {
+    // A row's address goes first: it is what the operator chose.
+    if (const std::optional<QUrl> address = SnapshotAddressOf(m_station, camera)) {
+        m_fetcher.Fetch(*address, m_pictures.PathOf(camera, preset), TagOf(camera, preset));
+        return;
+    }
     QPointer<PresetPictureTaker> self(this);
-    m_source(camera, [self, camera, preset](std::optional<QUrl> address, const QString& why) {
-        if (!self) {
-            return;
-        }
-        if (!address) {
-            if (!why.isEmpty()) {
-                self->Failed(camera, preset, why);
+    m_station.AskSnapshotAddress(
+        camera, [self, camera, preset](std::optional<QUrl> address, const QString& why) {
+            if (!self) {
+                return;
             }
-            return;
-        }
-        self->m_fetcher.Fetch(*address, self->m_pictures.PathOf(camera, preset),
-                              TagOf(camera, preset));
-    });
+            if (!address) {
+                if (!why.isEmpty()) {
+                    self->Failed(camera, preset, why);
+                }
+                return;
+            }
+            self->m_fetcher.Fetch(*address, self->m_pictures.PathOf(camera, preset),
+                                  TagOf(camera, preset));
+        });
 }
 
 void PresetPictureTaker::Failed(int camera, int preset, const QString& why) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -21,12 +20,6 @@ class PresetPictureTaker final : public QObject {
     Q_OBJECT
 
 public:
-    // Where a camera's snapshot is, told to done: its address, or nothing when it has none, with
-    // why when asking failed. The address may come later, as an ONVIF camera's media service
-    // answers GetSnapshotUri.
-    using AddressReply = std::function<void(std::optional<QUrl> address, const QString& why)>;
-    using AddressSource = std::function<void(int camera, const AddressReply& done)>;
-
     // longest: how long a camera has for its picture (the fetcher's bound unless a test asks for
     // a shorter one).
     PresetPictureTaker(Station& station, PresetPictures& pictures,
@@ -37,13 +30,9 @@ public:
     PresetPictureTaker(const PresetPictureTaker&) = delete;
     PresetPictureTaker& operator=(const PresetPictureTaker&) = delete;
 
-    // Where snapshots come from from now on: by default the address a camera's row gives
-    // ("snapshot URL"). An ONVIF camera's GetSnapshotUri plugs in here.
-    void SetAddressSource(AddressSource source) { m_source = std::move(source); }
-
     // Takes a picture of what the camera sees now as the preset's.
     void Take(int camera, int preset);
-    // Whether the camera has a snapshot address in its row.
+    // Whether the camera has a snapshot address in its row or tells one.
     bool HasAddress(int camera) const;
     const PresetPictures& Pictures() const { return m_pictures; }
 
@@ -57,7 +46,6 @@ private:
     Station& m_station;
     PresetPictures& m_pictures;
     SnapshotFetcher m_fetcher;
-    AddressSource m_source;
     int m_change_listener = 0;
 };
 

@@ -8,10 +8,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
 picture=$1
-xvfb-run -a -s '-screen 0 1000x900x24' sh -c '
+xvfb-run -a -s '-screen 0 1160x900x24' sh -c '
     top=$1 build_dir=$2 picture=$3
     keypad() { "$top/scripts/window-click.sh" Talvero 123 164 "$@"; }
-    extended() { "$top/scripts/window-click.sh" "Дополнительно" 91 154 "$@"; }
+    # The extended window is its 91 units of template and the 74 of the preset names beside it.
+    extended() { "$top/scripts/window-click.sh" "Дополнительно" 165 154 "$@"; }
     openbox >/dev/null 2>&1 &
     sleep 1
     "$build_dir/src/app/talvero" --demo &

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photographs the real windows under Xvfb (with a small window manager for the frame): the keypad,
 # its extended window and its configuration dialog on settings that point at loopback only, in a
-# temporary folder; and the demonstration, the keypad driving its virtual cameras.
+# temporary folder; the demonstration, the keypad driving its virtual cameras; and the preset
+# window over the demo's pictures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TALVERO_BUILD_DIR:-$top/build}
@@ -46,4 +47,6 @@ sleep 1.5
 xdotool windowmove $(xdotool search --sync --onlyvisible --name "^Cameras\$" | head -n 1) 200 60
 sleep 0.5'
 "$top/scripts/demo-picture.sh" "$top/docs/demo.png"
-echo "Wrote docs/keypad.png, docs/extended.png, docs/configuration.png, docs/cameras.png and docs/demo.png"
+"$top/scripts/presets-picture.sh" "$top/docs/presets.png"
+echo "Wrote docs/keypad.png, docs/extended.png, docs/configuration.png, docs/cameras.png," \
+    "docs/demo.png and docs/presets.png"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QSlider>
 
 #include "cameras/cameras_window.h"
@@ -12,28 +12,16 @@
 #include "exit_sequence.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
-#include "input/input_help.h"
+#include "input/input_mapping_window.h"
 #include "input/keyboard_control.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
+#include "presets/preset_window.h"
 #include "remote/remote_window.h"
 #include "settings/private_copy_folder.h"
 #include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
-
-namespace {
-
-void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
-                   const GamepadSource& gamepad) {
-    const GamepadStatus status{gamepad.IsEnabled(), gamepad.Error(), gamepad.PadNames()};
-    QMessageBox help(QMessageBox::NoIcon, QStringLiteral("Keyboard and gamepad"),
-                     InputHelpText(settings, status), QMessageBox::Ok, &keypad);
-    help.setTextFormat(Qt::RichText);
-    help.exec();
-}
-
-}  // namespace
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust,
                          CameraCredentials* credentials)
@@ -45,6 +33,12 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_refused = std::move(load.refused);
     const std::vector<ResetValue> gamepad_reset = m_store.LoadGamepadSettings(m_gamepad);
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
+    std::vector<ResetValue> keys_reset;
+    m_keys = ReadAssignedKeys(m_store.ReadTexts(kKeysGroup), keys_reset);
+    if (!keys_reset.empty()) {
+        m_store.WriteTexts(kKeysGroup, AssignedKeysTexts(m_keys));
+        m_settings_reset.insert(m_settings_reset.end(), keys_reset.begin(), keys_reset.end());
+    }
     const std::vector<ResetValue> remote_reset = m_remote.Load();
     m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
     LoadOnAirSettings();
@@ -115,6 +109,7 @@ int Application::Run() {
                                                 : KeyboardControl::kRepeatPairGrace);
         keyboard.Watch(keypad);
         keyboard.Watch(extended);
+        keyboard.UseAssignedKeys(&m_keys);
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
@@ -122,9 +117,13 @@ int Application::Run() {
             m_tally.Listen(m_station.TallySettingsInUse());
             emit LinksOpened(&keypad);
         });
-        QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
-                         [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
+        QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad, [this, &keypad, &gamepad] {
+            InputMappingWindow window(m_gamepad, &gamepad, m_keys, m_store, m_messages, &keypad);
+            window.exec();
+        });
         TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
+        PresetWindow& presets =
+            ConnectPresets(keypad, extended, m_station, m_remote.Presets(), m_preset_pictures);
         ConnectRemote(keypad, m_remote);
         if (m_desk) {
             keypad.SetDeviceNotice([this](int camera) { return m_desk->DeviceNotice(camera); });
@@ -140,6 +139,7 @@ int Application::Run() {
         keypad.exec();
         m_keypad = nullptr;
         monitor.hide();
+        presets.hide();
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
@@ -185,6 +185,25 @@ void PrepareQtApplication() {
     }
     QApplication::setOrganizationName(QStringLiteral("Ostrevan"));
     QApplication::setApplicationName(QStringLiteral("Talvero"));
+}
+
+PresetWindow& ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
+                             PresetNames& names, PresetPictureTaker& pictures) {
+    auto* window = new PresetWindow(station, names, pictures, &keypad);
+    QObject::connect(&keypad, &KeypadWindow::PresetsRequested, window, &PresetWindow::ShowRaised);
+    QObject::connect(&extended, &ExtendedWindow::PicturesRequested, window,
+                     &PresetWindow::ShowRaised);
+    extended.ShowPresetNames(names);
+    // Whatever picks another camera (the device field, a hotkey, the gamepad, a remote client,
+    // follow-preview), the keypad's field shows its number: both follow it there.
+    QObject::connect(FindControl<QLineEdit>(keypad, keypad_ids::kDeviceNumber),
+                     &QLineEdit::textChanged, window, [window, &extended] {
+                         extended.RefreshPresetNames();
+                         if (window->isVisible()) {
+                             window->Refresh();
+                         }
+                     });
+    return *window;
 }
 
 TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,

@@ -8,7 +8,10 @@
 #include <QObject>
 
 #include "exit_signals.h"
+#include "input/assigned_keys.h"
 #include "keychain_credentials.h"
+#include "presets/preset_picture_taker.h"
+#include "presets/preset_pictures.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
@@ -21,6 +24,7 @@
 
 class KeypadWindow;
 class ExtendedWindow;
+class PresetWindow;
 class TrafficMonitorWindow;
 class RemoteWindow;
 
@@ -47,11 +51,15 @@ public:
     const QString& SettingsRefused() const { return m_settings_refused; }
     std::uint8_t HueToSave() const { return m_station.hue_to_save; }
     const GamepadSettings& Gamepad() const { return m_gamepad; }
+    // The operator's own keys ("Keys" group), as the keyboard follows them.
+    const std::vector<AssignedKey>& Keys() const { return m_keys; }
     TrafficLog& Traffic() { return m_traffic; }
     // The remote control API: on when its settings say so, or when the demo turns it on.
     RemoteControl& Remote() { return m_remote; }
     // The keypad as a desk of a site, when its "Site" group says so (and describes a desk).
     SiteDesk* Desk() { return m_desk.get(); }
+    // The presets' pictures, taken as presets are stored, beside the settings.
+    PresetPictureTaker& PresetPictureSource() { return m_preset_pictures; }
 
 signals:
     // The keypad has opened its links (after its first paint, once the gamepads have started):
@@ -75,8 +83,11 @@ private:
     // After the station, so that it goes first: its last remote motions are stopped through it.
     RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
+    std::vector<AssignedKey> m_keys;
     // The switcher's tally, heard once the keypad's links are open.
     TallyListener m_tally{m_station};
+    PresetPictures m_pictures{PresetPicturesFolder(m_store.Location())};
+    PresetPictureTaker m_preset_pictures{m_station, m_pictures};
     // A desk of a site: every camera the site's, reached through it. A "Site" group that is on
     // but describes no desk leaves the keypad a desk without cameras, saying why at the device
     // field, rather than driving the site's lines itself.
@@ -96,6 +107,12 @@ QString MotionRecordPath(const SettingsStore& store);
 // out to fixed template geometry, which it fits best; an explicit QT_STYLE_OVERRIDE still wins)
 // and the names the settings store is found under.
 void PrepareQtApplication();
+
+// Opens the preset window from the keypad's context menu and the extended window's names, which
+// it shows beside the preset keys; both follow the camera the keypad drives. The one preset
+// window is the keypad's child from here on.
+PresetWindow& ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
+                             PresetNames& names, PresetPictureTaker& pictures);
 
 // Opens the traffic monitor over the traffic log from the keypad's context menu. The one
 // monitor window is the keypad's child from here on.

@@ -37,7 +37,14 @@ OnvifCameraOptions OnvifCameraWithLogin(const OnvifQuirks& quirks) {
 
 // The keypad at the top left, its extended window docked at its right, the cameras beyond.
 constexpr QPoint kKeypadAt{40, 40};
-constexpr int kCamerasLeft = 420;
+constexpr int kCamerasLeft = 560;
+
+// The camera's services on a loopback port of its own, with its view as the snapshot
+// GetSnapshotUri names; why it could not listen, if it could not.
+QString ServeOnLoopback(OnvifCameraServer& server, CameraBus& bus) {
+    server.ServeSnapshots(bus);
+    return server.Listen(QHostAddress(QHostAddress::LocalHost), 0);
+}
 
 }  // namespace
 
@@ -46,14 +53,17 @@ Demo::ViscaCamera::ViscaCamera(int camera_number)
       camera(ViscaCameraOnLoopback()),
       window(camera.Bus(), QStringLiteral("camera %1, VISCA over IP, %2")
                                .arg(camera_number)
-                               .arg(camera.Line().Description())) {}
+                               .arg(camera.Line().Description())),
+      snapshots(camera.Bus()) {
+    snapshots.Listen(QHostAddress::LocalHost, 0);
+}
 
 Demo::OnvifDemoCamera::OnvifDemoCamera(int camera_number, const OnvifQuirks& quirks)
     : number(camera_number),
       bus({OnvifCamera::kAddress}, SteadyClockFromNow()),
       camera(bus, quirks),
       server(camera, OnvifCameraWithLogin(quirks)),
-      problem(server.Listen(QHostAddress(QHostAddress::LocalHost), 0)),
+      problem(ServeOnLoopback(server, bus)),
       window(bus, QStringLiteral("camera %1, ONVIF, %2%3")
                       .arg(camera_number)
                       .arg(server.DeviceAddress())
@@ -62,7 +72,9 @@ Demo::OnvifDemoCamera::OnvifDemoCamera(int camera_number, const OnvifQuirks& qui
 Demo::Demo()
     : m_store(m_dir.filePath(QStringLiteral("Talvero.conf"))),
       m_cameras(CamerasOnAPty()),
-      m_window(m_cameras.Bus(), m_cameras.Line().Description()) {
+      m_window(m_cameras.Bus(), m_cameras.Line().Description()),
+      m_snapshots(m_cameras.Bus()) {
+    m_snapshots.Listen(QHostAddress::LocalHost, 0);
     m_visca_tabs.setWindowTitle(QStringLiteral("Talvero cameras 5-8, VISCA over IP"));
     for (int number = kFirstViscaCamera; number <= kLastViscaCamera; ++number) {
         m_visca.push_back(std::make_unique<ViscaCamera>(number));
@@ -114,6 +126,7 @@ void Demo::Configure(Settings& settings) const {
     for (int number = 1; number < kFirstViscaCamera; ++number) {
         CameraRow dome(Protocol::PelcoD, TransportKind::Serial);
         dome.name = QStringLiteral("Dome %1").arg(number);
+        dome.snapshot = m_snapshots.UrlFor(number);
         settings.CameraRows[number] = dome;
     }
     for (const auto& visca : m_visca) {
@@ -121,6 +134,7 @@ void Demo::Configure(Settings& settings) const {
             Protocol::ViscaOverIp, TransportKind::Udp,
             {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}});
         row.name = QStringLiteral("VISCA %1").arg(visca->number);
+        row.snapshot = visca->snapshots.UrlFor(1);
         settings.CameraRows[visca->number] = row;
     }
     for (const auto& onvif : m_onvif) {

@@ -12,12 +12,15 @@
 #include "onvif/onvif_camera_server.h"
 #include "settings/credentials_file.h"
 #include "settings/settings_store.h"
+#include "snapshot_server.h"
 #include "virtual_cameras.h"
 
 // The demonstration the run command starts: a mixed site, the keypad driving virtual Pelco-D
 // cameras 1 to 4 over a pseudo-terminal of their own, VISCA cameras 5 to 8 over IP on loopback
 // (each at a port of its own, as real ones are) and ONVIF cameras 9 and 10 over HTTP on loopback
-// (10 without a working Stop, as some domes are), with the cameras' windows beside it. Its
+// (10 without a working Stop, as some domes are), with the cameras' windows beside it; each
+// camera serves its view as a snapshot on loopback, which its row names, so that stored presets
+// get their pictures. Its
 // settings and the ONVIF cameras' passwords live in a folder of their own for the run: the
 // operator's stored settings and secret store are neither read nor written.
 class Demo {
@@ -42,6 +45,7 @@ private:
         int number;
         VirtualCameras camera;
         CameraWindow window;
+        SnapshotServer snapshots;
     };
 
     // One ONVIF camera on a loopback port of its own, with its login, and its view.
@@ -60,6 +64,7 @@ private:
     CredentialsFile m_credentials{m_dir.path()};
     VirtualCameras m_cameras;
     CameraWindow m_window;
+    SnapshotServer m_snapshots;
     // Before the cameras: their views are its pages, and leave it as they go.
     QTabWidget m_visca_tabs;
     std::vector<std::unique_ptr<ViscaCamera>> m_visca;

@@ -86,8 +86,10 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "talvero: the demo's cameras: %s\n", qPrintable(cameras.Error()));
             return 1;
         }
-        Application talvero(cameras.Store(),
-                            [&cameras](Settings& settings) { cameras.Configure(settings); });
+        // The demo's own login for its ONVIF cameras: the operator's secret store is not read.
+        Application talvero(
+            cameras.Store(), [&cameras](Settings& settings) { cameras.Configure(settings); },
+            &cameras.Credentials());
         cameras.ShowCameras();
         if (!talvero.Remote().StartOnLoopback()) {
             std::fprintf(stderr, "talvero: the remote control: %s\n",

@@ -6,7 +6,9 @@
 #include "codec/visca_ip_header.h"
 #include "codec/visca_messages.h"
 #include "links/address_list.h"
+#include "pelco/drive_frames.h"
 #include "position_answers.h"
+#include "protocol/frame_format.h"
 #include "visca_answers.h"
 #include "visca_drive_axes.h"
 #include "wire/frame_description.h"
@@ -76,6 +78,13 @@ void CameraBus::Take(const WireFrame& frame) {
         return;
     }
     const std::optional<visca::Message> visca_message = ViscaMessageOf(frame);
+    const bool pelco =
+        frame.GetProtocol() == Protocol::PelcoD || frame.GetProtocol() == Protocol::PelcoP;
+    // In Pelco-D's layout with the camera's number as its address.
+    const std::optional<CommandFrame> pelco_command =
+        pelco && !decoded ? CommandOf(frame, m_protocol.pelco_p_address_base) : std::nullopt;
+    const std::optional<int> zoom_speed =
+        pelco_command ? ZoomSpeedOfFrame(*pelco_command) : std::nullopt;
     if (visca_message && visca::HasZeroPanTiltSpeed(*visca_message)) {
         // Refused as a camera refuses it (visca_answers.h), and not carried out.
     } else if (visca_message && visca::IsHome(*visca_message)) {
@@ -85,11 +94,17 @@ void CameraBus::Take(const WireFrame& frame) {
             camera->second.GoHome();
             emit FrameApplied(home_address, frame);
         }
+    } else if (zoom_speed) {
+        // A lens setting, no command of the neutral kind: the dome keeps it for its next zooms.
+        const int lens_address = (*pelco_command)[1];
+        if (const auto camera = m_cameras.find(lens_address); camera != m_cameras.end()) {
+            Tick();
+            camera->second.SetZoomSpeed(*zoom_speed);
+            emit FrameApplied(lens_address, frame);
+        }
     } else if (decoded) {
         if (const auto camera = m_cameras.find(address); camera != m_cameras.end()) {
             Tick();
-            const bool pelco =
-                frame.GetProtocol() == Protocol::PelcoD || frame.GetProtocol() == Protocol::PelcoP;
             const DriveAxes axes = ViscaDriveAxes(frame);
             if (pelco) {
                 camera->second.ApplyPelco(decoded->command);

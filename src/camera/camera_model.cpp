@@ -7,6 +7,7 @@
 
 #include "bearing.h"
 #include "codec/codec_table.h"
+#include "pelco/drive_frames.h"
 #include "pelco/pelco_d.h"
 
 namespace {
@@ -87,9 +88,15 @@ void CameraModel::ApplyPelco(const CameraCommand& command) {
     }
 }
 
+void CameraModel::SetZoomSpeed(int step) {
+    m_zoom_speed = std::clamp(step, 0, int{kTopLensSpeed});
+}
+
 void CameraModel::Apply(const CommandFrame& frame) {
     if (const std::optional<DecodedFrame> decoded = CodecFor(Protocol::PelcoD).Decode(frame)) {
         ApplyPelco(decoded->command);
+    } else if (const std::optional<int> zoom_speed = ZoomSpeedOfFrame(frame)) {
+        SetZoomSpeed(*zoom_speed);
     }
 }
 
@@ -264,16 +271,17 @@ void CameraModel::Advance(double seconds) {
         return;
     }
     switch (m_mode) {
-        case CameraMode::Idle:
+        case CameraMode::Idle: {
             m_pose.pan = Wrap360(m_pose.pan + m_pan_direction * m_pan_speed * seconds);
             m_pose.tilt = std::clamp(m_pose.tilt + m_tilt_direction * m_tilt_speed * seconds,
                                      kLowestTilt, kHighestTilt);
-            m_pose.zoom =
-                std::clamp(m_pose.zoom * std::exp(m_zoom_direction * ZoomRatePerSecond() * seconds),
-                           kLowestZoom, kHighestZoom);
+            const double rate = ZoomRatePerSecond() * (m_zoom_speed + 1) / 4.0;
+            m_pose.zoom = std::clamp(m_pose.zoom * std::exp(m_zoom_direction * rate * seconds),
+                                     kLowestZoom, kHighestZoom);
             m_focus = std::clamp(m_focus + m_focus_direction * seconds / kFocusSeconds, 0.0, 1.0);
             m_iris = std::clamp(m_iris + m_iris_direction * seconds / kFocusSeconds, 0.0, 1.0);
             break;
+        }
         case CameraMode::Preset:
             AdvanceTravel(seconds);
             break;

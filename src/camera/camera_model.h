@@ -59,6 +59,10 @@ public:
     // Acts on one whole Pelco-D frame for this camera (address and checksum already checked); a
     // frame whose command has no neutral form is ignored.
     void Apply(const CommandFrame& frame);
+    // Pelco's Set Zoom Speed: from now on a zoom runs at step 0 (a quarter of the top) to 3 (the
+    // top, as before any is set); a preset's travel keeps the top.
+    void SetZoomSpeed(int step);
+    int ZoomSpeed() const { return m_zoom_speed; }
     // Moves on by the given time.
     void Advance(double seconds);
 
@@ -106,6 +110,7 @@ private:
     double m_pan_speed = 0.0;
     double m_tilt_speed = 0.0;
     int m_zoom_direction = 0;   // +1 tele
+    int m_zoom_speed = 3;       // Pelco's step, 0..3
     int m_focus_direction = 0;  // +1 far
     int m_iris_direction = 0;   // +1 open
 

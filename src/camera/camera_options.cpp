@@ -14,6 +14,8 @@ const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
 const QString kMute = QStringLiteral("--mute");
 const QString kMisbehave = QStringLiteral("--misbehave");
+const QString kTallyListen = QStringLiteral("--tally-listen");
+const QString kTallyProtocol = QStringLiteral("--tally-protocol");
 
 }  // namespace
 
@@ -23,6 +25,8 @@ QString CameraUsage() {
         "                       --udp-listen [ADDR:]PORT | --tcp-listen [ADDR:]PORT)\n"
         "                      [--addresses LIST] [--protocol d|p|auto|visca|visca-ip]\n"
         "                      [--pelco-p-base B] [--mute] [--misbehave KIND]...\n"
+        "                      [--http-listen [ADDR:]PORT]\n"
+        "                      [--tally-listen [ADDR:]PORT [--tally-protocol P]]\n"
         "                      [--headless [--report MS]]\n"
         "Virtual Pelco-D, Pelco-P and VISCA cameras, one for each address in LIST (the\n"
         "keypad's syntax, default 1-8), that move as the frames they hear say; VISCA cameras\n"
@@ -49,6 +53,12 @@ QString CameraUsage() {
         "                    not-executable-on-stop (refuse the first stop after a motion and\n"
         "                    turn on), sequence-error (count from 0 after a reset and refuse\n"
         "                    any number but the next), silent (never answer)\n"
+        "  --http-listen     serve a JPEG snapshot of a camera's view on PORT (of ADDR, or of\n"
+        "                    every local address): /snapshot.jpg for the first camera,\n"
+        "                    /snapshot.jpg?address=N for camera N\n"
+        "  --tally-listen    hear a switcher's tally on PORT and light each camera's lamp in\n"
+        "                    its view: display N is camera N; TSL 5.0 datagrams unless\n"
+        "                    --tally-protocol says tsl5-tcp or tsl3-udp\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
         "                    frame applied and, every MS milliseconds (default 500), for each\n"
         "                    camera whose state changed\n");
@@ -68,6 +78,44 @@ Protocols ParseHeardProtocols(const QString& name, const QString& value) {
         QStringLiteral("%1 takes d, p, auto, visca or visca-ip, not \"%2\"").arg(name, value));
 }
 
+// A protocol of the tally listener, named as the keypad's Tally settings name it; "off" is no
+// protocol here.
+TallySettings::Protocol ParseTallyProtocol(const QString& name, const QString& value) {
+    std::vector<ResetValue> unread;
+    const TallySettings read = ReadTallySettings({{QStringLiteral("Protocol"), value}}, unread);
+    if (!unread.empty() || read.protocol == TallySettings::Protocol::Off) {
+        throw UsageError(
+            QStringLiteral("%1 takes tsl5-udp, tsl5-tcp or tsl3-udp, not \"%2\"").arg(name, value));
+    }
+    return read.protocol;
+}
+
+// The options of what the cameras serve beside their line (snapshots, tally lamps); false for
+// any other option.
+bool TakeServiceOption(CameraOptions& options, const QString& name, const QString& value) {
+    if (name == kHttpListenOption) {
+        options.http = ParseListenAddress(name, value);
+    } else if (name == kTallyListen) {
+        options.tally = ParseListenAddress(name, value);
+    } else if (name == kTallyProtocol) {
+        options.tally_protocol = ParseTallyProtocol(name, value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Throws UsageError unless the list reads as it looks and names a camera.
+void CheckAddresses(const QString& addresses) {
+    if (const std::optional<QString> problem = AddressListProblem(addresses)) {
+        throw UsageError(QStringLiteral("--addresses: %1").arg(*problem));
+    }
+    if (AddressesInList(addresses).empty()) {
+        throw UsageError(
+            QStringLiteral("--addresses names no camera (1-64): \"%1\"").arg(addresses));
+    }
+}
+
 }  // namespace
 
 CameraOptions ParseCameraOptions(const QStringList& arguments) {
@@ -75,7 +123,8 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     const SplitArguments split =
         SplitCommandLine(arguments,
                          QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption,
-                                     kTcpListenOption, kAddresses, kReport, kMisbehave} +
+                                     kTcpListenOption, kAddresses, kReport, kMisbehave,
+                                     kHttpListenOption, kTallyListen, kTallyProtocol} +
                              kFormatOptionNames,
                          {kHeadless, kMute});
     if (!split.words.isEmpty()) {
@@ -84,8 +133,11 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     int lines = 0;
     bool baud_given = false;
     bool report_given = false;
+    bool tally_protocol_given = false;
     for (const auto& [name, value] : split.options) {
-        if (name == kHeadless) {
+        if (TakeServiceOption(options, name, value)) {
+            tally_protocol_given |= name == kTallyProtocol;
+        } else if (name == kHeadless) {
             options.headless = true;
         } else if (name == kMute) {
             options.mute = true;
@@ -140,12 +192,9 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     if (report_given && !options.headless) {
         throw UsageError(QStringLiteral("--report goes with --headless"));
     }
-    if (const std::optional<QString> problem = AddressListProblem(options.addresses)) {
-        throw UsageError(QStringLiteral("--addresses: %1").arg(*problem));
+    if (tally_protocol_given && !options.tally) {
+        throw UsageError(QStringLiteral("--tally-protocol goes with --tally-listen"));
     }
-    if (AddressesInList(options.addresses).empty()) {
-        throw UsageError(
-            QStringLiteral("--addresses names no camera (1-64): \"%1\"").arg(options.addresses));
-    }
+    CheckAddresses(options.addresses);
     return options;
 }

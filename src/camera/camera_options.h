@@ -1,11 +1,15 @@
 #pragma once
 
+#include <optional>
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
 #include "camera_bus.h"
 #include "camera_misbehaviour.h"
+#include "command_line.h"
+#include "settings/on_air_settings.h"
 
 // What talvero-camera was asked to do.
 struct CameraOptions {
@@ -23,6 +27,11 @@ struct CameraOptions {
     bool mute = false;
     CameraMisbehaviour misbehaviour;
     int report_ms = 500;
+    // Where a snapshot of each camera's view is served over HTTP (/snapshot.jpg), if anywhere.
+    std::optional<ListenAddress> http;
+    // Where the cameras hear a switcher's tally, in which TSL protocol, if anywhere.
+    std::optional<ListenAddress> tally;
+    TallySettings::Protocol tally_protocol = TallySettings::Protocol::Tsl5Udp;
 };
 
 // Reads the arguments (without the program's name); throws UsageError on a bad one.

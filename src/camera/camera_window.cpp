@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+#include "camera_tally.h"
 #include "scene_view.h"
 #include "wire/frame_description.h"
 
@@ -62,7 +63,39 @@ void CameraWindow::ShowAddress(int address) {
         m_selector->setCurrentIndex(index);
     }
     m_view->Show(m_bus.Camera(address), address);
+    ShowTally();
     m_shown = {};
+}
+
+void CameraWindow::FollowTally(const CameraTally& tally) {
+    m_tally = &tally;
+    if (m_tally_problem == nullptr) {
+        m_tally_problem = new QLabel(this);
+        m_tally_problem->setWordWrap(true);
+        layout()->addWidget(m_tally_problem);
+    }
+    connect(&tally, &CameraTally::Changed, this, [this](int address) {
+        if (address == ShownAddress()) {
+            ShowTally();
+        }
+    });
+    connect(&tally, &CameraTally::ProblemChanged, this, &CameraWindow::ShowTally);
+    ShowTally();
+}
+
+Tally CameraWindow::ShownTally() const {
+    return m_view->ShownTally();
+}
+
+void CameraWindow::ShowTally() {
+    if (m_tally == nullptr) {
+        return;
+    }
+    m_view->ShowTally(m_tally->Of(ShownAddress()));
+    m_tally_problem->setText(m_tally->Problem().isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("Tally: %1").arg(m_tally->Problem()));
+    m_tally_problem->setVisible(!m_tally->Problem().isEmpty());
 }
 
 std::vector<CameraWindow::Motion> CameraWindow::EveryMotion() const {

@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include "camera_bus.h"
+#include "tally/tally.h"
 
+class CameraTally;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -22,6 +24,11 @@ public:
     // The camera shown.
     int ShownAddress() const;
     void ShowAddress(int address);
+    // The cameras' tally lamps light their views from now on, and what their listener could not
+    // do shows under the view.
+    void FollowTally(const CameraTally& tally);
+    // The lamp of the camera shown, as its view shows it.
+    Tally ShownTally() const;
 
     // The view animates this often while anything moves.
     static constexpr int kFrameIntervalMs = 33;
@@ -45,12 +52,15 @@ private:
     void FrameApplied(int address, const WireFrame& frame);
     void FrameRejected(const WireFrame& frame);
     void ShowBadChecksums();
+    void ShowTally();
 
     CameraBus& m_bus;
     QComboBox* m_selector = nullptr;
     SceneView* m_view = nullptr;
     QPlainTextEdit* m_log = nullptr;
     QLabel* m_bad = nullptr;
+    QLabel* m_tally_problem = nullptr;
+    const CameraTally* m_tally = nullptr;
     QBasicTimer m_animation;
     // Every camera's motion at the last tick.
     std::vector<Motion> m_motion;

@@ -1,17 +1,22 @@
-// talvero-camera: virtual Pelco-D cameras on a pseudo-terminal, a serial port or UDP.
+// talvero-camera: virtual Pelco-D, Pelco-P, VISCA and ONVIF cameras on a pseudo-terminal, a
+// serial port, UDP, TCP or HTTP.
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
+#include "camera_tally.h"
 #include "camera_window.h"
 #include "command_line.h"
 #include "onvif/onvif_camera_program.h"
+#include "snapshot_server.h"
 #include "state_report.h"
+#include "tally/tally_listener.h"
 #include "virtual_cameras.h"
 
 #ifdef Q_OS_UNIX
@@ -42,6 +47,31 @@ void QuitOnSignals(QCoreApplication& app) {
 void QuitOnSignals(QCoreApplication&) {}
 #endif
 
+// The snapshots and the tally listener, as the options ask for them; false (the reason told)
+// when one cannot listen.
+bool StartServices(const CameraOptions& options, SnapshotServer& snapshots,
+                   TallyListener& tally_listener, QTextStream& err) {
+    if (options.http) {
+        if (const QString problem = snapshots.Listen(options.http->address, options.http->port);
+            !problem.isEmpty()) {
+            err << "talvero-camera: " << problem << Qt::endl;
+            return false;
+        }
+        err << "talvero-camera: snapshots at "
+            << snapshots.UrlFor(AddressesInList(options.addresses).front()) << Qt::endl;
+    }
+    if (options.tally) {
+        TallySettings listen;
+        listen.protocol = options.tally_protocol;
+        listen.port = options.tally->port;
+        if (!tally_listener.Listen(listen, options.tally->address)) {
+            return false;  // the listener said why
+        }
+        err << "talvero-camera: tally on port " << tally_listener.Port() << Qt::endl;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -69,10 +99,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    // Headless runs need no display at all.
-    std::unique_ptr<QCoreApplication> app = options.headless
-                                                ? std::make_unique<QCoreApplication>(argc, argv)
-                                                : std::make_unique<QApplication>(argc, argv);
+    // Headless runs need no display at all; one that serves snapshots draws them offscreen.
+    const bool draws = onvif || options.http.has_value();
+    if (options.headless && draws) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::unique_ptr<QCoreApplication> app =
+        !options.headless ? std::make_unique<QApplication>(argc, argv)
+        : draws           ? std::make_unique<QGuiApplication>(argc, argv)
+                          : std::make_unique<QCoreApplication>(argc, argv);
     QuitOnSignals(*app);
     if (onvif) {
         return RunOnvifCamera(onvif_options);
@@ -82,11 +117,17 @@ int main(int argc, char* argv[]) {
         err << "talvero-camera: " << cameras.Error() << Qt::endl;
         return 1;
     }
+    SnapshotServer snapshots(cameras.Bus());
+    CameraTally tally(cameras.Bus().Addresses());
+    TallyListener tally_listener(tally);
+    if (!StartServices(options, snapshots, tally_listener, err)) {
+        return 1;
+    }
 
     if (options.headless) {
         err << "talvero-camera: listening on " << cameras.Line().Description() << Qt::endl;
         QTextStream out(stdout);
-        StateReport report(cameras.Bus(), out);
+        StateReport report(cameras.Bus(), out, options.tally ? &tally : nullptr);
         QTimer reports;
         QObject::connect(&reports, &QTimer::timeout, &report, &StateReport::ReportChanges);
         reports.start(options.report_ms);
@@ -95,6 +136,9 @@ int main(int argc, char* argv[]) {
     }
     QTextStream(stdout) << cameras.Line().Description() << Qt::endl;
     CameraWindow window(cameras.Bus(), cameras.Line().Description());
+    if (options.tally) {
+        window.FollowTally(tally);
+    }
     window.show();
     return app->exec();
 }

@@ -12,6 +12,7 @@
 
 #include "bearing.h"
 #include "camera_model.h"
+#include "keypad/tally_colours.h"
 #include "state_report.h"
 
 namespace {
@@ -248,6 +249,26 @@ void DrawMenu(QPainter& painter, const ViewGeometry& view, const CameraModel& ca
     }
 }
 
+// The tally lamp: a frame round the view in its colour and its word at the top right.
+void DrawTally(QPainter& painter, const QRect& area, Tally tally, const QFont& font) {
+    if (tally == Tally::None) {
+        return;
+    }
+    const bool program = tally == Tally::Program;
+    const QColor lamp = TallyColour(tally);
+    constexpr int kFrame = 6;
+    painter.setPen(QPen(lamp, kFrame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(
+        QRectF(area).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
+    const QString word = program ? QStringLiteral("PROGRAM") : QStringLiteral("PREVIEW");
+    painter.setFont(font);
+    const QRect tag(area.right() - 96, area.top() + kFrame + 24, 90, 20);
+    painter.fillRect(tag, lamp);
+    painter.setPen(Qt::white);
+    painter.drawText(tag, Qt::AlignCenter, word);
+}
+
 }  // namespace
 
 SceneView::SceneView(QWidget* parent) : QWidget(parent), m_label_font(font()) {
@@ -262,20 +283,33 @@ void SceneView::Show(const CameraModel* camera, int address) {
     update();
 }
 
+void SceneView::ShowTally(Tally tally) {
+    if (tally != m_tally) {
+        m_tally = tally;
+        update();
+    }
+}
+
+void PaintScene(QPainter& painter, const QSize& size, const CameraModel& camera, int address,
+                const QFont& label_font) {
+    const ViewGeometry view(size.width(), size.height(), camera.Pose());
+    const double horizon = DrawSkyAndGround(painter, view);
+    DrawBuildings(painter, view);
+    DrawRangeRings(painter, view);
+    DrawGrid(painter, view);
+    DrawBearingLabels(painter, view, label_font, horizon);
+    DrawFigures(painter, view, camera, address);
+    DrawAuxLamps(painter, view, camera);
+    DrawCentreCross(painter, view);
+    DrawMenu(painter, view, camera);
+}
+
 void SceneView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (m_camera == nullptr) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const ViewGeometry view(width(), height(), m_camera->Pose());
-    const double horizon = DrawSkyAndGround(painter, view);
-    DrawBuildings(painter, view);
-    DrawRangeRings(painter, view);
-    DrawGrid(painter, view);
-    DrawBearingLabels(painter, view, m_label_font, horizon);
-    DrawFigures(painter, view, *m_camera, m_address);
-    DrawAuxLamps(painter, view, *m_camera);
-    DrawCentreCross(painter, view);
-    DrawMenu(painter, view, *m_camera);
+    PaintScene(painter, size(), *m_camera, m_address, m_label_font);
+    DrawTally(painter, rect(), m_tally, m_label_font);
 }

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "camera_tally.h"
 #include "codec/codec_table.h"
 #include "wire/frame_description.h"
 
@@ -62,7 +63,8 @@ QJsonObject StateFields(const CameraModel& camera, int bad_checksums) {
     };
 }
 
-StateReport::StateReport(CameraBus& bus, QTextStream& out) : m_bus(bus), m_out(out) {
+StateReport::StateReport(CameraBus& bus, QTextStream& out, const CameraTally* tally)
+    : m_bus(bus), m_out(out), m_tally(tally) {
     connect(&bus, &CameraBus::FrameApplied, this, &StateReport::FrameApplied);
 }
 
@@ -79,7 +81,10 @@ void StateReport::FrameApplied(int address, const WireFrame& frame) {
 void StateReport::ReportChanges() {
     m_bus.Tick();
     for (int address : m_bus.Addresses()) {
-        const QJsonObject state = StateFields(*m_bus.Camera(address), m_bus.BadChecksums());
+        QJsonObject state = StateFields(*m_bus.Camera(address), m_bus.BadChecksums());
+        if (m_tally != nullptr) {
+            state.insert(QStringLiteral("tally"), QLatin1String(TallyName(m_tally->Of(address))));
+        }
         QJsonObject& last = m_last_state[address];
         if (state == last) {
             continue;

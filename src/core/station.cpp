@@ -748,8 +748,12 @@ void Station::SendAsked(int camera, const CameraCommand& command) {
 
 Drive Station::WithLensSpeeds(const Drive& drive) const {
     Drive sent = drive;
-    if (m_speeds.zoom_speed > 0 && !drive.zoom.IsZero()) {
-        sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+    if (m_speeds.zoom_speed > 0) {
+        // On every drive, the stop's ramp included, so that a camera's drives keep one shape.
+        sent.zoom_speed_setting = Speed(m_speeds.zoom_speed, 100);
+        if (!drive.zoom.IsZero()) {
+            sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+        }
     }
     // Without a focus speed of its own, focus moves at the camera's standard speed.
     if (!drive.focus.IsZero()) {
@@ -884,10 +888,7 @@ void Station::Send(int camera, const CameraCommand& command) {
             m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
         }
         SendPart(camera, route, TimedFrame{}, 0, command);
-        if (const auto* preset = std::get_if<PresetCommand>(&command);
-            preset != nullptr && preset->action == PresetCommand::Action::Recall) {
-            m_positions.WentToPreset(camera, preset->number);
-        }
+        FollowPreset(camera, command);
         return;
     }
     // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
@@ -917,9 +918,16 @@ void Station::Send(int camera, const CameraCommand& command) {
         return;
     }
     Deliver(camera, route, *encoded, 0, command);
-    if (const auto* preset = std::get_if<PresetCommand>(&command);
-        preset != nullptr && preset->action == PresetCommand::Action::Recall) {
-        m_positions.WentToPreset(camera, preset->number);
+    FollowPreset(camera, command);
+}
+
+void Station::FollowPreset(int camera, const CameraCommand& command) {
+    if (const auto* preset = std::get_if<PresetCommand>(&command)) {
+        if (preset->action == PresetCommand::Action::Recall) {
+            m_positions.WentToPreset(camera, preset->number);
+        } else if (preset->action == PresetCommand::Action::Store) {
+            TellChange({StationChange::Kind::PresetStored, camera, {}, preset->number});
+        }
     }
 }
 
@@ -983,6 +991,20 @@ CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) con
 bool Station::CameraHasAddress(int camera) const {
     // Every protocol has a stop: one that cannot frame even that cannot reach the address.
     return CameraHasCommand(camera, Drive{});
+}
+
+bool Station::CameraTellsSnapshotAddress(int camera) const {
+    const Route route = m_cameras.RouteFor(camera);
+    return HasRoute(route) && !ThroughSite(route) &&
+           CodecFor(route.format.protocol).TellsSnapshotAddress();
+}
+
+void Station::AskSnapshotAddress(int camera, const CodecSession::SnapshotReply& told) {
+    if (!CameraTellsSnapshotAddress(camera)) {
+        told(std::nullopt, {});
+        return;
+    }
+    m_exchanges.SessionFor(camera, m_cameras.RouteFor(camera)).AskSnapshotAddress(told);
 }
 
 bool Station::CameraLinkReady(int camera) const {

@@ -31,6 +31,7 @@
 #include "settings/settings.h"
 #include "station_change.h"
 #include "tally/camera_tallies.h"
+#include "tally/tally_hearer.h"
 #include "timing/pause.h"
 #include "timing/scheduler.h"
 #include "wire/wire_event.h"
@@ -41,7 +42,7 @@
 // (serial, UDP and TCP) and the exchanges with each camera. It keeps the motion ledger: which
 // camera moves on which route, and a stop for each that the camera took (on a line that never
 // answers: that the line carried), sent again until it is.
-class Station final : public CommandSink, public FrameRelay {
+class Station final : public CommandSink, public FrameRelay, public TallyHearer {
 public:
     // A stop that was not taken goes again after these waits, then after the last, as long as
     // it is owed.
@@ -161,15 +162,15 @@ public:
     // What a TSL sender said of its displays: their cameras' tallies from now on. An index that
     // names no camera is noted on the wire, once. With follow-preview on, the keypad picks the
     // camera put on preview, as the operator would.
-    void HearTally(const std::vector<DisplayTally>& displays);
+    void HearTally(const std::vector<DisplayTally>& displays) override;
     // One camera's tally, as a remote client says it; false for a camera tally cannot name.
     bool SetTally(int camera, Tally tally);
     Tally TallyOf(int camera) const { return m_tallies.Of(camera); }
     const CameraTallies& Tallies() const { return m_tallies; }
     // Something a tally source wants the operator and the wire log to know (it cannot listen, a
     // packet it could not read); told once until Withdraw, noted on the wire each time.
-    void NoteTallyProblem(const QString& problem);
-    void TallyProblemOver();
+    void NoteTallyProblem(const QString& problem) override;
+    void TallyProblemOver() override;
     // A frame heard on the serial line goes on to the camera it names, as it came.
     void RelayFrame(const WireFrame& frame) override;
     // Cameras that answer every message (VISCA) get one at a time, each after the answer to the
@@ -204,6 +205,10 @@ public:
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
+    // Whether the camera's protocol tells where its snapshot is, and asks it (ONVIF's
+    // GetSnapshotUri); a camera that cannot tell is told nothing at once.
+    bool CameraTellsSnapshotAddress(int camera) const;
+    void AskSnapshotAddress(int camera, const CodecSession::SnapshotReply& told);
     // Whether the current camera moves: it was sent a motion and has not taken a stop on that
     // route since. Inputs ask this rather than assume that their stop went out.
     bool CameraIsMoving() const;
@@ -293,6 +298,9 @@ private:
                  const CameraCommand& command);
     void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                   const CameraCommand& command);
+    // A preset command sent: a recall is where the camera goes, a store is told to listeners
+    // (its picture is taken).
+    void FollowPreset(int camera, const CameraCommand& command);
     // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
     std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
     // What the camera's session on the route needs from its row and the credentials.

@@ -4,10 +4,10 @@
 
 // Something that changed in the station which those outside the keypad (remote clients) follow:
 // where the keypad's camera points, a camera that stopped or started answering, a link that went
-// away or came back, a camera's tally.
+// away or came back, a camera's tally, a preset stored.
 struct StationChange {
     // Tally: a camera's tally changed. CameraPicked: the keypad picked a camera by itself
-    // (follow-preview).
+    // (follow-preview). PresetStored: a camera was sent a preset's store.
     enum class Kind {
         Position,
         CameraSilent,
@@ -15,11 +15,14 @@ struct StationChange {
         LinkLost,
         LinkBack,
         Tally,
-        CameraPicked
+        CameraPicked,
+        PresetStored
     };
     Kind kind = Kind::Position;
     // The camera, for the position, the answering, the tally and the pick.
     int camera = 0;
     // The link as the wire log names it, for a link lost or back.
     QString link;
+    // The preset, for a preset stored.
+    int preset = 0;
 };

@@ -1,5 +1,7 @@
 #include "gamepad_control.h"
 
+#include <cmath>
+
 #include "station.h"
 #include "stick_speed.h"
 
@@ -23,20 +25,41 @@ GamepadControl::~GamepadControl() {
     }
 }
 
+const PadMapping& GamepadControl::MappingOf(const PadState& state) const {
+    return state.mapping ? *state.mapping : m_settings.mapping;
+}
+
+void GamepadControl::UseMapping(int pad, std::optional<PadMapping> own) {
+    PadState& state = m_pads[pad];
+    const PadMapping before = MappingOf(state);
+    state.mapping = own;
+    const PadMapping& mapping = MappingOf(state);
+    // A control that does something else now starts nothing until it has been let go.
+    for (int axis = 0; axis < kPadAxisCount; ++axis) {
+        if (!(before.axes[axis] == mapping.axes[axis])) {
+            state.axis_armed[axis] = false;
+        }
+    }
+    for (int button = 0; button < kPadButtonCount; ++button) {
+        if (!(before.buttons[button] == mapping.buttons[button])) {
+            state.button_armed[button] = false;
+        }
+    }
+}
+
 void GamepadControl::Arm(PadState& state, const PadReading& reading) const {
-    const auto at_rest = [this](double value) { return !BeyondDeadzone(value, m_settings); };
-    state.stick_armed |= at_rest(reading.left_x) && at_rest(reading.left_y);
-    state.zoom_stick_armed |= at_rest(reading.right_y);
-    state.left_trigger_armed |= at_rest(reading.left_trigger);
-    state.right_trigger_armed |= at_rest(reading.right_trigger);
+    for (int axis = 0; axis < kPadAxisCount; ++axis) {
+        state.axis_armed[axis] |= !BeyondDeadzone(reading.axes[axis], m_settings);
+    }
     for (int button = 0; button < kPadButtonCount; ++button) {
         state.button_armed[button] |= !reading.buttons[button];
     }
 }
 
 bool GamepadControl::HeldAction(const PadState& state, const PadReading& reading, Kind kind) const {
+    const PadMapping& mapping = MappingOf(state);
     for (int button = 0; button < kPadButtonCount; ++button) {
-        if (m_settings.buttons[button].kind == kind && state.button_armed[button] &&
+        if (mapping.buttons[button].kind == kind && state.button_armed[button] &&
             reading.buttons[button]) {
             return true;
         }
@@ -45,36 +68,55 @@ bool GamepadControl::HeldAction(const PadState& state, const PadReading& reading
 }
 
 Drive GamepadControl::DriveOf(const PadState& state, const PadReading& reading) const {
-    Drive drive;
-    if (state.stick_armed) {
-        drive.pan = Speed(StickSpeed(reading.left_x, m_settings), kStickSpeedSteps);
-        const int tilt = StickSpeed(reading.left_y, m_settings);
-        drive.tilt = Speed(m_settings.invert_tilt ? -tilt : tilt, kStickSpeedSteps);
+    using A = AxisAction::Kind;
+    const PadMapping& mapping = MappingOf(state);
+    int pan = 0;
+    int tilt = 0;
+    bool tele = HeldAction(state, reading, Kind::ZoomTele);
+    bool wide = HeldAction(state, reading, Kind::ZoomWide);
+    bool far = HeldAction(state, reading, Kind::FocusFar);
+    bool near = HeldAction(state, reading, Kind::FocusNear);
+    for (int axis = 0; axis < kPadAxisCount; ++axis) {
+        const AxisAction& action = mapping.axes[axis];
+        if (!state.axis_armed[axis] || action.kind == A::None) {
+            continue;
+        }
+        const bool inverted = action.inverted != (action.kind == A::Tilt && m_settings.invert_tilt);
+        const double value = inverted ? -reading.axes[axis] : reading.axes[axis];
+        // Pan and tilt follow how far the axis goes; zoom and focus run at their one speed.
+        if (action.kind == A::Pan || action.kind == A::Tilt) {
+            const int speed = StickSpeed(value, m_settings);
+            int& taken = action.kind == A::Pan ? pan : tilt;
+            if (std::abs(speed) > std::abs(taken)) {
+                taken = speed;
+            }
+            continue;
+        }
+        if (!BeyondDeadzone(value, m_settings)) {
+            continue;
+        }
+        const bool positive = value > 0;
+        (action.kind == A::Zoom ? (positive ? tele : wide) : (positive ? far : near)) = true;
     }
-    const auto beyond = [this](double value) { return BeyondDeadzone(value, m_settings); };
-    const bool tele = (state.zoom_stick_armed && reading.right_y > 0 && beyond(reading.right_y)) ||
-                      (state.right_trigger_armed && beyond(reading.right_trigger)) ||
-                      HeldAction(state, reading, Kind::ZoomTele);
-    const bool wide = (state.zoom_stick_armed && reading.right_y < 0 && beyond(reading.right_y)) ||
-                      (state.left_trigger_armed && beyond(reading.left_trigger)) ||
-                      HeldAction(state, reading, Kind::ZoomWide);
+    Drive drive;
+    drive.pan = Speed(pan, kStickSpeedSteps);
+    drive.tilt = Speed(tilt, kStickSpeedSteps);
     // Zoom and focus run at the camera's top speed for them.
     drive.zoom = Speed(Direction(tele, wide), 1);
-    drive.focus = Speed(Direction(HeldAction(state, reading, Kind::FocusFar),
-                                  HeldAction(state, reading, Kind::FocusNear)),
-                        1);
+    drive.focus = Speed(Direction(far, near), 1);
     return drive;
 }
 
 void GamepadControl::RunPressedCommands(const PadState& state, const PadReading& reading) {
     const bool setting = HeldAction(state, reading, Kind::HoldToSet);
+    const PadMapping& mapping = MappingOf(state);
     for (int button = 0; button < kPadButtonCount; ++button) {
         const bool pressed_now = state.button_armed[button] && reading.buttons[button] &&
                                  !state.previous.buttons[button];
         if (!pressed_now) {
             continue;
         }
-        const PadAction& action = m_settings.buttons[button];
+        const PadAction& action = mapping.buttons[button];
         switch (action.kind) {
             case Kind::Preset:
                 if (setting) {

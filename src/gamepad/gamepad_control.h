@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "command/camera_command.h"
 #include "pad_reading.h"
@@ -14,6 +15,7 @@ class Station;
 // Turns gamepad readings into what the operator wants: a drive for the sticks, triggers and held
 // buttons, and one command per button press. Knows nothing of SDL; the gamepad source feeds it.
 //
+// Each pad's controls act as its mapping says (the settings' for a pad without one of its own).
 // Several pads may be connected; the one whose drive changed last is the one that drives. A
 // drive goes out only when it differs from the one sent, and never faster than the link carries:
 // changes that come sooner are merged and the newest goes out when the link is free. A control
@@ -31,6 +33,10 @@ public:
     GamepadControl(const GamepadControl&) = delete;
     GamepadControl& operator=(const GamepadControl&) = delete;
 
+    // The pad's controls act as the mapping says from now on; nothing: as the settings' mapping
+    // says, whatever it says then (a pad without one of its own). A control whose action
+    // changed waits to be seen at rest.
+    void UseMapping(int pad, std::optional<PadMapping> mapping);
     // The newest reading of one pad; button commands are sent at once.
     void Update(int pad, const PadReading& reading);
     // The pad went away: what it drove stops.
@@ -43,17 +49,16 @@ public:
 
 private:
     struct PadState {
+        std::optional<PadMapping> mapping;
         PadReading previous;
         bool seen = false;
-        // Per control: seen at rest since the pad appeared.
-        bool stick_armed = false;
-        bool zoom_stick_armed = false;
-        bool left_trigger_armed = false;
-        bool right_trigger_armed = false;
+        // Per control: seen at rest since the pad appeared (or its action changed).
+        std::array<bool, kPadAxisCount> axis_armed{};
         std::array<bool, kPadButtonCount> button_armed{};
         Drive drive;
     };
 
+    const PadMapping& MappingOf(const PadState& state) const;
     void Arm(PadState& state, const PadReading& reading) const;
     Drive DriveOf(const PadState& state, const PadReading& reading) const;
     void RunPressedCommands(const PadState& state, const PadReading& reading);

@@ -7,6 +7,7 @@
 
 #include "log_categories.h"
 #include "station.h"
+#include "stick_speed.h"
 
 namespace {
 
@@ -46,17 +47,30 @@ double Scaled(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 PadReading ReadingOf(SDL_GameController* pad) {
     PadReading reading;
-    reading.left_x = Scaled(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    reading.Axis(PadAxis::LeftX) = Scaled(pad, SDL_CONTROLLER_AXIS_LEFTX);
     // SDL counts a stick's vertical axis downwards.
-    reading.left_y = -Scaled(pad, SDL_CONTROLLER_AXIS_LEFTY);
-    reading.right_y = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
-    reading.left_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    reading.right_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    reading.Axis(PadAxis::LeftY) = -Scaled(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    reading.Axis(PadAxis::RightX) = Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    reading.Axis(PadAxis::RightY) = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
+    reading.Axis(PadAxis::LeftTrigger) = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    reading.Axis(PadAxis::RightTrigger) = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
     for (const PadButtonNames& button : kPadButtons) {
         reading.buttons[static_cast<int>(button.button)] =
             SDL_GameControllerGetButton(pad, SdlButton(button.button)) != 0;
     }
     return reading;
+}
+
+QString GuidOf(SDL_GameController* pad) {
+    char text[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(pad)), text,
+                              sizeof(text));
+    return QString::fromLatin1(text);
+}
+
+QString NameOf(SDL_GameController* pad) {
+    const char* name = SDL_GameControllerName(pad);
+    return name != nullptr ? QString::fromUtf8(name) : QStringLiteral("Gamepad");
 }
 
 }  // namespace
@@ -155,7 +169,11 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
         }
     }
     for (const auto& [instance_id, pad] : m_pads) {
-        m_control.Update(instance_id, ReadingOf(pad));
+        const PadReading reading = ReadingOf(pad);
+        PadReading& last = m_readings[instance_id];
+        TellWorked(pad, last, reading);
+        last = reading;
+        m_control.Update(instance_id, reading);
     }
     m_control.Flush(now);
     m_polling = false;
@@ -183,6 +201,45 @@ void GamepadSource::OpenPad(int device_index) {
         return;
     }
     m_pads[instance_id] = pad;
+    m_readings[instance_id] = ReadingOf(pad);
+    ApplyMapping(instance_id, pad);
+    emit PadsChanged();
+}
+
+void GamepadSource::ApplyMapping(int instance_id, SDL_GameController* pad) {
+    const auto own = m_settings.pads.find(GuidOf(pad));
+    m_control.UseMapping(instance_id, own == m_settings.pads.end()
+                                          ? std::nullopt
+                                          : std::optional<PadMapping>(own->second));
+}
+
+void GamepadSource::MappingsChanged() {
+    for (const auto& [instance_id, pad] : m_pads) {
+        ApplyMapping(instance_id, pad);
+    }
+}
+
+void GamepadSource::TellWorked(SDL_GameController* pad, const PadReading& before,
+                               const PadReading& now) {
+    for (const PadButtonNames& button : kPadButtons) {
+        if (now.Pressed(button.button) && !before.Pressed(button.button)) {
+            emit ControlWorked(GuidOf(pad), QLatin1String(button.stored));
+        }
+    }
+    for (const PadAxisNames& axis : kPadAxes) {
+        if (BeyondDeadzone(now.Axis(axis.axis), m_settings) &&
+            !BeyondDeadzone(before.Axis(axis.axis), m_settings)) {
+            emit ControlWorked(GuidOf(pad), QLatin1String(axis.stored));
+        }
+    }
+}
+
+std::vector<GamepadSource::Pad> GamepadSource::Pads() const {
+    std::vector<Pad> pads;
+    for (const auto& [instance_id, pad] : m_pads) {
+        pads.push_back({instance_id, NameOf(pad), GuidOf(pad)});
+    }
+    return pads;
 }
 
 void GamepadSource::ClosePad(int instance_id) {
@@ -192,14 +249,15 @@ void GamepadSource::ClosePad(int instance_id) {
     }
     SDL_GameControllerClose(found->second);
     m_pads.erase(found);
+    m_readings.erase(instance_id);
     m_control.Remove(instance_id);
+    emit PadsChanged();
 }
 
 QStringList GamepadSource::PadNames() const {
     QStringList names;
     for (const auto& [instance_id, pad] : m_pads) {
-        const char* name = SDL_GameControllerName(pad);
-        names << (name != nullptr ? QString::fromUtf8(name) : QStringLiteral("Gamepad"));
+        names << NameOf(pad);
     }
     return names;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include <SDL2/SDL_gamecontroller.h>
 #include <QFileSystemWatcher>
@@ -57,6 +58,23 @@ public:
     const QString& Error() const { return m_error; }
     // The names of the pads open now.
     QStringList PadNames() const;
+    // The pads open now: SDL's instance id, the pad's name and its GUID (a model's, by which
+    // its own mapping is kept).
+    struct Pad {
+        int instance = 0;
+        QString name;
+        QString guid;
+    };
+    std::vector<Pad> Pads() const;
+    // The settings' mappings changed: each open pad maps as they say from now on.
+    void MappingsChanged();
+
+signals:
+    // A pad came or went.
+    void PadsChanged();
+    // A control of a pad was worked: a button went down, or an axis went past the deadzone;
+    // control is its stored name ("A", "AxisLeftX"). For finding a control by working it.
+    void ControlWorked(const QString& guid, const QString& control);
 
 private:
     void OnTimer();
@@ -66,6 +84,8 @@ private:
     QString InputFolder() const { return m_device_folder + QStringLiteral("/input"); }
     void OpenPad(int device_index);
     void ClosePad(int instance_id);
+    void ApplyMapping(int instance_id, SDL_GameController* pad);
+    void TellWorked(SDL_GameController* pad, const PadReading& before, const PadReading& now);
 
     const GamepadSettings& m_settings;
     GamepadControl m_control;
@@ -73,6 +93,7 @@ private:
     bool m_sdl_started = false;
     bool m_polling = false;
     std::map<int, SDL_GameController*> m_pads;  // by SDL's instance id
+    std::map<int, PadReading> m_readings;       // each pad's last, by instance id
     QTimer m_timer;
     // The system's input devices, where they can be watched; pads are looked for until then.
     QFileSystemWatcher m_devices;

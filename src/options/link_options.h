@@ -8,6 +8,8 @@ inline const QString kSerialOption = QStringLiteral("--serial");
 inline const QString kBaudOption = QStringLiteral("--baud");
 inline const QString kUdpListenOption = QStringLiteral("--udp-listen");
 inline const QString kTcpListenOption = QStringLiteral("--tcp-listen");
+// Where a program serves HTTP ([ADDR:]PORT).
+inline const QString kHttpListenOption = QStringLiteral("--http-listen");
 
 // The serial rate the option gives, 50 to 4000000 bit/s; throws UsageError naming the option
 // otherwise.

@@ -44,6 +44,9 @@ public:
     QString Error() const;
     QStringList Clients() const { return m_server.Clients(); }
     const RemoteServer& Server() const { return m_server; }
+    // The operator's names for the cameras' presets, kept in the store whether the server is on
+    // or not, for the keypad's windows as for remote clients.
+    PresetNames& Presets() { return m_server.Driver().Presets(); }
 
 signals:
     // On or off, the port, the interfaces or the token changed.

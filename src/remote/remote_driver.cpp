@@ -24,7 +24,10 @@ RemoteDriver::RemoteDriver(Station& station, RemoteClock& clock, QObject* parent
           // A dead-man that ran out stops at once: no soft stop for a client that went away.
           StopCamera(camera, true);
           TellDriving();
-      }) {}
+      }) {
+    // Named here or in the keypad's own windows: clients hear of it either way.
+    connect(&m_presets, &PresetNames::Changed, this, &RemoteDriver::PresetsChanged);
+}
 
 RemoteDriver::~RemoteDriver() {
     // Signals are not sent from here: whoever listened may be gone.
@@ -120,7 +123,6 @@ RemoteReply RemoteDriver::NamePresets(const RemoteRequest& request) {
                     {{QStringLiteral("error"),
                       QStringLiteral("the names cannot be stored: %1").arg(*failure)}}};
         }
-        emit PresetsChanged(camera);
     }
     QJsonArray presets;
     for (const auto& [number, name] : m_presets.Of(camera)) {

@@ -23,6 +23,8 @@ QString EventName(StationChange::Kind kind) {
             return QStringLiteral("tally");
         case StationChange::Kind::CameraPicked:
             return QStringLiteral("camera-selected");
+        case StationChange::Kind::PresetStored:
+            return QStringLiteral("preset-stored");
     }
     return {};
 }
@@ -61,6 +63,11 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
         case StationChange::Kind::LinkLost:
         case StationChange::Kind::LinkBack:
             event.insert(QStringLiteral("link"), change.link);
+            break;
+        case StationChange::Kind::PresetStored:
+            event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
+            event.insert(QStringLiteral("preset"), change.preset);
             break;
     }
     event.insert(QStringLiteral("event"), EventName(change.kind));

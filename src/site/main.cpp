@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "log_categories.h"
+#include "settings/on_air_settings.h"
 #include "settings/settings_store.h"
 #include "site.h"
 #include "site_settings.h"
@@ -13,7 +14,8 @@ namespace {
 const char* const kUsage =
     "Usage: talvero-site --settings FILE\n"
     "Owns the cameras of FILE's [Settings] and [Cameras] groups and lets desks drive them\n"
-    "through the MQTT broker of its [Site] group, by the priorities of its [Desks] group.\n"
+    "through the MQTT broker of its [Site] group, by the priorities of its [Desks] group;\n"
+    "the switcher's tally its [Tally] group names goes to every desk.\n"
     "Ends on SIGTERM, SIGINT or SIGHUP, with every camera stopped.\n";
 
 }  // namespace
@@ -50,7 +52,15 @@ int main(int argc, char* argv[]) {
             << "settings that could not be read took their defaults:\n"
             << ResetList(load.reset);
     }
+    std::vector<ResetValue> tally_reset;
+    const TallySettings tally = ReadTallySettings(store.ReadTexts(kTallyGroup), tally_reset);
+    if (!tally_reset.empty()) {
+        qCWarning(SiteLogCategory).noquote()
+            << "tally settings that could not be read took their defaults:\n"
+            << ResetList(tally_reset);
+    }
     Site site(std::get<SiteSettings>(site_settings), settings);
+    site.HearTally(tally);
     TerminationSignals signals_received;
     QObject::connect(&signals_received, &TerminationSignals::Received, &site, &Site::Shutdown);
     QObject::connect(&site, &Site::Finished, &app, &QCoreApplication::quit);

@@ -95,8 +95,15 @@ Site::~Site() {
 
 void Site::Start() {
     m_station.UseSettings(m_settings);
+    // A desk's deliberate act on the camera on air (the modifier, a second press) is its own:
+    // the desks guard, and the site carries what they let through.
+    TallySettings unguarded = m_tally_settings;
+    unguarded.guard = TallySettings::Guard::Off;
+    unguarded.follow_preview = false;
+    m_station.UseTallySettings(unguarded);
     m_station.PaceCameraAnswers();
     m_station.OpenLinks();
+    m_tally.Listen(m_tally_settings);
     m_station.TellChanges([this](const StationChange& change) {
         if (change.kind == StationChange::Kind::CameraSilent) {
             m_silent.insert(change.camera);
@@ -382,8 +389,10 @@ void Site::StateChanged() {
 }
 
 void Site::PublishState(bool always) {
-    const QByteArray state = Compact(
-        SiteStateJson(m_site.name, m_cameras, m_settings, m_station.Ledger(), m_locks, m_silent));
+    const QByteArray state = Compact(SiteStateJson(
+        m_site.name, m_cameras, m_settings, m_station.Ledger(), m_locks, m_silent,
+        m_tally_settings.protocol != TallySettings::Protocol::Off ? &m_station.Tallies()
+                                                                  : nullptr));
     if (!always && state == m_last_state) {
         return;
     }

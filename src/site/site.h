@@ -19,6 +19,7 @@
 #include "site_settings.h"
 #include "site_topics.h"
 #include "station.h"
+#include "tally/tally_listener.h"
 #include "timing/pause.h"
 
 // A site: the one owner of its cameras' lines (through the station, the only writer to each
@@ -43,6 +44,9 @@ public:
     Site(const Site&) = delete;
     Site& operator=(const Site&) = delete;
 
+    // The switcher's tally the site hears from its start on, for its desks (before Start): each
+    // camera's tally goes into the state. The desks guard the camera on air; the site does not.
+    void HearTally(const TallySettings& tally) { m_tally_settings = tally; }
     // Opens the links, stops what the last run left moving and connects to the broker.
     void Start();
     // Stops every camera that moves, frees every lock, says goodbye to the broker; Finished
@@ -94,6 +98,8 @@ private:
     // The desk whose intent is being carried out: the links' messages meanwhile are its.
     QString m_acting_desk;
     std::set<int> m_silent;
+    TallySettings m_tally_settings;
+    TallyListener m_tally{m_station};
     QByteArray m_last_state;
     bool m_online = false;
     bool m_told_unreachable = false;

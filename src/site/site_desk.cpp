@@ -140,6 +140,15 @@ void SiteDesk::StateArrived(const QJsonObject& state) {
         emit CamerasChanged();
         emit NoticeChanged();
     }
+    // A site that hears the switcher names each camera's tally; one that does not names none,
+    // and leaves the desk's own tally (its own listener, a remote client's) as it is.
+    for (const auto& entry : state.value(QStringLiteral("cameras")).toArray()) {
+        const QJsonObject camera = entry.toObject();
+        if (const std::optional<Tally> tally =
+                TallyFromName(camera.value(QStringLiteral("tally")).toString())) {
+            m_station.SetTally(camera.value(QStringLiteral("camera")).toInt(), *tally);
+        }
+    }
 }
 
 void SiteDesk::Tell(int camera, const Said& said) {

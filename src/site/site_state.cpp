@@ -15,7 +15,8 @@ QJsonValue NameOrNull(const QString& name) {
 
 QJsonObject SiteStateJson(const QString& site, const std::set<int>& cameras,
                           const Settings& settings, const MotionLedger& ledger,
-                          const ControlLocks& locks, const std::set<int>& silent) {
+                          const ControlLocks& locks, const std::set<int>& silent,
+                          const CameraTallies* tallies) {
     QJsonArray list;
     for (const int camera : cameras) {
         const auto row = settings.CameraRows.find(camera);
@@ -33,6 +34,9 @@ QJsonObject SiteStateJson(const QString& site, const std::set<int>& cameras,
         };
         if (lock != nullptr) {
             entry.insert(QStringLiteral("priority"), lock->priority);
+        }
+        if (tallies != nullptr) {
+            entry.insert(QStringLiteral("tally"), QLatin1String(TallyName(tallies->Of(camera))));
         }
         list.append(entry);
     }

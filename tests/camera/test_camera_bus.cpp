@@ -4,6 +4,7 @@
 // D Protocol Manual (Pelco TF-0002 v2 r1, 2003) and "Pelco P Protocol" (Pelco, for the Intercept
 // dome) give them; checksums summed and check bytes XORed by hand, the Pelco-P one over bytes 1
 // to 7 as the Active Silicon Harrier camera manual (2022) gives it.
+#include <cmath>
 #include <random>
 
 #include <QSignalSpy>
@@ -218,6 +219,24 @@ private slots:
         QCOMPARE(line.bus.Camera(1)->Pose().pan, 60.0);
         QCOMPARE(line.bus.Camera(3)->Pose().pan, 330.0);
         QVERIFY(line.bus.Camera(2) == nullptr);
+    }
+
+    // Pelco's Set Zoom Speed (command 2 0x25, data 2 0 to 3): camera 1 set to step 0 zooms at a
+    // quarter of the top, camera 3 at the top as before any is set; a step beyond 3 is not
+    // heard. 01+25+00 = 26, 01+25+04 = 2A, 01+20 = 21, 03+20 = 23.
+    void a_pelco_dome_zooms_at_the_speed_it_was_set_to() {
+        Line line;
+        line.bus.Receive(Span(Wire("FF 01 00 25 00 00 26")));
+        line.bus.Receive(Span(Wire("FF 01 00 25 00 04 2A")));
+        QCOMPARE(line.applied.count(), 1);
+        QCOMPARE(line.bus.Camera(1)->ZoomSpeed(), 0);
+        line.bus.Receive(Span(Wire("FF 01 00 20 00 00 21")));
+        line.bus.Receive(Span(Wire("FF 03 00 20 00 00 23")));
+        line.now = 1.0;
+        line.bus.Tick();
+        const double top = std::log(line.bus.Camera(3)->Pose().zoom);
+        QVERIFY(top > 0.5);
+        QCOMPARE(std::log(line.bus.Camera(1)->Pose().zoom), top / 4);
     }
 
     // A datagram is framed on its own: a frame split over two datagrams is never joined.

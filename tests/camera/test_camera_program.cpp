@@ -1,5 +1,5 @@
 // talvero-camera as integrators run it: --pty and --headless, driven through its link, read as
-// JSON lines.
+// JSON lines; its snapshots over HTTP and its cameras' tally lamps lit by a switcher's TSL.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,10 +12,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include "support/frame_hex.h"
+#include "support/http_get.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -23,9 +29,11 @@ constexpr int kWaitMs = 10000;
 
 // The camera program on a pty whose link is at the given path, headless, reporting every 50 ms.
 struct CameraProgram {
-    explicit CameraProgram(const QString& link) {
-        process.start(QStringLiteral(CAMERA_PROGRAM),
-                      {"--pty", link, "--headless", "--report", "50", "--addresses", "1-2"});
+    explicit CameraProgram(const QString& link, const QStringList& more = {}) {
+        process.start(
+            QStringLiteral(CAMERA_PROGRAM),
+            QStringList{"--pty", link, "--headless", "--report", "50", "--addresses", "1-2"} +
+                more);
     }
     ~CameraProgram() {
         process.terminate();
@@ -33,12 +41,20 @@ struct CameraProgram {
     }
     // Waits until the program says where it listens.
     bool Listening() {
-        while (!process.readAllStandardError().contains("listening")) {
+        while (!said.contains("listening")) {
             if (!process.waitForReadyRead(kWaitMs)) {
                 return false;
             }
+            said += process.readAllStandardError();
         }
         return true;
+    }
+    // What it said on standard error after the words given, up to the end of the line.
+    QString SaidAfter(const QString& words) const {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(words) + QStringLiteral("(\\S+)"))
+                .match(QString::fromUtf8(said));
+        return match.captured(1);
     }
     // Every JSON object it has written so far.
     QList<QJsonObject> Lines() {
@@ -57,7 +73,17 @@ struct CameraProgram {
     }
     QProcess process;
     QByteArray output;
+    QByteArray said;
 };
+
+// A port nothing holds now, of the kind given, on loopback (the test's own network namespace has
+// nothing else that could take it meanwhile).
+quint16 FreePort(QAbstractSocket& socket) {
+    socket.bind(QHostAddress::LocalHost, 0);
+    const quint16 port = socket.localPort();
+    socket.close();
+    return port;
+}
 
 bool Write(const QString& device, const QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY);
@@ -173,6 +199,55 @@ private slots:
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
+    // Snapshots: a JPEG (SOI FF D8, EOI FF D9) of the camera's view, the same picture while it
+    // stands still and another once it turned, 404 for an address with no camera. Tally: a TSL
+    // 3.1 datagram worked by hand from the published layout (header 0x80 + display address,
+    // control with tally 1 in bit 0, 16 characters of text) lights camera 2's lamp "program" and
+    // leaves camera 1's out.
+    void snapshots_and_tally_lamps() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("cam.link"));
+        QTcpSocket http;
+        QUdpSocket tally;
+        const quint16 tally_port = FreePort(tally);
+        const auto on_loopback = [](quint16 port) {
+            return QStringLiteral("127.0.0.1:%1").arg(port);
+        };
+        CameraProgram camera(link, {"--http-listen", on_loopback(FreePort(http)), "--tally-listen",
+                                    on_loopback(tally_port), "--tally-protocol", "tsl3-udp"});
+        QVERIFY(camera.Listening());
+        const QString url = camera.SaidAfter(QStringLiteral("snapshots at "));
+        QVERIFY2(url.endsWith(QLatin1String("/snapshot.jpg?address=1")), qPrintable(url));
+        const HttpGot first = HttpGet(url);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.type, QByteArray("image/jpeg"));
+        QVERIFY(first.body.startsWith("\xFF\xD8") && first.body.endsWith("\xFF\xD9"));
+        const QImage still = QImage::fromData(first.body, "JPG");
+        QCOMPARE(still.size(), QSize(640, 360));
+        QVERIFY(DifferingShare(QImage::fromData(HttpGet(url).body, "JPG"), still) < 0.01);
+        QCOMPARE(HttpGet(QString(url).replace("address=1", "address=9")).status, 404);
+        QVERIFY(Write(link, Wire("FF 01 00 02 3F 00 42")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            DifferingShare(QImage::fromData(HttpGet(url).body, "JPG"), still) > 0.1, kWaitMs);
+
+        QCOMPARE(camera.SaidAfter(QStringLiteral("tally on port ")).toUShort(), tally_port);
+        QByteArray tsl31("\x82\x01", 2);
+        tsl31 += QByteArray("CAM 2").leftJustified(16, ' ');
+        QUdpSocket sender;
+        QCOMPARE(sender.writeDatagram(tsl31, QHostAddress::LocalHost, tally_port), 18);
+        const auto lamp = [&camera](int address) {
+            QString last;
+            for (const QJsonObject& line : camera.Lines()) {
+                if (line["address"].toInt() == address && line.contains("tally")) {
+                    last = line["tally"].toString();
+                }
+            }
+            return last;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lamp(2), QStringLiteral("program"), kWaitMs);
+        QCOMPARE(lamp(1), QStringLiteral("none"));
+    }
+
     void bad_arguments_exit_2_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no line") << QStringList{"--headless"};
@@ -185,6 +260,11 @@ private slots:
             << QStringList{"--pty", "a", "--addresses", "1-8,256"};
         QTest::newRow("unknown protocol") << QStringList{"--pty", "a", "--protocol", "q"};
         QTest::newRow("base 256") << QStringList{"--pty", "a", "--pelco-p-base", "256"};
+        QTest::newRow("tally protocol without a port")
+            << QStringList{"--pty", "a", "--tally-protocol", "tsl5-tcp"};
+        QTest::newRow("tally protocol off")
+            << QStringList{"--pty", "a", "--tally-listen", "8900", "--tally-protocol", "off"};
+        QTest::newRow("snapshots on no port") << QStringList{"--pty", "a", "--http-listen", "x"};
     }
     void bad_arguments_exit_2() {
         QFETCH(QStringList, arguments);

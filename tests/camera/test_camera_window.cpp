@@ -1,11 +1,14 @@
 // The cameras' window wakes only while something moves: its animation timer rests once every
 // camera is still, starts again with the next frame applied, and runs while any camera (shown
-// or not) moves, travels to a preset or scans.
+// or not) moves, travels to a preset or scans. The shown camera's tally lamp frames its view.
+#include <QLabel>
 #include <QTest>
 
+#include "camera_tally.h"
 #include "camera_window.h"
 #include "pelco/motion_frames.h"
 #include "pelco/pelco_d.h"
+#include "scene_view.h"
 
 namespace {
 
@@ -84,6 +87,43 @@ private slots:
         QVERIFY(desk.window.IsAnimating());
         desk.Send(Bytes(BuildStopFrame(1)) + Bytes(BuildStopFrame(2)));
         QTRY_VERIFY(!desk.window.IsAnimating());
+    }
+
+    // Display 2 on program, display 1 on preview, display 7 for no camera here: the view of the
+    // camera shown is framed red or green, and its word shown; a problem of the listener is told
+    // under the view until a good packet.
+    void the_shown_cameras_lamp_frames_its_view() {
+        CameraDesk desk;
+        CameraTally tally(desk.bus.Addresses());
+        desk.window.FollowTally(tally);
+        const auto corner = [&desk] {
+            return desk.window.findChild<SceneView*>()->grab().toImage().pixelColor(2, 100);
+        };
+        QCOMPARE(desk.window.ShownTally(), Tally::None);
+        const QColor unlit = corner();
+        tally.HearTally({{2, false, Tally::Program, {}},
+                         {1, false, Tally::Preview, {}},
+                         {7, false, Tally::Program, {}}});
+        QCOMPARE(desk.window.ShownTally(), Tally::Preview);
+        QVERIFY(corner().green() > 150 && corner().red() < 60);
+        desk.window.ShowAddress(2);
+        QCOMPARE(desk.window.ShownTally(), Tally::Program);
+        QVERIFY(corner().red() > 150 && corner().green() < 60);
+        tally.HearTally({{2, false, Tally::None, {}}});
+        QCOMPARE(corner(), unlit);
+
+        tally.NoteTallyProblem(QStringLiteral("cannot listen on UDP port 8900: taken"));
+        const auto told = [&desk](const QString& text) {
+            for (const QLabel* label : desk.window.findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text().contains(text)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(told(QStringLiteral("Tally: cannot listen")));
+        tally.TallyProblemOver();
+        QVERIFY(!told(QStringLiteral("Tally:")));
     }
 };
 

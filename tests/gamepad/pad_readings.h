@@ -7,8 +7,8 @@
 // Readings as a test writes them: a stick position, then the buttons held.
 inline PadReading Stick(double x, double y, std::initializer_list<PadButton> held = {}) {
     PadReading reading;
-    reading.left_x = x;
-    reading.left_y = y;
+    reading.Axis(PadAxis::LeftX) = x;
+    reading.Axis(PadAxis::LeftY) = y;
     for (const PadButton button : held) {
         reading.buttons[static_cast<int>(button)] = true;
     }

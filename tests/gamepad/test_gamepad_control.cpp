@@ -125,13 +125,13 @@ private slots:
         QTest::addColumn<PadReading>("reading");
         QTest::addColumn<QString>("frame");
         PadReading trigger_right;
-        trigger_right.right_trigger = 1.0;
+        trigger_right.Axis(PadAxis::RightTrigger) = 1.0;
         PadReading trigger_left;
-        trigger_left.left_trigger = 0.6;
+        trigger_left.Axis(PadAxis::LeftTrigger) = 0.6;
         PadReading right_stick_back;
-        right_stick_back.right_y = -0.9;
+        right_stick_back.Axis(PadAxis::RightY) = -0.9;
         PadReading pan_and_zoom = Stick(1.0, 0);
-        pan_and_zoom.right_y = 1.0;
+        pan_and_zoom.Axis(PadAxis::RightY) = 1.0;
         QTest::newRow("right trigger: tele") << trigger_right << "FF 01 00 20 00 00 21";
         QTest::newRow("left trigger: wide") << trigger_left << "FF 01 00 40 00 00 41";
         QTest::newRow("right stick back: wide") << right_stick_back << "FF 01 00 40 00 00 41";
@@ -172,7 +172,7 @@ private slots:
     void controls_held_when_the_pad_appears_wait_for_rest() {
         Pad p;
         PadReading at_start = Stick(1.0, 0, {B::A, B::DpadRight});
-        at_start.right_trigger = 1.0;
+        at_start.Axis(PadAxis::RightTrigger) = 1.0;
         QCOMPARE(p.Feed(at_start), QStringList());
         QCOMPARE(p.Feed(at_start), QStringList());
         QCOMPARE(p.desk.station.keypad.current_address, std::uint8_t{1});

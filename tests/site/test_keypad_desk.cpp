@@ -1,10 +1,12 @@
 // The keypad as a desk of a site, offscreen, against real processes: the broker with users and
 // access rules, talvero-site owning four virtual Pelco-D cameras, other desks as talvero-cli.
 // The keypad's keys, its commands and a gamepad's drive reach the cameras only through the site,
-// what the site refuses or takes over is shown at the device field, and the record of the whole
-// run has no camera with two holders.
+// what the site refuses or takes over is shown at the device field, the switcher's tally the site
+// hears lights the desk and guards its camera on air, and the record of the whole run has no
+// camera with two holders.
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QUdpSocket>
 
 #include "application.h"
 #include "desk_settings.h"
@@ -182,6 +184,51 @@ private slots:
 
     // The site's last will reaches the keypad at once, and the keypad says so; the site started
     // again, the keypad drives once more.
+    // The site hears TSL 3.1 (datagrams worked by hand from the published layout: header 0x80 +
+    // display, control bit 0 tally 1 (program), bit 1 tally 2 (preview), 16 characters): its
+    // state names each camera's tally, the desk takes it, and the desk's guard keeps a press off
+    // the program camera until Shift is held, which the site then carries; the preview camera
+    // recalls at once.
+    void the_sites_tally_lights_the_desk_and_guards_on_air() {
+        const quint16 tally_port = FreeUdpPort();
+        SiteRig rig(QStringLiteral("30"), tally_port);
+        QVERIFY(rig.Start());
+        DeskKeypad alpha(rig, QStringLiteral("alpha"));
+        QVERIFY(alpha.Ready());
+        const auto tsl31 = [](char header, char control) {
+            return QByteArray{1, header} + QByteArray{1, control} +
+                   QByteArray("CAM").leftJustified(16, ' ');
+        };
+        QUdpSocket switcher;
+        switcher.writeDatagram(tsl31('\x82', '\x01') + tsl31('\x83', '\x02'),
+                               QHostAddress::LocalHost, tally_port);
+        QVERIFY(QTest::qWaitFor([&] {
+            return alpha.station.TallyOf(2) == Tally::Program &&
+                   alpha.station.TallyOf(3) == Tally::Preview;
+        }));
+        QCOMPARE(alpha.station.TallyOf(1), Tally::None);
+        QVERIFY(rig.RecordShows(
+            R"("camera":2,"holder":null,"moving":false,"name":"","protocol":"Pelco D","silent":false,"tally":"program")"));
+
+        alpha.station.SelectDevice(2);
+        const qsizetype before = rig.Heard(2);
+        QTest::mousePress(alpha.Key(kRight), Qt::LeftButton);
+        QTest::mouseRelease(alpha.Key(kRight), Qt::LeftButton);
+        QVERIFY2(alpha.log.events.filter("camera 2 is on air").size() == 1,
+                 qPrintable(alpha.log.events.join('\n')));
+        alpha.station.HoldModifier(true);
+        QTest::mousePress(alpha.Key(kRight), Qt::LeftButton);
+        QVERIFY(rig.FrameFrom(2, "pan right", before));
+        QTest::mouseRelease(alpha.Key(kRight), Qt::LeftButton);
+        QVERIFY(rig.FrameFrom(2, "stop", before));
+        alpha.station.HoldModifier(false);
+
+        alpha.station.SelectDevice(3);
+        alpha.station.Commands().SendGoToPresetNumber(4);
+        QVERIFY(rig.FrameFrom(3, "go to preset 4"));
+        rig.Finish();
+    }
+
     void site_gone_is_said_at_once_and_back_again() {
         SiteRig rig;
         QVERIFY(rig.Start());

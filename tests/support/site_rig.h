@@ -189,7 +189,8 @@ inline QStringList RecordProblems(const QList<Line>& record, const std::set<QStr
 // on loopback UDP, the site owning them, and the recorder.
 class SiteRig {
 public:
-    explicit SiteRig(const QString& idle_release = QStringLiteral("30"))
+    // tally_port, when given, is where the site hears TSL 3.1 tally.
+    explicit SiteRig(const QString& idle_release = QStringLiteral("30"), quint16 tally_port = 0)
         : m_broker({{kSiteUser, "site-secret"},
                     {"monitor", "monitor-secret"},
                     {"alpha", "alpha-secret"},
@@ -224,6 +225,10 @@ public:
                  << "alpha=2"
                  << "bravo=2"
                  << "chief=1";
+        if (tally_port != 0) {
+            settings << "[Tally]"
+                     << "Protocol=tsl3-udp" << QStringLiteral("Port=%1").arg(tally_port);
+        }
         Write(m_dir.filePath("hall.conf"), settings.join('\n').toUtf8() + '\n');
         Write(m_dir.filePath("Talvero-site-password"), "site-secret\n");
     }

@@ -2,16 +2,19 @@
 
 #include <SDL2/SDL.h>
 
-// A virtual game controller, attached while it lives (or until unplugged).
+// A virtual game controller, attached while it lives (or until unplugged). Pads of another
+// product have another GUID, as two models of real pads do.
 class VirtualPad {
 public:
-    VirtualPad() {
+    explicit VirtualPad(const char* name = "Talvero test pad", Uint16 product = 0) {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Talvero test pad";
+        desc.vendor_id = product == 0 ? 0 : 0x1209;  // pid.codes, the open vendor id
+        desc.product_id = product;
+        desc.name = name;
         m_index = SDL_JoystickAttachVirtualEx(&desc);
         m_joystick = m_index >= 0 ? SDL_JoystickOpen(m_index) : nullptr;
     }

@@ -301,6 +301,27 @@ private slots:
         QCOMPARE(f.Heard(), QStringList{});
         QVERIFY(!f.station.Ledger().IsMoving(1));
     }
+
+    // A zoom speed of 60 of 100 on a Pelco camera: Set Zoom Speed 2 (60% lands on the third of
+    // Pelco's four steps) goes before every drive, a pan's as well, so that a drive that replaces
+    // one still waiting replaces it whole; the stop is the stop alone. Without a zoom speed the
+    // zoom is the plain zoom frame. (Set Zoom Speed: command 2 = 0x25, data 2 = 0-3, in the Pelco
+    // D Protocol Manual's extended commands; 01+25+02 = 28.)
+    void a_chosen_zoom_speed_is_set_on_pelco_cameras() {
+        OnAir f;
+        const Drive tele = DriveFor(Motion::ZoomTele, KeypadSpeed(20));
+        f.station.SendTo(1, tele);
+        f.station.SendTo(1, Drive{});
+        QCOMPARE(f.Heard(), (QStringList{"FF 01 00 20 00 00 21", kStop}));
+        SpeedSettings speeds;
+        speeds.zoom_speed = 60;
+        f.station.UseSpeedSettings(speeds);
+        f.station.SendTo(1, tele);
+        f.station.SendTo(1, kLeft);
+        f.station.SendTo(1, Drive{});
+        QCOMPARE(f.Heard(), (QStringList{"FF 01 00 25 00 02 28", "FF 01 00 20 00 00 21",
+                                         "FF 01 00 25 00 02 28", "FF 01 00 04 3F 00 44", kStop}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOnAir)

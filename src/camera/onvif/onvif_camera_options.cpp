@@ -4,11 +4,12 @@
 #include <map>
 
 #include "command_line.h"
+#include "link_options.h"
 
 namespace {
 
 const QString kProtocol = QStringLiteral("--protocol");
-const QString kHttpListen = QStringLiteral("--http-listen");
+const QString& kHttpListen = kHttpListenOption;
 const QString kUser = QStringLiteral("--user");
 const QString kPassword = QStringLiteral("--password");
 const QString kQuirk = QStringLiteral("--quirk");

@@ -15,6 +15,7 @@ int RunOnvifCamera(const OnvifCameraOptions& options) {
     CameraBus bus({OnvifCamera::kAddress}, SteadyClockFromNow());
     OnvifCamera camera(bus, options.quirks);
     OnvifCameraServer server(camera, options);
+    server.ServeSnapshots(bus);
     if (const QString problem = server.Listen(options.address, options.port); !problem.isEmpty()) {
         err << "talvero-camera: " << problem << Qt::endl;
         return 1;

@@ -9,6 +9,7 @@
 
 #include "onvif/onvif_namespaces.h"
 #include "onvif/xml_reader.h"
+#include "snapshot_server.h"
 
 // "talvero.camera.onvif": each request the camera answered, its operation and status, off
 // until QT_LOGGING_RULES="talvero.camera.onvif.info=true".
@@ -55,6 +56,11 @@ QString OnvifCameraServer::Listen(const QHostAddress& address, quint16 port) {
     }
     m_address = address;
     return {};
+}
+
+void OnvifCameraServer::ServeSnapshots(CameraBus& bus) {
+    m_server.route(QStringLiteral("/snapshot/<arg>"),
+                   [&bus](const QString&) { return SnapshotReply(bus, OnvifCamera::kAddress); });
 }
 
 QString OnvifCameraServer::DeviceAddress() const {

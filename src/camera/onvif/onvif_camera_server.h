@@ -25,6 +25,9 @@ public:
     quint16 Port() const { return m_port; }
     // "http://127.0.0.1:8080/onvif/device_service"
     QString DeviceAddress() const;
+    // The snapshot addresses GetSnapshotUri gives (/snapshot/PROFILE) serve a JPEG of the bus's
+    // camera's view from now on.
+    void ServeSnapshots(CameraBus& bus);
 
 private:
     void Handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);

@@ -138,6 +138,8 @@ public:
     // Whether the protocol's sessions take commands whole and make their requests themselves
     // (CodecSession::Carry), rather than the codec encoding frames for the exchanges to carry.
     virtual bool CarriesCommands() const { return false; }
+    // Whether the camera tells where its snapshot is (CodecSession::AskSnapshotAddress).
+    virtual bool TellsSnapshotAddress() const { return false; }
     // For such a protocol: why it has no form for the command at all ("ONVIF has no menu
     // command"); nothing when its cameras may have it.
     virtual std::optional<QString> Lacks(const CameraCommand&) const { return std::nullopt; }

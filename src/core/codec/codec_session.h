@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <QUrl>
+
 #include "codec/codec.h"
 #include "exchange/exchange_result.h"
 #include "exchange/outgoing_message.h"
@@ -36,6 +38,10 @@ struct RequestCarrier {
 // a message sent again carries a fresh number, never a replay.
 class CodecSession {
 public:
+    // Where the camera's snapshot is, told once: its address (with the login it needs), or nothing
+    // with why when asking failed.
+    using SnapshotReply = std::function<void(std::optional<QUrl> address, const QString& why)>;
+
     CodecSession(const Codec& codec, int wire_address, const FrameFormat& format)
         : m_codec(codec), m_wire_address(wire_address), m_format(format) {}
     virtual ~CodecSession() = default;
@@ -79,6 +85,9 @@ public:
     virtual void UseAccess(const CameraAccess& /*access*/) {}
     // Asks the camera where it points; told only when it answered.
     virtual void AskPosition(const std::function<void(const CameraPosition&)>& /*told*/) {}
+    // Asks the camera where its snapshot is (Codec::TellsSnapshotAddress); a protocol without
+    // the question tells nothing at once.
+    virtual void AskSnapshotAddress(const SnapshotReply& told) { told(std::nullopt, {}); }
     // Why this camera lacks the command, as far as the session has learnt it (an AUX the camera
     // does not list); nothing when it may have it.
     virtual std::optional<QString> Lacks(const CameraCommand& /*command*/) const {

@@ -28,6 +28,8 @@ public:
                                                  const CameraAccess& access) const override;
     bool Answers() const override { return true; }
     bool CarriesCommands() const override { return true; }
+    // GetSnapshotUri, on the profile the session drives.
+    bool TellsSnapshotAddress() const override { return true; }
     std::optional<QString> Lacks(const CameraCommand& command) const override;
     CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
                              const FrameFormat& format) const override;

@@ -112,6 +112,20 @@ void OnvifCodecSession::AskPosition(const std::function<void(const CameraPositio
     });
 }
 
+void OnvifCodecSession::AskSnapshotAddress(const SnapshotReply& told) {
+    m_session->AskSnapshotUri([this, told](const ExchangeResult& result, QUrl uri) {
+        if (!result.IsDone()) {
+            told(std::nullopt, ResultText(result));
+            return;
+        }
+        // Cameras guard their snapshots with the login of their services: the fetch answers the
+        // camera's challenge with it.
+        uri.setUserName(m_access.user);
+        uri.setPassword(m_access.password);
+        told(uri, {});
+    });
+}
+
 std::optional<QString> OnvifCodecSession::Lacks(const CameraCommand& command) const {
     if (std::optional<QString> lacking = GetCodec().Lacks(command)) {
         return lacking;

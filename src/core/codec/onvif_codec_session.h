@@ -22,6 +22,7 @@ public:
                const std::function<void(const ExchangeResult&)>& done) override;
     void UseAccess(const CameraAccess& access) override;
     void AskPosition(const std::function<void(const CameraPosition&)>& told) override;
+    void AskSnapshotAddress(const SnapshotReply& told) override;
     std::optional<QString> Lacks(const CameraCommand& command) const override;
 
     const OnvifSession& Session() const { return *m_session; }

@@ -33,7 +33,16 @@ struct Layout {
     CommandFrame Extended(std::uint8_t command, int argument) const {
         return BuildCommandFrame(address, 0, command, 0, Byte(argument));
     }
-    Steps operator()(const Drive& drive) const { return {{BuildDriveFrame(address, drive)}}; }
+    Steps operator()(const Drive& drive) const {
+        // The camera keeps its zoom speed until told another: with a speed chosen, every drive
+        // sets it first, so that the drives of a camera are all of one shape (the queues replace
+        // a drive waiting there part by part) and a zoom never starts at the camera's old speed.
+        if (drive.zoom_speed_setting.IsZero() || drive.IsStop()) {
+            return {{BuildDriveFrame(address, drive)}};
+        }
+        return {{BuildZoomSpeedFrame(address, drive.zoom_speed_setting)},
+                {BuildDriveFrame(address, drive)}};
+    }
     Steps operator()(const PresetCommand& preset) const {
         switch (preset.action) {
             case PresetCommand::Action::Store:

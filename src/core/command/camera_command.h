@@ -18,6 +18,10 @@ struct Drive {
     // Pan beyond the top speed, on cameras that have such a gear (Pelco's turbo); others take it
     // as the top speed. No input of the program asks for it; a decoded frame may carry it.
     bool pan_turbo = false;
+    // The zoom speed the operator chose for every zoom (still: none chosen). Protocols whose
+    // cameras keep their zoom speed as a setting of their own (Pelco) set it with each drive; the
+    // others carry the zoom's own speed above.
+    Speed zoom_speed_setting{};
 
     bool IsStop() const {
         return pan.IsZero() && tilt.IsZero() && zoom.IsZero() && focus.IsZero() && iris.IsZero();

@@ -55,3 +55,17 @@ Drive DriveOfFrame(const CommandFrame& command) {
     drive.iris = AxisOf(has(command1, kIrisOpen), has(command1, kIrisClose), Speed::Full());
     return drive;
 }
+
+CommandFrame BuildZoomSpeedFrame(std::uint8_t address, const Speed& zoom_speed) {
+    constexpr int kSteps = kTopLensSpeed + 1;
+    const int step = std::clamp(zoom_speed.Steps(kSteps) - 1, 0, int{kTopLensSpeed});
+    return BuildCommandFrame(address, 0, kSetZoomSpeed, 0, static_cast<std::uint8_t>(step));
+}
+
+std::optional<int> ZoomSpeedOfFrame(const CommandFrame& command) {
+    if (command[2] != 0 || command[3] != kSetZoomSpeed || command[4] != 0 ||
+        command[5] > kTopLensSpeed) {
+        return std::nullopt;
+    }
+    return command[5];
+}

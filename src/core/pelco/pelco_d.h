@@ -37,6 +37,10 @@ inline constexpr std::uint8_t kClearPreset = 0x05;
 inline constexpr std::uint8_t kGoToPreset = 0x07;
 inline constexpr std::uint8_t kSetAux = 0x09;
 inline constexpr std::uint8_t kClearAux = 0x0B;
+// The lens's speed as a setting the camera keeps: data 2 from 0 (slowest) to 3 (fastest).
+inline constexpr std::uint8_t kSetZoomSpeed = 0x25;
+inline constexpr std::uint8_t kSetFocusSpeed = 0x27;
+inline constexpr std::uint8_t kTopLensSpeed = 3;
 
 // The pan and tilt speeds run 0x00..0x3F; 0x40 is turbo, on pan only.
 inline constexpr std::uint8_t kTopSpeed = 0x3F;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "preset_range.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ constexpr ActionName kActionNames[] = {
 };
 
 constexpr const char* kPresetWord = "Preset";
+
+struct AxisName {
+    AxisAction::Kind kind;
+    const char* text;
+};
+
+constexpr AxisName kAxisNames[] = {
+    {AxisAction::Kind::None, "None"},   {AxisAction::Kind::Pan, "Pan"},
+    {AxisAction::Kind::Tilt, "Tilt"},   {AxisAction::Kind::Zoom, "Zoom"},
+    {AxisAction::Kind::Focus, "Focus"},
+};
 
 std::optional<int> WholeNumberIn(const QString& text, int lowest, int highest) {
     bool ok = false;
@@ -85,20 +97,78 @@ std::vector<GamepadValue> BuildValues() {
          [](const GamepadSettings& s, int) { return SwitchText(s.invert_tilt); }, 0},
     };
     for (int button = 0; button < kPadButtonCount; ++button) {
-        values.push_back(
-            {QLatin1String(kPadButtons[button].stored), PadActionText(defaults.buttons[button]),
-             [](GamepadSettings& s, const QString& text, int index) {
-                 const std::optional<PadAction> action = PadActionFromText(text);
-                 if (action) {
-                     s.buttons[index] = *action;
-                 }
-                 return action.has_value();
-             },
-             [](const GamepadSettings& s, int index) { return PadActionText(s.buttons[index]); },
-             button});
+        values.push_back({QLatin1String(kPadButtons[button].stored),
+                          PadActionText(defaults.mapping.buttons[button]),
+                          [](GamepadSettings& s, const QString& text, int index) {
+                              const std::optional<PadAction> action = PadActionFromText(text);
+                              if (action) {
+                                  s.mapping.buttons[index] = *action;
+                              }
+                              return action.has_value();
+                          },
+                          [](const GamepadSettings& s, int index) {
+                              return PadActionText(s.mapping.buttons[index]);
+                          },
+                          button});
+    }
+    for (int axis = 0; axis < kPadAxisCount; ++axis) {
+        values.push_back({QLatin1String(kPadAxes[axis].stored),
+                          AxisActionText(defaults.mapping.axes[axis]),
+                          [](GamepadSettings& s, const QString& text, int index) {
+                              const std::optional<AxisAction> action = AxisActionFromText(text);
+                              if (action) {
+                                  s.mapping.axes[index] = *action;
+                              }
+                              return action.has_value();
+                          },
+                          [](const GamepadSettings& s, int index) {
+                              return AxisActionText(s.mapping.axes[index]);
+                          },
+                          axis});
     }
     return values;
 }
+
+// A control of a pad's mapping by its stored name: whether the text was read into it, or
+// nothing for a name that is no control's.
+std::optional<bool> ReadControl(PadMapping& mapping, const QString& name, const QString& text) {
+    for (const PadButtonNames& button : kPadButtons) {
+        if (name == QLatin1String(button.stored)) {
+            const std::optional<PadAction> action = PadActionFromText(text);
+            if (action) {
+                mapping.ActionOf(button.button) = *action;
+            }
+            return action.has_value();
+        }
+    }
+    for (const PadAxisNames& axis : kPadAxes) {
+        if (name == QLatin1String(axis.stored)) {
+            const std::optional<AxisAction> action = AxisActionFromText(text);
+            if (action) {
+                mapping.ActionOf(axis.axis) = *action;
+            }
+            return action.has_value();
+        }
+    }
+    return std::nullopt;
+}
+
+// A control's text in the mapping, by its stored name.
+QString ControlText(const PadMapping& mapping, const QString& name) {
+    for (const PadButtonNames& button : kPadButtons) {
+        if (name == QLatin1String(button.stored)) {
+            return PadActionText(mapping.ActionOf(button.button));
+        }
+    }
+    for (const PadAxisNames& axis : kPadAxes) {
+        if (name == QLatin1String(axis.stored)) {
+            return AxisActionText(mapping.ActionOf(axis.axis));
+        }
+    }
+    return {};
+}
+
+const QString kNameKey = QStringLiteral("Name");
 
 }  // namespace
 
@@ -131,6 +201,72 @@ std::optional<PadAction> PadActionFromText(const QString& text) {
     return std::nullopt;
 }
 
+QString AxisActionText(const AxisAction& action) {
+    for (const AxisName& name : kAxisNames) {
+        if (name.kind == action.kind) {
+            const QString text = QLatin1String(name.text);
+            return action.inverted && action.kind != AxisAction::Kind::None
+                       ? QStringLiteral("-") + text
+                       : text;
+        }
+    }
+    return QStringLiteral("None");
+}
+
+std::optional<AxisAction> AxisActionFromText(const QString& text) {
+    QString trimmed = text.trimmed();
+    const bool inverted = trimmed.startsWith(QLatin1Char('-'));
+    if (inverted) {
+        trimmed.remove(0, 1);
+    }
+    for (const AxisName& name : kAxisNames) {
+        if (trimmed == QLatin1String(name.text) &&
+            !(inverted && name.kind == AxisAction::Kind::None)) {
+            return AxisAction{name.kind, inverted};
+        }
+    }
+    return std::nullopt;
+}
+
+void ReadPadMappings(const std::map<QString, QString>& texts, GamepadSettings& settings,
+                     std::vector<ResetValue>& reset) {
+    settings.pads.clear();
+    settings.pad_names.clear();
+    for (const auto& [key, text] : texts) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        if (parts.size() != 2 || parts[0].isEmpty()) {
+            continue;
+        }
+        const QString& guid = parts[0];
+        PadMapping& mapping = settings.pads.try_emplace(guid, settings.mapping).first->second;
+        if (parts[1] == kNameKey) {
+            settings.pad_names[guid] = text;
+        } else if (ReadControl(mapping, parts[1], text) == false) {
+            reset.push_back({kGamepadPadsGroup + QLatin1Char('/') + key,
+                             ControlText(settings.mapping, parts[1])});
+        }
+    }
+}
+
+std::map<QString, QString> PadMappingTexts(const GamepadSettings& settings) {
+    std::map<QString, QString> texts;
+    for (const auto& [guid, mapping] : settings.pads) {
+        const QString prefix = guid + QLatin1Char('/');
+        if (const auto name = settings.pad_names.find(guid); name != settings.pad_names.end()) {
+            texts[prefix + kNameKey] = name->second;
+        }
+        for (const PadButtonNames& button : kPadButtons) {
+            texts[prefix + QLatin1String(button.stored)] =
+                PadActionText(mapping.ActionOf(button.button));
+        }
+        for (const PadAxisNames& axis : kPadAxes) {
+            texts[prefix + QLatin1String(axis.stored)] =
+                AxisActionText(mapping.ActionOf(axis.axis));
+        }
+    }
+    return texts;
+}
+
 GamepadSettings DefaultGamepadSettings() {
     using K = PadAction::Kind;
     GamepadSettings settings;
@@ -144,6 +280,15 @@ GamepadSettings DefaultGamepadSettings() {
     settings.ActionOf(PadButton::RightShoulder) = {K::FocusFar, 0};
     settings.ActionOf(PadButton::DpadLeft) = {K::PreviousCamera, 0};
     settings.ActionOf(PadButton::DpadRight) = {K::NextCamera, 0};
+    // The left stick pans and tilts, the right stick's up and down and the triggers zoom (the
+    // right trigger tele, the left wide).
+    using A = AxisAction::Kind;
+    PadMapping& mapping = settings.mapping;
+    mapping.ActionOf(PadAxis::LeftX) = {A::Pan, false};
+    mapping.ActionOf(PadAxis::LeftY) = {A::Tilt, false};
+    mapping.ActionOf(PadAxis::RightY) = {A::Zoom, false};
+    mapping.ActionOf(PadAxis::RightTrigger) = {A::Zoom, false};
+    mapping.ActionOf(PadAxis::LeftTrigger) = {A::Zoom, true};
     return settings;
 }
 

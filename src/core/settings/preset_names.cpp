@@ -53,7 +53,18 @@ StoreFailure PresetNames::Set(int camera, std::map<int, QString> names) {
         }
     }
     m_names = std::move(next);
+    emit Changed(camera);
     return std::nullopt;
+}
+
+StoreFailure PresetNames::Name(int camera, int preset, const QString& name) {
+    std::map<int, QString> names = Of(camera);
+    if (name.trimmed().isEmpty()) {
+        names.erase(preset);
+    } else {
+        names[preset] = name.trimmed();
+    }
+    return Set(camera, std::move(names));
 }
 
 std::map<QString, QString> PresetNames::Texts(

@@ -391,7 +391,25 @@ std::vector<ResetValue> SettingsStore::LoadGamepadSettings(GamepadSettings& game
         changes.push_back({key, value.write(defaults, value.index)});
     }
     Commit(changes);
+    std::vector<ResetValue> pads_reset;
+    ReadPadMappings(ReadTexts(kGamepadPadsGroup), gamepad, pads_reset);
+    if (!pads_reset.empty()) {
+        WriteTexts(kGamepadPadsGroup, PadMappingTexts(gamepad));
+        reset.insert(reset.end(), pads_reset.begin(), pads_reset.end());
+    }
     return reset;
+}
+
+StoreFailure SettingsStore::SaveGamepadSettings(const GamepadSettings& gamepad) {
+    std::vector<Change> changes;
+    for (const GamepadValue& value : GamepadValues()) {
+        changes.push_back(
+            {QStringLiteral("Gamepad/") + value.name, value.write(gamepad, value.index)});
+    }
+    if (StoreFailure failure = Commit(changes)) {
+        return failure;
+    }
+    return WriteTexts(kGamepadPadsGroup, PadMappingTexts(gamepad));
 }
 
 std::vector<ResetValue> SettingsStore::LoadRemoteSettings(RemoteSettings& remote) {

@@ -88,7 +88,10 @@ public:
     // Reads the "Gamepad" group. A missing value takes its default quietly (a store from before
     // the gamepad has none); one that cannot be read takes its default and is returned, named
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
+    // The pads' own mappings follow from the "GamepadPads" group (ReadPadMappings).
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
+    // Writes both groups as the settings are now (the mapping window's every change).
+    StoreFailure SaveGamepadSettings(const GamepadSettings& gamepad);
 
     // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces, HostNames and
     // Origins (lists with "," between, lower case). A missing value

@@ -3,7 +3,6 @@
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 
-#include "station.h"
 #include "tally/tsl31_packet.h"
 #include "tally/tsl5_packet.h"
 
@@ -16,8 +15,8 @@ QString ProtocolWords(TallySettings::Protocol protocol) {
 
 }  // namespace
 
-TallyListener::TallyListener(Station& station, QObject* parent)
-    : QObject(parent), m_station(station) {
+TallyListener::TallyListener(TallyHearer& hearer, QObject* parent)
+    : QObject(parent), m_hearer(hearer) {
     connect(&m_tcp, &QTcpServer::newConnection, this, &TallyListener::TakeConnection);
 }
 
@@ -40,7 +39,7 @@ void TallyListener::Close() {
 bool TallyListener::Listen(const TallySettings& settings, const QHostAddress& address) {
     Close();
     m_protocol = settings.protocol;
-    m_station.TallyProblemOver();
+    m_hearer.TallyProblemOver();
     if (m_protocol == TallySettings::Protocol::Off) {
         return true;
     }
@@ -58,10 +57,10 @@ bool TallyListener::Listen(const TallySettings& settings, const QHostAddress& ad
         }
     }
     if (!error.isEmpty()) {
-        m_station.NoteTallyProblem(QStringLiteral("cannot listen on %1 port %2: %3")
-                                       .arg(ProtocolWords(m_protocol))
-                                       .arg(settings.port)
-                                       .arg(error));
+        m_hearer.NoteTallyProblem(QStringLiteral("cannot listen on %1 port %2: %3")
+                                      .arg(ProtocolWords(m_protocol))
+                                      .arg(settings.port)
+                                      .arg(error));
         return false;
     }
     return true;
@@ -128,7 +127,7 @@ void TallyListener::Took(const TslRead& read, const QString& from) {
         ++m_refused;
         if (!m_told_refusal) {
             m_told_refusal = true;
-            m_station.NoteTallyProblem(
+            m_hearer.NoteTallyProblem(
                 QStringLiteral("a packet from %1 cannot be read (%2): no tally changed")
                     .arg(from, read.error));
         }
@@ -136,7 +135,7 @@ void TallyListener::Took(const TslRead& read, const QString& from) {
     }
     if (m_told_refusal) {
         m_told_refusal = false;
-        m_station.TallyProblemOver();
+        m_hearer.TallyProblemOver();
     }
-    m_station.HearTally(read.displays);
+    m_hearer.HearTally(read.displays);
 }

@@ -9,13 +9,14 @@
 #include <QUdpSocket>
 
 #include "settings/on_air_settings.h"
+#include "tally/tally_hearer.h"
 #include "tally/tsl5_stream.h"
 
-class Station;
 class QTcpSocket;
 
 // The switcher's tally, heard on the port the "Tally" settings give, in the protocol they name
-// (TSL 5.0 over UDP or TCP, TSL 3.1 over UDP), and told to the station. A packet that cannot be
+// (TSL 5.0 over UDP or TCP, TSL 3.1 over UDP), and told to the hearer (the station; a virtual
+// camera's lamp). A packet that cannot be
 // read changes no tally: the first since the last good one is noted on the wire and told to the
 // operator, with why. A source that keeps more than a few TCP connections open loses the oldest.
 class TallyListener final : public QObject {
@@ -24,7 +25,7 @@ class TallyListener final : public QObject {
 public:
     static constexpr int kMostConnections = 8;
 
-    explicit TallyListener(Station& station, QObject* parent = nullptr);
+    explicit TallyListener(TallyHearer& hearer, QObject* parent = nullptr);
     ~TallyListener() override;
 
     // Listens as the settings say, on every address unless one is given; with the protocol off,
@@ -42,7 +43,7 @@ private:
     void ReadStream(QTcpSocket* socket);
     void Took(const TslRead& read, const QString& from);
 
-    Station& m_station;
+    TallyHearer& m_hearer;
     TallySettings::Protocol m_protocol = TallySettings::Protocol::Off;
     std::unique_ptr<QUdpSocket> m_udp;
     QTcpServer m_tcp;

@@ -44,6 +44,10 @@ QString DescribeExtended(const CommandFrame& frame) {
             return QStringLiteral("set aux %1").arg(argument);
         case kClearAux:
             return QStringLiteral("clear aux %1").arg(argument);
+        case kSetZoomSpeed:
+            return QStringLiteral("set zoom speed %1").arg(argument);
+        case kSetFocusSpeed:
+            return QStringLiteral("set focus speed %1").arg(argument);
         default:
             return RawCommand(frame);
     }

@@ -9,6 +9,8 @@
 
 #include "extended/extended_ids.h"
 #include "preset_range.h"
+#include "presets/preset_names_panel.h"
+#include "settings/preset_names.h"
 #include "station.h"
 #include "station_change.h"
 #include "widgets/dialog_units.h"
@@ -99,7 +101,38 @@ ExtendedWindow::~ExtendedWindow() {
     m_station.StopTellingChanges(m_change_listener);
 }
 
+void ExtendedWindow::ShowPresetNames(PresetNames& names) {
+    if (m_names_panel != nullptr) {
+        return;
+    }
+    m_names = &names;
+    const DialogUnits units(font());
+    const int template_width = width();
+    m_names_panel = new PresetNamesPanel(this);
+    m_names_panel->setGeometry(template_width, 0, units.ToPixelsX(PresetNamesPanel::kWidthUnits),
+                               height());
+    setFixedSize(template_width + m_names_panel->width(), height());
+    connect(m_names_panel, &PresetNamesPanel::PresetPicked, this, &ExtendedWindow::OnPresetKey);
+    connect(m_names_panel, &PresetNamesPanel::PicturesRequested, this,
+            &ExtendedWindow::PicturesRequested);
+    connect(&names, &PresetNames::Changed, this, [this](int camera) {
+        if (camera == m_station.keypad.current_address) {
+            RefreshPresetNames();
+        }
+    });
+    m_names_panel->show();
+    RefreshPresetNames();
+}
+
+void ExtendedWindow::RefreshPresetNames() {
+    if (m_names_panel != nullptr) {
+        m_names_panel->Show(m_names->Of(m_station.keypad.current_address),
+                            m_station.CurrentPosition().preset);
+    }
+}
+
 void ExtendedWindow::ShowPresetInPlace() {
+    RefreshPresetNames();
     const std::optional<int> preset = m_station.CurrentPosition().preset;
     for (int key = 0; key < 16; ++key) {
         auto* button = FindControl<QPushButton>(*this, kPresetKeys[key]);
@@ -159,6 +192,7 @@ void ExtendedWindow::OpenBeside(const TranslucentDialog& main_window) {
     SetTargetAlpha(main_window.CurrentAlpha());
     m_open = true;
     m_exchange.Load();
+    RefreshPresetNames();
     const QRect keypad = main_window.frameGeometry();
     move(keypad.x() + keypad.width(), keypad.y());
     show();

@@ -4,6 +4,8 @@
 #include "widgets/template_builder.h"
 #include "widgets/translucent_dialog.h"
 
+class PresetNames;
+class PresetNamesPanel;
 class Station;
 
 // The extended functions window, captioned "Дополнительно": presets (go to, store, erase) with
@@ -22,6 +24,13 @@ public:
     // Set while the window is open; every way of closing it clears it.
     bool IsOpen() const { return m_open; }
 
+    // The operator's names for the presets, beside the preset keys from now on (the window
+    // grows by their width), with the button that opens the preset window.
+    void ShowPresetNames(PresetNames& names);
+    // The names of the camera the keypad drives now.
+    void RefreshPresetNames();
+    const PresetNamesPanel* NamesPanel() const { return m_names_panel; }
+
     // The keypad's ">" button: unless the window is open already, it opens at the main window's
     // right edge and top, fading in from 50 to the main window's opacity of the moment.
     void OpenBeside(const TranslucentDialog& main_window);
@@ -30,6 +39,10 @@ public:
     void accept() override;
     // Escape.
     void reject() override;
+
+signals:
+    // The names' "Pictures…" button.
+    void PicturesRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +55,8 @@ private:
     void ShowPresetInPlace();
 
     Station& m_station;
+    PresetNames* m_names = nullptr;
+    PresetNamesPanel* m_names_panel = nullptr;
     int m_change_listener = 0;
     DataExchange m_exchange;
     bool m_open = false;

@@ -3,14 +3,21 @@
 #include <utility>
 #include <vector>
 
+#include <QKeySequence>
+
 #include "input/key_bindings.h"
 
 namespace {
 
 using Row = std::pair<QString, QString>;
 
-std::vector<Row> KeyboardRows() {
+std::vector<Row> KeyboardRows(const std::vector<AssignedKey>& keys) {
     std::vector<Row> rows;
+    rows.reserve(keys.size() + KeyBindingRows().size());
+    for (const AssignedKey& key : keys) {
+        rows.emplace_back(QKeySequence(key.key).toString(QKeySequence::NativeText),
+                          HotkeyText(key.hotkey) + QStringLiteral(" (yours)"));
+    }
     for (const KeyBindingRow& row : KeyBindingRows()) {
         rows.emplace_back(QString::fromUtf8(row.keys), QString::fromUtf8(row.action));
     }
@@ -51,6 +58,42 @@ QString ActionDescription(const PadAction& action, const QString& set_button) {
     return {};
 }
 
+QString AxisDescription(const AxisAction& action, bool invert_tilt) {
+    using A = AxisAction::Kind;
+    const bool inverted = action.inverted != (action.kind == A::Tilt && invert_tilt);
+    switch (action.kind) {
+        case A::Pan:
+            return inverted ? QStringLiteral("pan, left as it goes right, faster the further")
+                            : QStringLiteral("pan, faster the further it goes");
+        case A::Tilt:
+            return inverted ? QStringLiteral("tilt, down as it goes forward, faster the further")
+                            : QStringLiteral("tilt, faster the further it goes");
+        case A::Zoom:
+            return inverted ? QStringLiteral("zoom wide (the other way: tele)")
+                            : QStringLiteral("zoom tele (the other way: wide)");
+        case A::Focus:
+            return inverted ? QStringLiteral("focus near (the other way: far)")
+                            : QStringLiteral("focus far (the other way: near)");
+        case A::None:
+            break;
+    }
+    return {};
+}
+
+// The pads that map otherwise than every pad does.
+QString OwnMappingsLine(const GamepadSettings& gamepad) {
+    if (gamepad.pads.empty()) {
+        return {};
+    }
+    QStringList names;
+    for (const auto& [guid, mapping] : gamepad.pads) {
+        const auto name = gamepad.pad_names.find(guid);
+        names << (name == gamepad.pad_names.end() ? guid : name->second).toHtmlEscaped();
+    }
+    return QStringLiteral("<p>With a mapping of their own (below): %1.</p>")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 QString Table(const std::vector<Row>& rows) {
     QString html = QStringLiteral("<table cellspacing=\"2\">");
     for (const auto& [keys, action] : rows) {
@@ -76,24 +119,24 @@ QString PadLine(const GamepadStatus& status) {
 
 }  // namespace
 
-QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& status) {
+QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& status,
+                      const std::vector<AssignedKey>& keys) {
     QString set_button;
     for (int button = 0; button < kPadButtonCount; ++button) {
-        if (gamepad.buttons[button].kind == PadAction::Kind::HoldToSet) {
+        if (gamepad.mapping.buttons[button].kind == PadAction::Kind::HoldToSet) {
             set_button = ButtonLabel(button);
         }
     }
-    std::vector<Row> pad_rows{
-        {QStringLiteral("Left stick"), gamepad.invert_tilt
-                                           ? QStringLiteral("pan and tilt (tilt inverted), faster "
-                                                            "the further it goes")
-                                           : QStringLiteral("pan and tilt, faster the further it "
-                                                            "goes")},
-        {QStringLiteral("Right stick up, down"), QStringLiteral("zoom tele, wide")},
-        {QStringLiteral("Right, left trigger"), QStringLiteral("zoom tele, wide")},
-    };
+    std::vector<Row> pad_rows;
+    for (int axis = 0; axis < kPadAxisCount; ++axis) {
+        const QString description =
+            AxisDescription(gamepad.mapping.axes[axis], gamepad.invert_tilt);
+        if (!description.isEmpty()) {
+            pad_rows.emplace_back(QLatin1String(kPadAxes[axis].label), description);
+        }
+    }
     for (int button = 0; button < kPadButtonCount; ++button) {
-        const QString description = ActionDescription(gamepad.buttons[button], set_button);
+        const QString description = ActionDescription(gamepad.mapping.buttons[button], set_button);
         if (!description.isEmpty()) {
             pad_rows.emplace_back(ButtonLabel(button), description);
         }
@@ -102,8 +145,8 @@ QString InputHelpText(const GamepadSettings& gamepad, const GamepadStatus& statu
                "<p><b>Keyboard</b>, while the keypad or the extended window is "
                "active. A held key moves the camera at the keypad's speed until it is "
                "released.</p>") +
-           Table(KeyboardRows()) +
+           Table(KeyboardRows(keys)) +
            QStringLiteral("<p><b>Gamepad</b>, whichever window is active. %1</p>")
                .arg(PadLine(status)) +
-           Table(pad_rows);
+           Table(pad_rows) + OwnMappingsLine(gamepad);
 }

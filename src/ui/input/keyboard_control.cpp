@@ -77,10 +77,24 @@ std::optional<Motion> MotionOf(Direction direction) {
 
 }  // namespace
 
-std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus) {
+std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus,
+                                const std::vector<AssignedKey>* assigned) {
     const Qt::KeyboardModifiers chord =
         key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool numeric_keypad = key.modifiers().testFlag(Qt::KeypadModifier);
+    if (assigned != nullptr) {
+        const Qt::KeyboardModifiers held = chord | (key.modifiers() & Qt::ShiftModifier);
+        for (const AssignedKey& own : *assigned) {
+            if (own.key.key() != key.key() || own.key.keyboardModifiers() != held) {
+                continue;
+            }
+            // Typed into a text field, a key without Ctrl, Alt or Meta is the text's.
+            if (chord == Qt::NoModifier && qobject_cast<const QLineEdit*>(focus) != nullptr) {
+                return std::nullopt;
+            }
+            return own.hotkey;
+        }
+    }
     for (const KeyBindingRow& row : KeyBindingRows()) {
         for (const KeyBinding& binding : row.bindings) {
             if (binding.key != key.key() || binding.chord != chord ||
@@ -173,7 +187,7 @@ bool KeyboardControl::OnKeyPress(const QKeyEvent& key) {
         held->release_at.reset();
         return true;
     }
-    const std::optional<Hotkey> hotkey = HotkeyFor(key, QApplication::focusWidget());
+    const std::optional<Hotkey> hotkey = HotkeyFor(key, QApplication::focusWidget(), m_assigned);
     if (!hotkey) {
         return false;
     }

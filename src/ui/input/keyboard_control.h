@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "input/assigned_keys.h"
 #include "input/key_bindings.h"
 #include "motion_control.h"
 #include "widgets/physical_key.h"
@@ -20,8 +21,10 @@ class QWidget;
 class QWindow;
 
 // The hotkey a key stands for while the given widget has the focus, or nothing when the key is
-// not a hotkey there: keys that the focused control needs keep their meaning (see KeptBy).
-std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus);
+// not a hotkey there: keys that the focused control needs keep their meaning (see KeptBy). The
+// operator's own keys, when given, come before the built-in ones.
+std::optional<Hotkey> HotkeyFor(const QKeyEvent& key, const QWidget* focus,
+                                const std::vector<AssignedKey>* assigned = nullptr);
 
 // The keyboard as a camera control while the keypad or the extended window is the active window.
 // A motion key sends exactly one frame when it goes down and the last motion key up sends one
@@ -51,6 +54,8 @@ public:
 
     // The keys of this window drive the camera while it is the active window.
     void Watch(QWidget& window);
+    // The operator's own keys (assigned_keys.h), as they stand at each press from now on.
+    void UseAssignedKeys(const std::vector<AssignedKey>* keys) { m_assigned = keys; }
     // Lets go of the keys whose release grace is over by the clock, and sends what that changes.
     // The grace timer calls this; a test that moves the clock itself calls it too.
     void EndPendingReleases();
@@ -76,6 +81,7 @@ private:
     std::optional<Motion> HeldMotion() const;
 
     Station& m_station;
+    const std::vector<AssignedKey>* m_assigned = nullptr;
     std::chrono::milliseconds m_release_grace;
     Clock m_clock;
     std::vector<QPointer<QWidget>> m_windows;

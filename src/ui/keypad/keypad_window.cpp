@@ -290,6 +290,7 @@ void KeypadWindow::paintEvent(QPaintEvent* event) {
 
 void KeypadWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.addAction(QStringLiteral("Presets…"), this, &KeypadWindow::PresetsRequested);
     menu.addAction(QStringLiteral("Traffic monitor…"), this, &KeypadWindow::MonitorRequested);
     menu.addAction(QStringLiteral("Keyboard and gamepad…"), this, &KeypadWindow::HelpRequested);
     menu.addAction(QStringLiteral("Remote control…"), this, &KeypadWindow::RemoteRequested);

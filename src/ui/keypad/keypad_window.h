@@ -56,12 +56,13 @@ signals:
     // The links the settings enable were opened, once, after the keypad was first painted.
     void LinksOpened();
     // From the keypad's context menu: the keyboard and gamepad help, the traffic monitor, the
-    // remote control window. The Cameras window is asked for like the configuration: the links
-    // are closed while it runs and opened again after it.
+    // remote control window, the preset window. The Cameras window is asked for like the
+    // configuration: the links are closed while it runs and opened again after it.
     void HelpRequested();
     void MonitorRequested();
     void RemoteRequested();
     void CamerasRequested();
+    void PresetsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,6 +13,8 @@
 #include "command/motion.h"
 #include "wire/frame_description.h"
 
+Q_DECLARE_METATYPE(CameraCommand)
+
 namespace {
 
 QStringList Hex(const EncodedCommand& encoded) {
@@ -90,6 +92,64 @@ private slots:
             CodecFor(static_cast<Protocol>(protocol)).Encode(AuxCommand{true, 1}, wire_address);
         QVERIFY(encoded);
         QCOMPARE(Hex(*encoded), expected);
+    }
+
+    // A drive with a zoom speed chosen sets it first, on Pelco's scale of 0 to 3; a stop is the
+    // stop alone. Known answers: the Pelco D Protocol Manual's extended command "Set Zoom Speed"
+    // (command 1 00, command 2 25, data 1 00, data 2 00 to 03) and Pelco's Spectra manual
+    // (C466M-E, 1999: "Zoom Lens speed 00 25 00 00 to 03"); each check worked by hand.
+    void a_chosen_zoom_speed_goes_before_the_drive_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("wire_address");
+        QTest::addColumn<CameraCommand>("command");
+        QTest::addColumn<QStringList>("expected");
+        Drive tele;
+        tele.zoom = Speed::Full();
+        tele.zoom_speed_setting = Speed::Full();
+        Drive wide_at_half = tele;
+        wide_at_half.zoom = Speed(-1, 2);
+        wide_at_half.zoom_speed_setting = Speed(50, 100);
+        Drive right_at_quarter;
+        right_at_quarter.pan = Speed::Full();
+        right_at_quarter.zoom_speed_setting = Speed(25, 100);
+        Drive stop;
+        stop.zoom_speed_setting = Speed::Full();
+        Drive tele_at_three_quarters = tele;
+        tele_at_three_quarters.zoom_speed_setting = Speed(75, 100);
+        // 01+25+03 = 29
+        QTest::newRow("Pelco D, top speed")
+            << int(Protocol::PelcoD) << 1 << CameraCommand(tele)
+            << QStringList{"FF 01 00 25 00 03 29", "FF 01 00 20 00 00 21"};
+        // 01+25+01 = 27; 01+40 = 41
+        QTest::newRow("Pelco D, half")
+            << int(Protocol::PelcoD) << 1 << CameraCommand(wide_at_half)
+            << QStringList{"FF 01 00 25 00 01 27", "FF 01 00 40 00 00 41"};
+        // 01+25 = 26; 01+02+3F = 42
+        QTest::newRow("Pelco D, a quarter, on a pan")
+            << int(Protocol::PelcoD) << 1 << CameraCommand(right_at_quarter)
+            << QStringList{"FF 01 00 25 00 00 26", "FF 01 00 02 3F 00 42"};
+        QTest::newRow("Pelco D, a stop") << int(Protocol::PelcoD) << 1 << CameraCommand(stop)
+                                         << QStringList{"FF 01 00 00 00 00 01"};
+        // A0^25^02^AF = 28; A0^20^AF = 2F
+        QTest::newRow("Pelco P, wire address 0, three quarters")
+            << int(Protocol::PelcoP) << 0 << CameraCommand(tele_at_three_quarters)
+            << QStringList{"A0 00 00 25 00 02 AF 28", "A0 00 00 20 00 00 AF 2F"};
+    }
+    void a_chosen_zoom_speed_goes_before_the_drive() {
+        QFETCH(int, protocol);
+        QFETCH(int, wire_address);
+        QFETCH(CameraCommand, command);
+        QFETCH(QStringList, expected);
+        const Codec& codec = CodecFor(static_cast<Protocol>(protocol));
+        const std::optional<EncodedCommand> encoded = codec.Encode(command, wire_address);
+        QVERIFY(encoded);
+        QCOMPARE(Hex(*encoded), expected);
+        if (encoded->size() == 2) {
+            const QString said = codec.Describe(encoded->front().frame, 0);
+            const WireFrame& set = encoded->front().frame;
+            QVERIFY2(said.endsWith(QStringLiteral(": set zoom speed %1").arg(set[5])),
+                     qPrintable(said));
+        }
     }
 
     void wire_addresses_count_from_the_base_on_pelco_p_only() {

@@ -1,6 +1,6 @@
 // Keys to frames on a loopback link, the keypad and the extended window on the offscreen
 // platform: held keys with X11's unflagged repeat pairs, two keys at once, presets, cameras,
-// focus loss, and the keys a focused text field or slider keeps.
+// focus loss, the keys a focused text field or slider keeps, and the operator's own keys.
 //
 // Known answers: the command bits and checksum rule of the Pelco D Protocol Manual (Pelco
 // TF-0002, version 2 revision 1, 2003); each checksum summed by hand. The keypad's speed at
@@ -52,6 +52,9 @@ Key KeyNamed(const QString& name) {
         {"^F12", {Qt::Key_F12, Qt::ControlModifier}},
         {"^Left", {Qt::Key_Left, Qt::ControlModifier}},
         {"^Right", {Qt::Key_Right, Qt::ControlModifier}},
+        {"Q", {Qt::Key_Q, {}}},
+        {"^Q", {Qt::Key_Q, Qt::ControlModifier}},
+        {"^W", {Qt::Key_W, Qt::ControlModifier}},
     };
     return keys.value(name);
 }
@@ -198,6 +201,28 @@ private slots:
         QVERIFY(slider->value() != position);
         d.Play("+F1 -F1");
         QCOMPARE(d.Frames(), QStringList({kZoomTele, kStop, "FF 12 00 07 00 01 1A"}));
+    }
+
+    // The operator's own keys: Q held pans left, Ctrl+Q stores preset 5, and F1, a key of the
+    // keypad's given another action, goes to preset 9 instead of 1; a focused text field keeps a
+    // plain Q for typing, not Ctrl+Q. A key given no action (Ctrl+W) does nothing.
+    void the_operators_own_keys() {
+        Desk d(0ms);
+        const std::vector<AssignedKey> keys{
+            {QKeyCombination(Qt::Key_Q), {Hotkey::Kind::Move, Motion::Left, 0}},
+            {QKeyCombination(Qt::ControlModifier, Qt::Key_Q),
+             {Hotkey::Kind::SetPreset, Motion::Left, 5}},
+            {QKeyCombination(Qt::Key_F1), {Hotkey::Kind::GoToPreset, Motion::Left, 9}}};
+        d.keyboard.UseAssignedKeys(&keys);
+        QVERIFY(d.Ready());
+        d.Play("+Q -Q +^Q -^Q +F1 -F1 +^W -^W");
+        QCOMPARE(d.Frames(), QStringList({kLeft, kStop, "FF 01 00 03 00 05 09",  // 01+03+05 = 09
+                                          "FF 01 00 07 00 09 11"}));             // 01+07+09 = 11
+        FindControl<QLineEdit>(*d.keypad, keypad_ids::kDeviceNumber)->setFocus();
+        d.Play("+Q -Q");
+        QCOMPARE(d.Frames().size(), 4);
+        d.Play("+^Q -^Q");
+        QCOMPARE(d.Frames().size(), 5);
     }
 
     // The extended window's keys drive the camera too; its number box keeps the arrows.

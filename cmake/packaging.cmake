@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build folder makes talvero_VERSION_ARCH.deb from what
 # `cmake --install` puts in place (cmake/install.cmake). Its dependencies are the packages of the
-# shared libraries the programs load, as dpkg-shlibdeps finds them: Qt's platform and SVG
-# plugins come with the libraries they belong to (libqt6gui6, libqt6svg6) on Debian 12.
+# shared libraries the programs link, as dpkg-shlibdeps finds them (Qt's platform and SVG
+# plugins come with the libraries they belong to, libqt6gui6 and libqt6svg6, on Debian 12), and
+# SDL's, which the keypad loads itself.
 # scripts/check-package.sh installs it, runs it, checks it with lintian and removes it.
 set(CPACK_PACKAGE_NAME talvero)
 set(CPACK_PACKAGE_VENDOR Ostrevan)
@@ -21,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when the gamepads start, not linked, so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # As Debian's own packages: stripped programs, and every file and folder root's, readable by all.
 set(CPACK_STRIP_FILES ON)

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <SDL2/SDL.h>
 #include <QFileInfo>
 
 #include "log_categories.h"
@@ -40,21 +39,20 @@ SDL_GameControllerButton SdlButton(PadButton button) {
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
-double Scaled(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return SDL_GameControllerGetAxis(pad, axis) / 32767.0;
-}
-
-PadReading ReadingOf(SDL_GameController* pad) {
+PadReading ReadingOf(const SdlFunctions& sdl, SDL_GameController* pad) {
+    const auto scaled = [&sdl, pad](SDL_GameControllerAxis axis) {
+        return sdl.controller_axis(pad, axis) / 32767.0;
+    };
     PadReading reading;
-    reading.left_x = Scaled(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    reading.left_x = scaled(SDL_CONTROLLER_AXIS_LEFTX);
     // SDL counts a stick's vertical axis downwards.
-    reading.left_y = -Scaled(pad, SDL_CONTROLLER_AXIS_LEFTY);
-    reading.right_y = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
-    reading.left_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    reading.right_trigger = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    reading.left_y = -scaled(SDL_CONTROLLER_AXIS_LEFTY);
+    reading.right_y = -scaled(SDL_CONTROLLER_AXIS_RIGHTY);
+    reading.left_trigger = scaled(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    reading.right_trigger = scaled(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
     for (const PadButtonNames& button : kPadButtons) {
         reading.buttons[static_cast<int>(button.button)] =
-            SDL_GameControllerGetButton(pad, SdlButton(button.button)) != 0;
+            sdl.controller_button(pad, SdlButton(button.button)) != 0;
     }
     return reading;
 }
@@ -101,13 +99,19 @@ bool GamepadSource::Open() {
     if (m_sdl_started || !m_settings.enabled) {
         return m_sdl_started;
     }
+    std::optional<SdlFunctions> sdl = LoadSdl(m_sdl_library, m_error);
+    if (!sdl) {
+        qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
+        return false;
+    }
+    m_sdl = *sdl;
     // SDL would otherwise take SIGINT and SIGTERM for itself, and the program would no longer
     // end on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The operator watches video in another program's window while steering.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
-        m_error = QString::fromUtf8(SDL_GetError());
+    m_sdl.set_hint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (m_sdl.init(SDL_INIT_GAMECONTROLLER) != 0) {
+        m_error = QString::fromUtf8(m_sdl.get_error());
         qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
         return false;
     }
@@ -118,10 +122,10 @@ bool GamepadSource::Open() {
 GamepadSource::~GamepadSource() {
     m_timer.stop();
     for (const auto& [instance_id, pad] : m_pads) {
-        SDL_GameControllerClose(pad);
+        m_sdl.controller_close(pad);
     }
     if (m_sdl_started) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_sdl.quit_sub_system(SDL_INIT_GAMECONTROLLER);
     }
 }
 
@@ -147,7 +151,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
     m_polling = true;
     SDL_Event event;
     // Event mode stays on: the queue carries the pads that come and go, and must be emptied.
-    while (SDL_PollEvent(&event) != 0) {
+    while (m_sdl.poll_event(&event) != 0) {
         if (event.type == SDL_CONTROLLERDEVICEADDED) {
             OpenPad(event.cdevice.which);  // a device index
         } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
@@ -155,7 +159,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
         }
     }
     for (const auto& [instance_id, pad] : m_pads) {
-        m_control.Update(instance_id, ReadingOf(pad));
+        m_control.Update(instance_id, ReadingOf(m_sdl, pad));
     }
     m_control.Flush(now);
     m_polling = false;
@@ -171,15 +175,16 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
 }
 
 void GamepadSource::OpenPad(int device_index) {
-    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    SDL_GameController* pad = m_sdl.controller_open(device_index);
     if (pad == nullptr) {
-        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s", SDL_GetError());
+        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s",
+                  m_sdl.get_error());
         return;
     }
-    const int instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    const int instance_id = m_sdl.joystick_instance_id(m_sdl.controller_joystick(pad));
     if (m_pads.count(instance_id) != 0) {
         // Reported twice (present at start and announced again): one handle is enough.
-        SDL_GameControllerClose(pad);
+        m_sdl.controller_close(pad);
         return;
     }
     m_pads[instance_id] = pad;
@@ -190,7 +195,7 @@ void GamepadSource::ClosePad(int instance_id) {
     if (found == m_pads.end()) {
         return;
     }
-    SDL_GameControllerClose(found->second);
+    m_sdl.controller_close(found->second);
     m_pads.erase(found);
     m_control.Remove(instance_id);
 }
@@ -198,7 +203,7 @@ void GamepadSource::ClosePad(int instance_id) {
 QStringList GamepadSource::PadNames() const {
     QStringList names;
     for (const auto& [instance_id, pad] : m_pads) {
-        const char* name = SDL_GameControllerName(pad);
+        const char* name = m_sdl.controller_name(pad);
         names << (name != nullptr ? QString::fromUtf8(name) : QStringLiteral("Gamepad"));
     }
     return names;

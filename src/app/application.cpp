@@ -73,11 +73,13 @@ int Application::Run() {
                          [this, &keypad] { emit LinksOpened(&keypad); });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
-        TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_station, m_store);
+        ConnectMonitor(keypad, m_traffic, m_station, m_store);
         ConnectRemote(keypad, m_remote);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
-        monitor.hide();
+        if (TrafficMonitorWindow* monitor = OpenedMonitor(keypad)) {
+            monitor->hide();
+        }
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
@@ -101,14 +103,23 @@ void PrepareQtApplication() {
     QApplication::setApplicationName(QStringLiteral("Talvero"));
 }
 
-TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     const Station& station, SettingsStore& store) {
-    // The keypad's child, so that the keypad's modality leaves it usable.
-    auto* monitor =
-        new TrafficMonitorWindow(traffic, station.settings.PelcoPAddressBase, store, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, monitor,
-                     &TrafficMonitorWindow::ShowRaised);
-    return *monitor;
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, const Station& station,
+                    SettingsStore& store) {
+    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, &keypad,
+                     [&keypad, &traffic, &station, &store] {
+                         TrafficMonitorWindow* monitor = OpenedMonitor(keypad);
+                         if (monitor == nullptr) {
+                             // The keypad's child, so that the keypad's modality leaves it
+                             // usable.
+                             monitor = new TrafficMonitorWindow(
+                                 traffic, station.settings.PelcoPAddressBase, store, &keypad);
+                         }
+                         monitor->ShowRaised();
+                     });
+}
+
+TrafficMonitorWindow* OpenedMonitor(const KeypadWindow& keypad) {
+    return keypad.findChild<TrafficMonitorWindow*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {

@@ -67,10 +67,13 @@ private:
 // and the names the settings store is found under.
 void PrepareQtApplication();
 
-// Opens the traffic monitor over the traffic log from the keypad's context menu. The one
-// monitor window is the keypad's child from here on.
-TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     const Station& station, SettingsStore& store);
+// Opens the traffic monitor over the traffic log from the keypad's context menu, built the
+// first time it is asked for: nothing of it costs the start. The one monitor window is the
+// keypad's child from then on.
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, const Station& station,
+                    SettingsStore& store);
+// The keypad's monitor once it has been opened; nullptr before.
+TrafficMonitorWindow* OpenedMonitor(const KeypadWindow& keypad);
 
 // Runs the configuration dialog from the keypad's Configure button and the Cameras window from
 // its context menu, and opens the extended window from its ">" button. The one extended window is

@@ -352,11 +352,12 @@ private slots:
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.keypad = std::make_unique<KeypadWindow>(desk.station, desk.store);
         desk.keypad->setWindowModality(Qt::ApplicationModal);
-        TrafficMonitorWindow& monitor =
-            ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
         desk.keypad->show();
         QVERIFY(desk.LinksOpen());
         emit desk.keypad->MonitorRequested();
+        QVERIFY(OpenedMonitor(*desk.keypad) != nullptr);
+        TrafficMonitorWindow& monitor = *OpenedMonitor(*desk.keypad);
         QVERIFY(QTest::qWaitForWindowExposed(&monitor));
         auto* left = FindControl<IconButton>(*desk.keypad, keypad_ids::kLeft);
 
@@ -404,9 +405,10 @@ private slots:
         TrafficLog traffic;
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.OpenKeypad(false);
-        TrafficMonitorWindow& monitor =
-            ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
         QVERIFY(desk.LinksOpen());
+        // Nothing of the monitor is built before it is asked for.
+        QCOMPARE(OpenedMonitor(*desk.keypad), nullptr);
 
         QTimer::singleShot(0, [] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -421,6 +423,8 @@ private slots:
         QContextMenuEvent open_menu(QContextMenuEvent::Mouse, QPoint(5, 5),
                                     desk.keypad->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(desk.keypad.get(), &open_menu);
+        QVERIFY(OpenedMonitor(*desk.keypad) != nullptr);
+        TrafficMonitorWindow& monitor = *OpenedMonitor(*desk.keypad);
         QVERIFY(monitor.isVisible());
 
         auto* left = FindControl<IconButton>(*desk.keypad, keypad_ids::kLeft);

@@ -98,10 +98,24 @@ IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(ca
     });
 }
 
+bool IconButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    if (event->type() == QEvent::Polish) {
+        // Its face covers it whole (the copy of the parent's pixels first): a repaint of the key,
+        // after every press and release, leaves the parent alone, where Qt would otherwise paint
+        // the group box under it again, its title laid out anew each time. Set once polished:
+        // polishing a push button clears it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void IconButton::SetIcons(int hot_icon_id, int normal_icon_id) {
     m_hot_icon_id = hot_icon_id;
     m_normal_icon_id = normal_icon_id;
-    m_hot_icon = LoadIcon(hot_icon_id, devicePixelRatioF());
+    // The hot icon is drawn from its SVG when first shown (the pointer over the key, or a press),
+    // not at the start.
+    m_hot_icon = QPixmap();
     m_normal_icon = LoadIcon(normal_icon_id, devicePixelRatioF());
     update();
 }
@@ -134,14 +148,21 @@ void IconButton::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
-    if (!m_hot_icon.isNull() && m_hot_icon.devicePixelRatio() != devicePixelRatioF()) {
+    if (!m_normal_icon.isNull() && m_normal_icon.devicePixelRatio() != devicePixelRatioF()) {
         // Moved to a screen of another density since the icons were drawn.
-        m_hot_icon = LoadIcon(m_hot_icon_id, devicePixelRatioF());
+        m_hot_icon = QPixmap();
         m_normal_icon = LoadIcon(m_normal_icon_id, devicePixelRatioF());
     }
-    if (!m_hot_icon.isNull()) {
-        const QPixmap& icon = (m_pointer_over || pressed) ? m_hot_icon : m_normal_icon;
-        const QSize icon_size = m_hot_icon.deviceIndependentSize().toSize();
+    const bool hot = m_pointer_over || pressed;
+    if (hot && m_hot_icon.isNull()) {
+        m_hot_icon = m_hot_icon_id == m_normal_icon_id
+                         ? m_normal_icon
+                         : LoadIcon(m_hot_icon_id, devicePixelRatioF());
+    }
+    // A key whose hot icon is missing draws no icon at all.
+    if (!m_normal_icon.isNull() && HasIcon(m_hot_icon_id)) {
+        const QPixmap& icon = hot ? m_hot_icon : m_normal_icon;
+        const QSize icon_size = m_normal_icon.deviceIndependentSize().toSize();
         // Integer division truncates toward zero, so an icon larger than the button is
         // centred by a negative offset.
         int x = (width() - icon_size.width()) / 2;

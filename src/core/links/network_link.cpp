@@ -110,8 +110,14 @@ void NetworkLink::ReadAnswers() {
 }
 
 QString NetworkLink::Name() const {
-    return UdpLinkName(QHostAddress(ToHostOrder(m_routing.current_destination)).toString(),
-                       DestinationPort());
+    const std::pair<NetworkAddress, quint16> destination{m_routing.current_destination,
+                                                         DestinationPort()};
+    if (m_named != destination) {
+        m_name = UdpLinkName(QHostAddress(ToHostOrder(destination.first)).toString(),
+                             destination.second);
+        m_named = destination;
+    }
+    return m_name;
 }
 
 QString NetworkLink::SenderName() const {

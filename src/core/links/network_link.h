@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include <QObject>
 #include <QUdpSocket>
@@ -67,4 +69,8 @@ private:
     FrameHandOver* m_hand_over = nullptr;
     QHostAddress m_sender;
     quint16 m_sender_port = 0;
+    // Name() for the destination it was last made for: every frame sent is named, and making the
+    // text anew was a third of a key press's work.
+    mutable std::optional<std::pair<NetworkAddress, quint16>> m_named;
+    mutable QString m_name;
 };

@@ -296,9 +296,19 @@ void IconButton::mouseMoveEvent(QMouseEvent* event) {
 void IconButton::ReportBeforePainting(const std::function<void()>& handle) {
     // Qt's button repaints itself pressed before it reports the press. The press report sends
     // the camera's frame, so the frame goes first and the pressed face is painted right after.
-    setUpdatesEnabled(false);
+    // The attribute alone holds the repaint back: setUpdatesEnabled would walk the key's
+    // children and its parent's state on the way to the frame.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     handle();
-    setUpdatesEnabled(true);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update();
+}
+
+bool IconButton::hitButton(const QPoint& pos) const {
+    // The whole key, as the key it stands for: the style's bevel for a push button, which
+    // QPushButton asks for on every press (twice: here and in Qt's own press handling), is no
+    // part of an owner-drawn face.
+    return rect().contains(pos);
 }
 
 void IconButton::keyReleaseEvent(QKeyEvent* event) {

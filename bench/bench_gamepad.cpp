@@ -50,7 +50,6 @@ void ConfigureStation(Station& station, quint16 port) {
     station.settings.FlagLan = 1;
     DeriveWorkingCopies(station.settings);
     station.ApplySavedSettings();
-    station.PointAtCurrentAddress();
     station.OpenLinks(LinkUse::SendOnly);
 }
 

@@ -237,14 +237,12 @@ PressSamples RunPresses(IconButton* left, int listener) {
 // The tap alone, over a full log, with the shipped program's watchers in their order: the wire
 // log the station adds (its category off, as by default) and the traffic log the application
 // adds. Microseconds per frame.
-double TapMicroseconds(const Station& station, TrafficLog& traffic) {
+double TapMicroseconds(TrafficLog& traffic) {
     WireEvent event;
     event.link = QStringLiteral("udp 127.0.0.1:6000");
     event.frame = BuildMotionFrame(Motion::Left, 1, 49);
     WireTap tap;
-    tap.Watch([&station](const WireEvent& seen) {
-        LogWireEvent(seen, station.settings.PelcoPAddressBase);
-    });
+    tap.Watch([](const WireEvent& seen) { LogWireEvent(seen); });
     tap.Watch([&traffic](const WireEvent& seen) { traffic.Add(seen); });
     const int taps = 100000;
     const auto tap_start = Clock::now();
@@ -316,7 +314,7 @@ int TimePresses(Station& station, SettingsStore& store, KeypadWindow& keypad, in
     auto* left = FindControl<IconButton>(keypad, keypad_ids::kLeft);
     TrafficLog traffic;
     station.WatchWire([&traffic](const WireEvent& event) { traffic.Add(event); });
-    TrafficMonitorWindow monitor(traffic, station.settings.PelcoPAddressBase, store, &keypad);
+    TrafficMonitorWindow monitor(traffic, store, &keypad);
     const PressSamples closed = RunPresses(left, listener);
     monitor.ShowRaised();
     if (!QTest::qWaitForWindowExposed(&monitor)) {
@@ -326,7 +324,7 @@ int TimePresses(Station& station, SettingsStore& store, KeypadWindow& keypad, in
     const PressSamples open = RunPresses(left, listener);
     const int rows_shown = monitor.Model().rowCount();
     monitor.hide();
-    const double tap_us = TapMicroseconds(station, traffic);
+    const double tap_us = TapMicroseconds(traffic);
     const std::vector<std::chrono::nanoseconds> bare_samples = BareSends(port, listener);
     const std::vector<std::chrono::nanoseconds> change_samples = CameraChanges(station);
 

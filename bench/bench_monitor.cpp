@@ -301,7 +301,7 @@ int main(int argc, char* argv[]) {
     }
     KeypadWindow keypad(station, store);
     // Built when first opened, as the keypad's menu opens it; the rounds show and hide it.
-    ConnectMonitor(keypad, traffic, station, store);
+    ConnectMonitor(keypad, traffic, store);
     emit keypad.MonitorRequested();
     TrafficMonitorWindow& monitor = *OpenedMonitor(keypad);
     monitor.hide();

@@ -479,8 +479,8 @@ Options ParseOptions(int argc, char* argv[]) {
 // A Pelco-D camera over UDP on a row of its own, to the port on 127.0.0.1, never polled, so
 // that every frame it takes is a command's.
 CameraRow RowTo(std::uint16_t port) {
-    CameraRow row(Protocol::PelcoD, CameraRow::Way::Udp,
-                  QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port);
+    CameraRow row(Protocol::PelcoD, TransportKind::Udp,
+                  {QHostAddress(QHostAddress::LocalHost).toString(), port, {}});
     row.poll = false;
     return row;
 }

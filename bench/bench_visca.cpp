@@ -275,8 +275,8 @@ int MixedSite(Station& station, IconButton* left, PortWatch& camera_port, Answer
     const auto busy_start = Clock::now();
     for (int i = 0; i < kSitePresses && busy.lost < kGiveUp; ++i) {
         // Right and stop in turn to the Pelco camera, as a tool or the remote control sends them.
-        station.DispatchFrame(BuildMotionFrame(Motion::Right, kPelcoCamera, 32));
-        station.DispatchFrame(BuildCommandFrame(kPelcoCamera, 0x00, 0x00, 0x00, 0x00));
+        station.SendTo(kPelcoCamera, DriveFor(Motion::Right, Speed(32, 63)));
+        station.SendTo(kPelcoCamera, Drive{});
         ViscaPress(station, left, camera_port, answers, busy);
         QTest::qWait(int(kSiteGap.count()));
     }
@@ -324,8 +324,8 @@ int main(int argc, char* argv[]) {
     store.WriteDefaultSettings(settings);
     settings.FlagCom = 0;
     settings.FlagLan = 0;
-    CameraRow row(Protocol::ViscaOverIp, CameraRow::Way::Udp,
-                  QHostAddress(QHostAddress::LocalHost).toIPv4Address(), visca_port);
+    CameraRow row(Protocol::ViscaOverIp, TransportKind::Udp,
+                  {QHostAddress(QHostAddress::LocalHost).toString(), visca_port, {}});
     row.poll = false;
     settings.CameraRows[kViscaCamera] = row;
     station.UseSettings(settings);

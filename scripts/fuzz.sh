@@ -7,7 +7,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-15}
-targets=(address_lists frame_assembly load_settings cli_decode remote_request)
+targets=(address_lists frame_assembly load_settings cli_decode remote_request soap_reply tsl5_reader
+    tsl31_reader)
 "$top/scripts/install-deps.sh"
 cd "$top"
 [ -f build-fuzz/build.ninja ] || cmake --preset fuzz

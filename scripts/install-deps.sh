@@ -12,14 +12,24 @@ while read -r package; do
     fi
 done <"$here/packages.txt"
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm packages the tests drive the program with, as each folder's lock file pins them
+# (again when the lock file changed).
+if ! command -v npm >/dev/null; then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+fi
+for clients in "$here/../tests/onvif/clients" "$here/../tests/tally/clients"; do
+    if [ ! -f "$clients/node_modules/.package-lock.json" ] ||
+        [ "$clients/package-lock.json" -nt "$clients/node_modules/.package-lock.json" ]; then
+        npm ci --prefix "$clients" --no-audit --no-fund --loglevel=error
+    fi
+done

@@ -1,6 +1,8 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "cameras/cameras_window.h"
@@ -39,12 +41,16 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_settings_reset.insert(m_settings_reset.end(), gamepad_reset.begin(), gamepad_reset.end());
     const std::vector<ResetValue> remote_reset = m_remote.Load();
     m_settings_reset.insert(m_settings_reset.end(), remote_reset.begin(), remote_reset.end());
+    LoadOnAirSettings();
     Settings loaded = m_station.settings;
     if (adjust) {
         adjust(loaded);
     }
     m_station.UseSettings(loaded);
     m_station.PaceCameraAnswers();
+    // Before anything can move: what a past run left moving is owed its stop, which goes first
+    // when the keypad opens its links.
+    m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
 }
 
@@ -69,11 +75,13 @@ int Application::Run() {
         GamepadSource gamepad(m_station, m_gamepad);
         // After the first paint, like the links: starting SDL must not hold up the keypad.
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
-        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this,
-                         [this, &keypad] { emit LinksOpened(&keypad); });
+        QObject::connect(&keypad, &KeypadWindow::LinksOpened, this, [this, &keypad] {
+            m_tally.Listen(m_station.TallySettingsInUse());
+            emit LinksOpened(&keypad);
+        });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
-        ConnectMonitor(keypad, m_traffic, m_station, m_store);
+        ConnectMonitor(keypad, m_traffic, m_store);
         ConnectRemote(keypad, m_remote);
         m_messages.SetMainWindow(&keypad);
         keypad.exec();
@@ -95,6 +103,27 @@ int Application::Run() {
     return 0;
 }
 
+void Application::LoadOnAirSettings() {
+    // Values that could not be read are written back at their defaults, as the other groups'.
+    std::vector<ResetValue> reset;
+    const TallySettings tally = ReadTallySettings(m_store.ReadTexts(kTallyGroup), reset);
+    const SpeedSettings speeds = ReadSpeedSettings(m_store.ReadTexts(kSpeedsGroup), reset);
+    for (const ResetValue& value : reset) {
+        if (value.name.startsWith(kTallyGroup + QLatin1Char('/'))) {
+            m_store.WriteTexts(kTallyGroup, TallySettingsTexts(tally));
+        } else {
+            m_store.WriteTexts(kSpeedsGroup, SpeedSettingsTexts(speeds));
+        }
+    }
+    m_settings_reset.insert(m_settings_reset.end(), reset.begin(), reset.end());
+    m_station.UseTallySettings(tally);
+    m_station.UseSpeedSettings(speeds);
+}
+
+QString MotionRecordPath(const SettingsStore& store) {
+    return QFileInfo(store.Location()).dir().filePath(QStringLiteral("Talvero-moving.json"));
+}
+
 void PrepareQtApplication() {
     if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
         QApplication::setStyle(QStringLiteral("Windows"));
@@ -103,16 +132,14 @@ void PrepareQtApplication() {
     QApplication::setApplicationName(QStringLiteral("Talvero"));
 }
 
-void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, const Station& station,
-                    SettingsStore& store) {
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store) {
     QObject::connect(&keypad, &KeypadWindow::MonitorRequested, &keypad,
-                     [&keypad, &traffic, &station, &store] {
+                     [&keypad, &traffic, &store] {
                          TrafficMonitorWindow* monitor = OpenedMonitor(keypad);
                          if (monitor == nullptr) {
                              // The keypad's child, so that the keypad's modality leaves it
                              // usable.
-                             monitor = new TrafficMonitorWindow(
-                                 traffic, station.settings.PelcoPAddressBase, store, &keypad);
+                             monitor = new TrafficMonitorWindow(traffic, store, &keypad);
                          }
                          monitor->ShowRaised();
                      });

@@ -11,6 +11,7 @@
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
 #include "station.h"
+#include "tally/tally_listener.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 
@@ -49,6 +50,9 @@ signals:
     void LinksOpened(KeypadWindow* keypad);
 
 private:
+    // The "Tally" and "Speeds" groups, into the station.
+    void LoadOnAirSettings();
+
     SettingsStore& m_store;
     MessageBoxes m_messages;
     EventLoopPause m_pause;
@@ -58,9 +62,14 @@ private:
     // After the station, so that it goes first: its last remote motions are stopped through it.
     RemoteControl m_remote{m_station, m_store};
     GamepadSettings m_gamepad;
+    // The switcher's tally, heard once the keypad's links are open.
+    TallyListener m_tally{m_station};
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };
+
+// Where the cameras that move are recorded: beside the settings file.
+QString MotionRecordPath(const SettingsStore& store);
 
 // What the program sets on Qt before its first window: the classic style (the windows are laid
 // out to fixed template geometry, which it fits best; an explicit QT_STYLE_OVERRIDE still wins)
@@ -70,8 +79,7 @@ void PrepareQtApplication();
 // Opens the traffic monitor over the traffic log from the keypad's context menu, built the
 // first time it is asked for: nothing of it costs the start. The one monitor window is the
 // keypad's child from then on.
-void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, const Station& station,
-                    SettingsStore& store);
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store);
 // The keypad's monitor once it has been opened; nullptr before.
 TrafficMonitorWindow* OpenedMonitor(const KeypadWindow& keypad);
 

@@ -70,9 +70,10 @@ void Demo::Configure(Settings& settings) const {
     settings.BaudRate = 9600;
     settings.ComDevice = m_cameras.Line().DevicePath();
     for (const auto& visca : m_visca) {
-        settings.CameraRows[visca->number] = {Protocol::ViscaOverIp, CameraRow::Way::Udp,
-                                              QHostAddress(QHostAddress::LocalHost).toIPv4Address(),
-                                              visca->camera.Line().Port(), 0};
+        settings.CameraRows[visca->number] = {
+            Protocol::ViscaOverIp,
+            TransportKind::Udp,
+            {QHostAddress(QHostAddress::LocalHost).toString(), visca->camera.Line().Port(), {}}};
     }
     settings.Left = kKeypadAt.x();
     settings.Top = kKeypadAt.y();

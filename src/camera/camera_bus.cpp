@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "codec/codec_table.h"
+#include "codec/visca_ip_header.h"
+#include "codec/visca_messages.h"
 #include "links/address_list.h"
 #include "position_answers.h"
 #include "protocol/frame_description.h"
@@ -42,13 +44,48 @@ void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
     }
 }
 
+namespace {
+
+// The VISCA message a frame carries, behind its IP header or as it is; nothing for other frames.
+std::optional<visca::Message> ViscaMessageOf(const WireFrame& frame) {
+    if (frame.GetProtocol() == Protocol::Visca) {
+        return visca::Message(frame.begin(), frame.end());
+    }
+    if (frame.GetProtocol() == Protocol::ViscaOverIp) {
+        if (const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes())) {
+            return datagram->payload;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void CameraBus::Take(const WireFrame& frame) {
     // The frame held its check; one whose command a camera does not know is not heard, as a dome
     // ignores a command it lacks, and it is no bad frame.
     const Codec& codec = CodecFor(frame.GetProtocol());
-    if (const std::optional<DecodedFrame> decoded = codec.Decode(frame)) {
-        const int address =
-            codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base);
+    const std::optional<DecodedFrame> decoded = codec.Decode(frame);
+    const int address =
+        decoded ? codec.CameraNumber(decoded->wire_address, m_protocol.pelco_p_address_base) : 1;
+    if (const std::optional<std::vector<QByteArray>> refusal =
+            m_misbehaviour.Refusal(frame, address)) {
+        for (const QByteArray& answer : m_mute ? std::vector<QByteArray>{} : *refusal) {
+            emit Answered(answer);
+        }
+        return;
+    }
+    const std::optional<visca::Message> visca_message = ViscaMessageOf(frame);
+    if (visca_message && visca::HasZeroPanTiltSpeed(*visca_message)) {
+        // Refused as a camera refuses it (visca_answers.h), and not carried out.
+    } else if (visca_message && visca::IsHome(*visca_message)) {
+        const int home_address = (visca_message->front() & 0x0F);
+        if (const auto camera = m_cameras.find(home_address); camera != m_cameras.end()) {
+            Tick();
+            camera->second.GoHome();
+            emit FrameApplied(home_address, frame);
+        }
+    } else if (decoded) {
         if (const auto camera = m_cameras.find(address); camera != m_cameras.end()) {
             Tick();
             const bool pelco =
@@ -62,6 +99,7 @@ void CameraBus::Take(const WireFrame& frame) {
             } else {
                 camera->second.Apply(decoded->command);
             }
+            m_misbehaviour.Applied(frame, address);
             emit FrameApplied(address, frame);
         }
     }
@@ -69,7 +107,7 @@ void CameraBus::Take(const WireFrame& frame) {
         return;
     }
     for (const QByteArray& answer : AnswersTo(frame, Addresses())) {
-        emit Answered(answer);
+        emit Answered(m_misbehaviour.Answer(answer));
     }
     // A position told is where the camera is now, not where the last command left it.
     Tick();
@@ -77,6 +115,20 @@ void CameraBus::Take(const WireFrame& frame) {
          PositionAnswersTo(frame, m_protocol.pelco_p_address_base,
                            [this](int camera) { return Camera(camera); })) {
         emit Answered(answer);
+    }
+}
+
+void CameraBus::ApplyCommand(int address, const CameraCommand& command, DriveAxes axes) {
+    const auto camera = m_cameras.find(address);
+    if (camera == m_cameras.end()) {
+        return;
+    }
+    Tick();
+    if (const auto* drive = std::get_if<Drive>(&command);
+        drive != nullptr && axes != DriveAxes::None) {
+        camera->second.ApplyDriveAxes(*drive, axes);
+    } else {
+        camera->second.Apply(command);
     }
 }
 

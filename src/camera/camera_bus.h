@@ -9,8 +9,10 @@
 #include <QObject>
 
 #include "camera_clock.h"
+#include "camera_misbehaviour.h"
 #include "camera_model.h"
 #include "protocol/frame_assembly.h"
+#include "protocol/line_silence.h"
 
 // How the cameras hear their line: the protocols they take (both, as domes that detect the
 // protocol do, or one), and the Pelco-P wire address of camera 1.
@@ -35,10 +37,16 @@ public:
 
     // Bytes as a serial line delivers them, in pieces of any size.
     void Receive(std::span<const std::uint8_t> bytes);
+    // The line fell silent long enough to end a frame (line_silence.h): a frame under way is
+    // dropped, as a dome's receiver drops it.
+    void LineFellSilent() { DropPartialFrame(m_buffer, m_protocol.protocols); }
     // One datagram, framed on its own: its bytes never join another datagram's.
     void ReceiveDatagram(std::span<const std::uint8_t> datagram);
     // Moves every camera on to the present.
     void Tick();
+    // A command that came by no line of bytes (an ONVIF request): the camera moves on to the
+    // present, then acts on the part of a drive the axes name (the whole command with None).
+    void ApplyCommand(int address, const CameraCommand& command, DriveAxes axes = DriveAxes::None);
 
     std::vector<int> Addresses() const;
     const CameraModel* Camera(int address) const;
@@ -47,6 +55,10 @@ public:
     const CameraProtocol& ProtocolHeard() const { return m_protocol; }
     // A mute line says nothing back, as a one-way RS-485 line: no answers, no positions.
     void SetMute(bool mute) { m_mute = mute; }
+    // The VISCA cameras misbehave as told (camera_misbehaviour.h).
+    void SetMisbehaviour(const CameraMisbehaviour& kinds) {
+        m_misbehaviour = ViscaMisbehaviour(kinds);
+    }
 
 signals:
     // A frame a camera acted on.
@@ -68,6 +80,7 @@ private:
     AssemblyBuffer m_buffer;
     int m_bad_checksums = 0;
     bool m_mute = false;
+    ViscaMisbehaviour m_misbehaviour;
 };
 
 // The addresses a list in the keypad's syntax ("1-8", "3,5,7-10") names, in order.

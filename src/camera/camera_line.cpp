@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "camera_bus.h"
@@ -29,12 +30,53 @@ CameraLine::CameraLine(CameraBus& bus) : m_bus(bus) {
     connect(&m_bus, &CameraBus::Answered, this, &CameraLine::Answer);
 }
 
+void CameraLine::SetMisbehaviour(const CameraMisbehaviour& kinds) {
+    m_late = kinds.late;
+    if (kinds.other_port && m_udp) {
+        m_answer_udp = std::make_unique<QUdpSocket>();
+        m_answer_udp->bind(m_udp->localAddress(), 0);
+    }
+}
+
+void CameraLine::SetReachable(bool reachable) {
+    m_reachable = reachable;
+    if (!m_tcp) {
+        return;
+    }
+    if (reachable) {
+        m_tcp->listen(m_tcp_address, m_tcp_port);
+        return;
+    }
+    m_tcp->close();
+    for (QTcpSocket* const connection : m_tcp->findChildren<QTcpSocket*>()) {
+        connection->abort();
+    }
+}
+
 void CameraLine::Answer(const QByteArray& bytes) {
+    if (!m_reachable) {
+        return;
+    }
+    if (!m_late) {
+        SendAnswer(bytes, m_last_sender, m_last_sender_port, m_last_connection);
+        return;
+    }
+    QTimer::singleShot(
+        kLateAnswerMs, this,
+        [this, bytes, to = m_last_sender, port = m_last_sender_port,
+         connection = m_last_connection] { SendAnswer(bytes, to, port, connection); });
+}
+
+void CameraLine::SendAnswer(const QByteArray& bytes, const QHostAddress& to, quint16 port,
+                            const QPointer<QTcpSocket>& connection) {
+    if (!m_reachable) {
+        return;  // a late answer lost in the cut
+    }
     if (m_udp) {
-        m_udp->writeDatagram(bytes, m_last_sender, m_last_sender_port);
+        (m_answer_udp ? *m_answer_udp : *m_udp).writeDatagram(bytes, to, port);
     } else if (m_tcp) {
-        if (m_last_connection) {
-            m_last_connection->write(bytes);
+        if (connection) {
+            connection->write(bytes);
         }
     } else if (m_serial) {
         m_serial->write(bytes);
@@ -85,6 +127,7 @@ std::unique_ptr<CameraLine> CameraLine::OpenSerial(const QString& device, int ba
         return line;
     }
     line->m_description = QStringLiteral("%1 at %2 bit/s").arg(device).arg(baud_rate);
+    line->m_silence = LineSilence(baud_rate);
     connect(&port, &QSerialPort::readyRead, line.get(), &CameraLine::ReadSerial);
     return line;
 }
@@ -122,6 +165,8 @@ std::unique_ptr<CameraLine> CameraLine::ListenTcp(const QHostAddress& address, q
         return line;
     }
     line->m_description = QStringLiteral("TCP %1:%2").arg(address.toString()).arg(port);
+    line->m_tcp_address = address;
+    line->m_tcp_port = line->m_tcp->serverPort();
     connect(line->m_tcp.get(), &QTcpServer::newConnection, line.get(),
             &CameraLine::AcceptConnections);
     return line;
@@ -153,13 +198,20 @@ void CameraLine::ReadPty() {
         if (got <= 0) {
             return;
         }
-        m_bus.Receive(std::span(chunk, static_cast<std::size_t>(got)));
+        Heard(std::span(chunk, static_cast<std::size_t>(got)));
     }
 #endif
 }
 
+void CameraLine::Heard(std::span<const std::uint8_t> bytes) {
+    if (m_silence.EndedFrame(std::chrono::steady_clock::now())) {
+        m_bus.LineFellSilent();
+    }
+    m_bus.Receive(bytes);
+}
+
 void CameraLine::ReadSerial() {
-    m_bus.Receive(Bytes(m_serial->readAll()));
+    Heard(Bytes(m_serial->readAll()));
 }
 
 void CameraLine::ReadDatagrams() {
@@ -167,7 +219,7 @@ void CameraLine::ReadDatagrams() {
         QByteArray datagram(static_cast<qsizetype>(m_udp->pendingDatagramSize()), '\0');
         const qint64 size = m_udp->readDatagram(datagram.data(), datagram.size(), &m_last_sender,
                                                 &m_last_sender_port);
-        if (size >= 0) {
+        if (size >= 0 && m_reachable) {
             datagram.resize(static_cast<qsizetype>(size));
             m_bus.ReceiveDatagram(Bytes(datagram));
         }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "camera_misbehaviour.h"
+#include "protocol/line_silence.h"
 
 class CameraBus;
 class PseudoTerminal;
@@ -42,6 +47,16 @@ public:
     QString DevicePath() const;
     // The UDP port the line listens on; 0 for the others.
     quint16 Port() const;
+    // Answers as the misbehaviour says: late, or from another UDP port.
+    void SetMisbehaviour(const CameraMisbehaviour& kinds);
+
+    // A network cut and mended, as a test plays it: while unreachable, datagrams are lost both
+    // ways, and a TCP camera closes its connections and stops listening (a camera that reboots);
+    // reachable again, it listens where it did.
+    void SetReachable(bool reachable);
+
+    // How late a camera told to be late answers: past the keypad's answer time.
+    static constexpr int kLateAnswerMs = 1500;
 
 private:
     explicit CameraLine(CameraBus& bus);
@@ -52,7 +67,12 @@ private:
     void ReadConnection(QTcpSocket* connection);
     // Sends what the cameras say back to whoever spoke to them last.
     void Answer(const QByteArray& bytes);
+    void SendAnswer(const QByteArray& bytes, const QHostAddress& to, quint16 port,
+                    const QPointer<QTcpSocket>& connection);
     void WriteToPty(const QByteArray& bytes);
+
+    // Bytes heard on a serial line or a pty, after the silence that ends a frame, if it came.
+    void Heard(std::span<const std::uint8_t> bytes);
 
     CameraBus& m_bus;
     QString m_error;
@@ -60,7 +80,14 @@ private:
     std::unique_ptr<PseudoTerminal> m_pty;
     std::unique_ptr<QSocketNotifier> m_pty_notifier;
     std::unique_ptr<QSerialPort> m_serial;
+    LineSilence m_silence;
     std::unique_ptr<QUdpSocket> m_udp;
+    // The socket a camera told to answer from another port answers from.
+    std::unique_ptr<QUdpSocket> m_answer_udp;
+    bool m_late = false;
+    bool m_reachable = true;
+    QHostAddress m_tcp_address;
+    quint16 m_tcp_port = 0;
     QHostAddress m_last_sender;
     quint16 m_last_sender_port = 0;
     std::unique_ptr<QTcpServer> m_tcp;

@@ -202,8 +202,8 @@ void CameraModel::Act(const AuxCommand& aux) {
     }
 }
 
-void CameraModel::Act(const MenuCommand&) {
-    m_menu_open = !m_menu_open;
+void CameraModel::Act(const MenuCommand& menu) {
+    m_menu_open = menu.open.value_or(!m_menu_open);
     m_menu_cursor = 0;
     StopEverything();
 }

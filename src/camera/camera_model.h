@@ -54,6 +54,8 @@ public:
     // Acts on the part of a drive the axes name, leaving the other axes as they run; any part
     // ends a preset's travel, a scan and a pan.
     void ApplyDriveAxes(const Drive& drive, DriveAxes axes);
+    // The head turns to its home position (VISCA's Home), the lens and the menu as they are.
+    void GoHome() { StartTravel(CameraPose{0.0, 0.0, m_pose.zoom}); }
     // Acts on one whole Pelco-D frame for this camera (address and checksum already checked); a
     // frame whose command has no neutral form is ignored.
     void Apply(const CommandFrame& frame);

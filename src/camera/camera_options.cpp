@@ -13,6 +13,7 @@ const QString kAddresses = QStringLiteral("--addresses");
 const QString kReport = QStringLiteral("--report");
 const QString kHeadless = QStringLiteral("--headless");
 const QString kMute = QStringLiteral("--mute");
+const QString kMisbehave = QStringLiteral("--misbehave");
 
 }  // namespace
 
@@ -21,7 +22,7 @@ QString CameraUsage() {
         "Usage: talvero-camera (--pty PATH | --serial DEVICE [--baud B] |\n"
         "                       --udp-listen [ADDR:]PORT | --tcp-listen [ADDR:]PORT)\n"
         "                      [--addresses LIST] [--protocol d|p|auto|visca|visca-ip]\n"
-        "                      [--pelco-p-base B] [--mute]\n"
+        "                      [--pelco-p-base B] [--mute] [--misbehave KIND]...\n"
         "                      [--headless [--report MS]]\n"
         "Virtual Pelco-D, Pelco-P and VISCA cameras, one for each address in LIST (the\n"
         "keypad's syntax, default 1-8), that move as the frames they hear say; VISCA cameras\n"
@@ -42,6 +43,12 @@ QString CameraUsage() {
         "                    header, in datagrams; the camera is address 1)\n"
         "  --pelco-p-base    the Pelco-P wire address of camera 1 (default 0)\n"
         "  --mute            answer nothing, as cameras on a one-way line\n"
+        "  --misbehave KIND  misbehave as some real VISCA cameras do (repeatable): late (answer\n"
+        "                    1.5 s late), wrong-sequence (answer over IP with the number 0),\n"
+        "                    other-port (answer from another UDP port), buffer-full-on-stop or\n"
+        "                    not-executable-on-stop (refuse the first stop after a motion and\n"
+        "                    turn on), sequence-error (count from 0 after a reset and refuse\n"
+        "                    any number but the next), silent (never answer)\n"
         "  --headless        no window: one JSON object per line on standard output, for each\n"
         "                    frame applied and, every MS milliseconds (default 500), for each\n"
         "                    camera whose state changed\n");
@@ -68,7 +75,7 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
     const SplitArguments split =
         SplitCommandLine(arguments,
                          QStringList{kPty, kSerialOption, kBaudOption, kUdpListenOption,
-                                     kTcpListenOption, kAddresses, kReport} +
+                                     kTcpListenOption, kAddresses, kReport, kMisbehave} +
                              kFormatOptionNames,
                          {kHeadless, kMute});
     if (!split.words.isEmpty()) {
@@ -82,6 +89,12 @@ CameraOptions ParseCameraOptions(const QStringList& arguments) {
             options.headless = true;
         } else if (name == kMute) {
             options.mute = true;
+        } else if (name == kMisbehave) {
+            if (!AddMisbehaviour(options.misbehaviour, value)) {
+                throw UsageError(
+                    QStringLiteral("%1 takes one of %2, not \"%3\"")
+                        .arg(name, MisbehaviourNames().join(QStringLiteral(", ")), value));
+            }
         } else if (name == kPty || name == kSerialOption) {
             if (value.isEmpty()) {
                 throw UsageError(QStringLiteral("%1 takes a path").arg(name));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "camera_bus.h"
+#include "camera_misbehaviour.h"
 
 // What talvero-camera was asked to do.
 struct CameraOptions {
@@ -20,6 +21,7 @@ struct CameraOptions {
     CameraProtocol protocol;
     bool headless = false;
     bool mute = false;
+    CameraMisbehaviour misbehaviour;
     int report_ms = 500;
 };
 

@@ -10,6 +10,7 @@
 
 #include "camera_window.h"
 #include "command_line.h"
+#include "onvif/onvif_camera_program.h"
 #include "state_report.h"
 #include "virtual_cameras.h"
 
@@ -50,14 +51,21 @@ int main(int argc, char* argv[]) {
     }
     QTextStream err(stderr);
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        QTextStream(stdout) << CameraUsage();
+        QTextStream(stdout) << CameraUsage() << OnvifCameraUsage();
         return 0;
     }
+    const bool onvif = AsksForOnvif(arguments);
     CameraOptions options;
+    OnvifCameraOptions onvif_options;
     try {
-        options = ParseCameraOptions(arguments);
+        if (onvif) {
+            onvif_options = ParseOnvifCameraOptions(arguments);
+            options.headless = onvif_options.headless;
+        } else {
+            options = ParseCameraOptions(arguments);
+        }
     } catch (const UsageError& error) {
-        err << "talvero-camera: " << error.what() << '\n' << CameraUsage();
+        err << "talvero-camera: " << error.what() << '\n' << CameraUsage() << OnvifCameraUsage();
         return 2;
     }
 
@@ -66,6 +74,9 @@ int main(int argc, char* argv[]) {
                                                 ? std::make_unique<QCoreApplication>(argc, argv)
                                                 : std::make_unique<QApplication>(argc, argv);
     QuitOnSignals(*app);
+    if (onvif) {
+        return RunOnvifCamera(onvif_options);
+    }
     VirtualCameras cameras(options);
     if (!cameras.Error().isEmpty()) {
         err << "talvero-camera: " << cameras.Error() << Qt::endl;

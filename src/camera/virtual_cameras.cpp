@@ -23,5 +23,7 @@ std::unique_ptr<CameraLine> OpenLine(const CameraOptions& options, CameraBus& bu
 VirtualCameras::VirtualCameras(const CameraOptions& options, CameraClock now)
     : m_bus(AddressesInList(options.addresses), std::move(now), options.protocol),
       m_line(OpenLine(options, m_bus)) {
-    m_bus.SetMute(options.mute);
+    m_bus.SetMute(options.mute || options.misbehaviour.silent);
+    m_bus.SetMisbehaviour(options.misbehaviour);
+    m_line->SetMisbehaviour(options.misbehaviour);
 }

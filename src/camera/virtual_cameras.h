@@ -17,6 +17,7 @@ public:
     const QString& Error() const { return m_line->Error(); }
     CameraBus& Bus() { return m_bus; }
     const CameraLine& Line() const { return *m_line; }
+    CameraLine& Line() { return *m_line; }
 
 private:
     CameraBus m_bus;

@@ -26,7 +26,13 @@ std::vector<visca::Message> RepliesTo(std::span<const std::uint8_t> message,
     if (visca::InquiryOf(message)) {
         return {};  // answered with the position (position_answers.h)
     }
-    if (!visca::Decode(message)) {
+    if (visca::IsPowerInquiry(message)) {
+        return {visca::PowerOnAnswer(address)};
+    }
+    const bool known =
+        (visca::Decode(message) || visca::IsMemorySpeed(message) || visca::IsHome(message)) &&
+        !visca::HasZeroPanTiltSpeed(message);
+    if (!known) {
         return {visca::ErrorReply(address, kSocket, visca::ErrorCode::Syntax)};
     }
     return {visca::AckReply(address, kSocket), visca::CompletionReply(address, kSocket)};

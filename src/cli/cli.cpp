@@ -4,10 +4,12 @@
 
 #include "codec/codec_table.h"
 #include "command_line.h"
+#include "desk_command.h"
 #include "format_options.h"
 #include "frame_commands.h"
 #include "link_commands.h"
 #include "links/address_list.h"
+#include "onvif_commands.h"
 #include "protocol/frame_description.h"
 #include "query_command.h"
 #include "settings/settings.h"
@@ -21,12 +23,13 @@ public:
     explicit CollectingSink(const FrameFormat& format) : m_format(format) {}
     void SendTo(int camera, const CameraCommand& command) override {
         const Codec& codec = CodecFor(m_format.protocol);
+        const int wire_address = codec.WireAddress(camera, m_format.pelco_p_address_base);
         const std::optional<EncodedCommand> encoded =
-            codec.Encode(command, codec.WireAddress(camera, m_format.pelco_p_address_base));
+            codec.EncodeIn(command, wire_address, m_format);
         if (!encoded) {
-            throw UsageError(
-                QStringLiteral("%1 has no %2 command")
-                    .arg(QLatin1String(codec.Name()), QLatin1String(CommandName(command))));
+            // The real reason: an address the protocol cannot carry, a number it cannot, or a
+            // command it lacks.
+            throw UsageError(codec.RefusalOf(command, wire_address, m_format).text);
         }
         for (const TimedFrame& timed : *encoded) {
             frames.push_back(timed.frame);
@@ -205,8 +208,17 @@ const Subcommand kSubcommands[] = {
      "                   [--verbose] COMMAND\n"
      "      Send COMMAND's frames over the link as the keypad does; exit 1 on a link\n"
      "      error. The serial rate defaults to 2400 bit/s. --verbose: each frame\n"
-     "      on stderr as the wire log writes it (time, direction, link, bytes).\n",
-     &RunSend},
+     "      on stderr as the wire log writes it (time, direction, link, bytes).\n"
+     "  talvero-cli send --onvif URL [--user U --password P] [--profile T]\n"
+     "                   [--pin SHA256:HEX] [--speed S] [--preset P] [--aux A]\n"
+     "                   [--hold SECONDS] [--timeout SECONDS] [--verbose] COMMAND\n"
+     "      Send COMMAND (or home) to an ONVIF camera; a motion runs for the\n"
+     "      camera's Timeout (1 s), or with --hold is renewed for SECONDS and\n"
+     "      stopped. Exit 1 when the camera did not do it, with its reason.\n",
+     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
+         return NamesOnvif(arguments) ? RunOnvifSend(arguments, out, err)
+                                      : RunSend(arguments, out, err);
+     }},
     {"monitor",
      "  talvero-cli monitor (--udp-listen [ADDR:]PORT | --serial DEVICE [--baud B])\n"
      "                      [--count N] [--timeout SECONDS]\n"
@@ -225,8 +237,21 @@ const Subcommand kSubcommands[] = {
      "      Ask camera N where it points, one query at a time, and print\n"
      "      \"pan P tilt T zoom Z\" (degrees, zoom in % of its range). Exit 1 on a\n"
      "      link error or when it did not answer within the time-out (2 s unless\n"
-     "      given; fractions allowed).\n",
-     &RunQuery},
+     "      given; fractions allowed).\n"
+     "  talvero-cli query --onvif URL [--user U --password P] [--profile T]\n"
+     "                    [--pin SHA256:HEX] [--timeout SECONDS]\n"
+     "      Ask an ONVIF camera where it points: degrees where its spaces say\n"
+     "      their range, else % of the range.\n",
+     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
+         return NamesOnvif(arguments) ? RunOnvifQuery(arguments, out, err)
+                                      : RunQuery(arguments, out, err);
+     }},
+    {"discover",
+     "  talvero-cli discover [--timeout SECONDS]\n"
+     "      Look for ONVIF cameras with WS-Discovery on every interface (3 s\n"
+     "      unless given) and print each: its addresses, name and hardware.\n",
+     &RunDiscover},
+    {"desk", kDeskUsage, &RunDesk},
 };
 
 QString Usage() {

@@ -40,7 +40,9 @@ void DatagramReceiver::ReadDatagrams() {
             event.link = UdpLinkName(datagram.senderAddress().toString(),
                                      static_cast<quint16>(datagram.senderPort()));
             event.frame = *frame;
-            LogWireEvent(event, m_pelco_p_address_base);
+            event.format.protocol = m_protocol;
+            event.format.pelco_p_address_base = m_pelco_p_address_base;
+            LogWireEvent(event);
             m_received(event);
         }
     }

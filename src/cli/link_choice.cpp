@@ -62,7 +62,8 @@ void RouteCameraInFormat(LinkChoice& choice, const FrameFormat& format, int came
         return;
     }
     Settings& s = choice.settings;
-    s.CameraRows[camera] = choice.udp ? CameraRow(format.protocol, CameraRow::Way::Udp,
-                                                  ToHostOrder(s.IPAddress[0]), s.IPPort)
-                                      : CameraRow(format.protocol, CameraRow::Way::Serial, 0, 0);
+    s.CameraRows[camera] =
+        choice.udp ? CameraRow(format.protocol, TransportKind::Udp,
+                               {InetNtoa(s.IPAddress[0]), static_cast<std::uint16_t>(s.IPPort), {}})
+                   : CameraRow(format.protocol, TransportKind::Serial);
 }

@@ -49,9 +49,7 @@ private:
 // --verbose: every frame on the wire and every note about the link, one line each on stderr, as
 // the wire log writes them.
 void PrintWire(Station& station, QTextStream& err) {
-    station.WatchWire([&station, &err](const WireEvent& event) {
-        err << WireLine(event, station.settings.PelcoPAddressBase) << Qt::endl;
-    });
+    station.WatchWire([&err](const WireEvent& event) { err << WireLine(event) << Qt::endl; });
 }
 
 // The settings the options gave, with the endpoint table built and the network pointed at it.
@@ -156,13 +154,13 @@ int MonitorUdp(const MonitorOptions& options, MonitorRun& run, QTextStream& err)
     // The monitor listens on the address given, which the keypad's network link (bound to
     // every local address) cannot do; its datagrams are framed as the link frames them.
     const FrameFormat& format = options.format;
-    DatagramReceiver receiver(
-        format.protocol, format.pelco_p_address_base, [&](const WireEvent& event) {
-            if (options.verbose && !run.CountReached()) {
-                err << WireLine(event, format.pelco_p_address_base) << Qt::endl;
-            }
-            run.PrintFrame(event.frame);
-        });
+    DatagramReceiver receiver(format.protocol, format.pelco_p_address_base,
+                              [&](const WireEvent& event) {
+                                  if (options.verbose && !run.CountReached()) {
+                                      err << WireLine(event) << Qt::endl;
+                                  }
+                                  run.PrintFrame(event.frame);
+                              });
     const QString error =
         receiver.Listen(options.choice.listen.address, options.choice.listen.port);
     if (!error.isEmpty()) {

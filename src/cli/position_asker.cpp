@@ -2,17 +2,18 @@
 
 #include <utility>
 
-PositionAsker::PositionAsker(const Codec& codec, int wire_address,
+PositionAsker::PositionAsker(const Codec& codec, int wire_address, const FrameFormat& format,
                              std::function<bool(const WireFrame&)> send)
     : m_codec(codec),
       m_wire_address(wire_address),
+      m_session(codec.MakeSession(wire_address, format)),
       m_send(std::move(send)),
       m_queries(codec.PositionQueries(wire_address)) {}
 
 bool PositionAsker::Start() {
-    // The reset is number 0 and is not waited for: the camera answers it before the query
-    // numbered 1, which is what the keypad's links do too.
-    if (const std::optional<WireFrame> start = m_codec.SessionStart()) {
+    // The reset is not waited for: the camera answers it before the first query, which is what
+    // the keypad does too.
+    if (const std::optional<WireFrame> start = m_session->TakeOpening()) {
         if (!m_send(*start)) {
             return false;
         }
@@ -47,7 +48,5 @@ bool PositionAsker::SendNext() {
     }
     const WireFrame& query = m_queries[m_next++];
     m_in_flight = true;
-    const std::optional<WireFrame> numbered =
-        m_codec.SessionStart() ? m_codec.Numbered(query, ++m_sequence) : std::nullopt;
-    return m_send(numbered.value_or(query));
+    return m_send(m_session->Seal(query).frame);
 }

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
-#include "codec/codec.h"
+#include "codec/codec_session.h"
 
 // Asks one camera where it points, as a half-duplex line needs: the protocol's queries one at a
 // time, each only once the answer to the one before came back or its wait ran out (a camera may
@@ -14,7 +15,8 @@
 class PositionAsker {
 public:
     // send puts a frame on the link; false when the link refused it.
-    PositionAsker(const Codec& codec, int wire_address, std::function<bool(const WireFrame&)> send);
+    PositionAsker(const Codec& codec, int wire_address, const FrameFormat& format,
+                  std::function<bool(const WireFrame&)> send);
 
     // Sends the first query (after the reset where there is one); false when the link refused.
     bool Start();
@@ -36,12 +38,12 @@ private:
 
     const Codec& m_codec;
     int m_wire_address;
+    // The camera's conversation, as the keypad has it: the numbering where there is one.
+    std::unique_ptr<CodecSession> m_session;
     std::function<bool(const WireFrame&)> m_send;
     std::vector<WireFrame> m_queries;
     std::size_t m_next = 0;
     bool m_in_flight = false;
-    // The last number given, for protocols that number their frames.
-    std::uint32_t m_sequence = 0;
     int m_answers = 0;
     CameraPosition m_position;
 };

@@ -94,7 +94,7 @@ public:
           m_asker(CodecFor(options.format.protocol),
                   CodecFor(options.format.protocol)
                       .WireAddress(options.camera, options.format.pelco_p_address_base),
-                  [this, send = std::move(send)](const WireFrame& frame) {
+                  options.format, [this, send = std::move(send)](const WireFrame& frame) {
                       m_query_wait.start();
                       return send(frame);
                   }) {
@@ -203,7 +203,12 @@ int QueryOverSerial(const QueryOptions& options, QTextStream& out, QTextStream& 
             << Qt::endl;
         return 1;
     }
-    QueryRun run(options, [&link](const WireFrame& frame) { return link.Send(frame); });
+    QueryRun run(options, [&link](const WireFrame& frame) {
+        OutgoingMessage message;
+        message.camera = 0;
+        message.payload = frame;
+        return link.Send(message).taken != Transport::Taken::Refused;
+    });
     SerialAnswers answers(link, options.format.protocol);
     answers.heard = [&run](std::span<const std::uint8_t> bytes) { run.Heard(bytes); };
     link.SetHandOver(&answers);

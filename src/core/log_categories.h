@@ -16,3 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(SettingsLogCategory)
 Q_DECLARE_LOGGING_CATEGORY(LinkLogCategory)
 // "talvero.gamepad": gamepads that cannot be read or opened.
 Q_DECLARE_LOGGING_CATEGORY(GamepadLogCategory)
+// "talvero.site": the site's broker connection, desks' control of cameras and what the site
+// stopped, info on by default (talvero-site has no window to say it in).
+Q_DECLARE_LOGGING_CATEGORY(SiteLogCategory)

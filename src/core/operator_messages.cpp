@@ -60,7 +60,20 @@ constexpr Entry kCatalogue[] = {
      "Camera %1: its protocol cannot carry that address, so nothing was sent. Give the camera its "
      "address in the Cameras window",
      MessageLook::Warning, true, true},
+    {Message::CommandNotCarried, "Camera %1: nothing was sent", MessageLook::Warning, true, true},
+    {Message::StopNotTaken,
+     "Camera %1 has not taken its stop: it is sent again until the camera takes it",
+     MessageLook::Error, true, true},
+    {Message::CameraRefusesNumbers,
+     "Camera %1 refuses the numbers of its messages: they are reset, a few times a second at "
+     "most",
+     MessageLook::Error, true, true},
     {Message::PortAwayForFrame, kPortCannotOpenText, MessageLook::Error, true, true},
+    // A refusal is told where the operator looks, without holding the keypad: the next key may be
+    // the deliberate one.
+    {Message::OnAirRefused, "Not sent: %1", MessageLook::Warning, true, true},
+    {Message::TallyProblem, "Tally: %1", MessageLook::Warning, true, true},
+    {Message::PresetPictureFailed, "No picture for %1", MessageLook::Warning, true, true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

@@ -32,9 +32,15 @@ enum class Message {
     CameraNotAnswering,   // a camera that answers every message went silent; its number
     CameraConnectFailed,  // a camera's TCP connection failed; "tcp HOST:PORT: the system's reason"
     CameraAddressNotCarried,  // the camera's protocol cannot carry its address; "10 (VISCA, 10)"
+    CommandNotCarried,        // the camera's protocol cannot carry the command as asked; "5: why"
+    StopNotTaken,          // a stop the camera did not take, sent again; "5 (refused: buffer full)"
+    CameraRefusesNumbers,  // a camera keeps refusing its message numbers; its number
     // A frame found the serial device away: "It is impossible to initialize port" as an outage
     // notice, once until the device is back, which closes it.
     PortAwayForFrame,
+    OnAirRefused,         // the on-air guard kept a move or a recall from the camera on air; why
+    TallyProblem,         // the tally input cannot listen, or a packet could not be read; why
+    PresetPictureFailed,  // a preset's picture could not be taken; "camera 2, preset 5: why"
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

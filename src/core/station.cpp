@@ -1,68 +1,139 @@
 #include "station.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <QTimer>
 
 #include "codec/codec_table.h"
 #include "links/serial_write.h"
+#include "links/transport_table.h"
 #include "log_categories.h"
 #include "protocol/command_motion.h"
 #include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_log.h"
 
+namespace {
+
+// What a command's messages are to the camera's motion.
+MessageKind KindOf(const CameraCommand& command) {
+    switch (MotionOf(command)) {
+        case CommandMotion::Moves:
+            return MessageKind::Motion;
+        case CommandMotion::Stops:
+            return MessageKind::Stop;
+        case CommandMotion::Neither:
+            break;
+    }
+    return MessageKind::Other;
+}
+
+// Whether a command without a motion of its own still turns the head or the lens.
+bool MovesAxes(const CameraCommand& command) {
+    if (const auto* preset = std::get_if<PresetCommand>(&command)) {
+        return preset->action == PresetCommand::Action::Recall;
+    }
+    return std::holds_alternative<PatternCommand>(command) ||
+           std::holds_alternative<ResetCommand>(command);
+}
+
+}  // namespace
+
 Station::Station(OperatorMessages& messages, Pause& pause)
     : messages(messages),
       m_pause(pause),
+      m_exchanges(
+          {[this](TransportKind kind) -> Transport& { return m_links.For(kind); },
+           {},
+           [this](const OutgoingMessage& message, const ExchangeResult& result) {
+               Ended(message, result);
+           },
+           [this](int camera, const Route& route, bool answering) {
+               TellChange({answering ? StationChange::Kind::CameraAnswers
+                                     : StationChange::Kind::CameraSilent,
+                           camera,
+                           {}});
+               NoteOnWire(LinkNameFor(route),
+                          (answering ? QStringLiteral("camera %1 answers again")
+                                     : QStringLiteral("camera %1 does not answer"))
+                              .arg(camera),
+                          NoteKind::Plain, camera);
+               if (answering) {
+                   this->messages.Withdraw(Message::CameraNotAnswering);
+               } else {
+                   this->messages.Show(Message::CameraNotAnswering, QString::number(camera));
+               }
+               if (m_refresh_window) {
+                   m_refresh_window();
+               }
+           },
+           [this](int camera, const Route& route, bool refusing) {
+               NoteOnWire(LinkNameFor(route),
+                          (refusing ? QStringLiteral("camera %1 refuses its message numbers")
+                                    : QStringLiteral("camera %1 takes its message numbers again"))
+                              .arg(camera),
+                          NoteKind::Plain, camera);
+               if (refusing) {
+                   this->messages.Show(Message::CameraRefusesNumbers, QString::number(camera));
+               } else {
+                   this->messages.Withdraw(Message::CameraRefusesNumbers);
+               }
+           },
+           [this](const Route& from, const HeardPosition& heard) {
+               m_positions.Heard(from, heard);
+           }},
+          m_wire),
       m_incoming(
-          settings, m_serial.Buffer(), m_network.Buffer(), m_router,
+          settings, m_links.serial.Buffer(), m_links.udp.Buffer(), *this,
           [this] {
               if (m_refresh_window) {
                   m_refresh_window();
               }
           },
           [this](const WireFrame& frame, ReceivedOn link) { ReportReceived(frame, link); }) {
-    m_wire.Watch(
-        [this](const WireEvent& event) { LogWireEvent(event, settings.PelcoPAddressBase); });
-    m_network.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
-    m_router.ReportPositionsTo(
-        [this](const Route& from, const HeardPosition& heard) { m_positions.Heard(from, heard); });
-    m_network.ReportAnswersTo(
-        [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
-            m_router.HeardOnNetwork(from, port, bytes);
-        });
-    m_tcp.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
-    m_tcp.ReportAnswersTo(
-        [this](NetworkAddress from, quint16 port, std::span<const std::uint8_t> bytes) {
-            m_router.HeardOnStream(from, port, bytes);
-        });
-    m_tcp.ReportUnsentTo(
-        [this](NetworkAddress to, quint16 port, const std::vector<WireFrame>& frames) {
-            NoteUnsentStreamFrames(to, port, frames);
-        });
+    m_wire.Watch([](const WireEvent& event) { LogWireEvent(event); });
+    ConnectLinks();
+}
+
+void Station::ConnectLinks() {
+    for (const TransportRow& row : AllTransports()) {
+        Transport& transport = m_links.For(row.kind);
+        transport.ReportErrorsTo([this](const LinkError& error) { ShowLinkError(error); });
+        transport.ReportDeliveriesTo(
+            [this](const OutgoingMessage& message, const Transport::Delivery& delivery) {
+                m_exchanges.Delivered(message, delivery);
+            });
+        transport.ReportHeardTo(
+            [this](TransportKind kind, const Endpoint& from, std::span<const std::uint8_t> bytes) {
+                m_exchanges.Heard(kind, from, bytes);
+            });
+    }
     // As when the serial device goes and comes back: remote clients hear of it, and the stops
     // the connection could not carry go once it is up.
-    m_tcp.ReportConnectionsTo(
-        [this](NetworkAddress to, quint16 port, TcpLink::Connection connection) {
-            const QString link = TcpLinkName(InetNtoa(to), port);
-            if (connection == TcpLink::Connection::Lost) {
-                TellChange({StationChange::Kind::LinkLost, 0, link});
-                return;
-            }
-            this->messages.Withdraw(Message::CameraConnectFailed);
-            if (connection == TcpLink::Connection::MadeAgain) {
-                TellChange({StationChange::Kind::LinkBack, 0, link});
-            }
-            SendOwedStops();
-        });
-    QObject::connect(&m_serial, &SerialLink::DeviceLost, &m_serial, [this](const QString& device) {
+    m_links.tcp.ReportConnectionsTo([this](const Endpoint& to, TcpLink::Connection connection) {
+        const QString link = m_links.tcp.NameFor(to);
+        if (connection == TcpLink::Connection::Lost) {
+            StopRampsOn(TransportKind::Tcp);
+            TellChange({StationChange::Kind::LinkLost, 0, link});
+            return;
+        }
+        m_exchanges.ConnectionMade(to);
+        this->messages.Withdraw(Message::CameraConnectFailed);
+        if (connection == TcpLink::Connection::MadeAgain) {
+            TellChange({StationChange::Kind::LinkBack, 0, link});
+        }
+        SendOwedStops();
+    });
+    SerialLink& serial = m_links.serial;
+    QObject::connect(&serial, &SerialLink::DeviceLost, &serial, [this](const QString& device) {
+        StopRampsOn(TransportKind::Serial);
         NoteSerialDevice(Message::SerialDeviceLost, device);
         TellChange({StationChange::Kind::LinkLost, 0, device});
         this->messages.Show(Message::SerialDeviceLost, device);
     });
-    QObject::connect(&m_serial, &SerialLink::DeviceBack, &m_serial, [this](const QString& device) {
+    QObject::connect(&serial, &SerialLink::DeviceBack, &serial, [this](const QString& device) {
         NoteSerialDevice(Message::SerialDeviceBack, device);
         TellChange({StationChange::Kind::LinkBack, 0, device});
         this->messages.Withdraw(Message::SerialDeviceLost);
@@ -72,11 +143,9 @@ Station::Station(OperatorMessages& messages, Pause& pause)
         SetUpSerialCameras();
         SendOwedStops();
     });
-    QObject::connect(&m_serial, &SerialLink::FramesUnsent, &m_serial,
-                     [this](const std::vector<WireFrame>& frames) { NoteUnsentFrames(frames); });
     // Queued, like the box below: the frame that found the line stalled is still being sent.
     QObject::connect(
-        &m_serial, &SerialLink::LineStalled, &m_serial,
+        &serial, &SerialLink::LineStalled, &serial,
         [this] {
             this->messages.Show(Message::SerialLineStalled, SerialLink::PortNameFor(settings));
         },
@@ -84,74 +153,46 @@ Station::Station(OperatorMessages& messages, Pause& pause)
     // Told once the frame's own handling is over, so that the box does not open in the middle
     // of a press and the refused frame reaches the monitor before anything sent meanwhile.
     QObject::connect(
-        &m_serial, &SerialLink::WriteWhileAway, &m_serial,
+        &serial, &SerialLink::WriteWhileAway, &serial,
         [this] { this->messages.Show(Message::PortAwayForFrame); }, Qt::QueuedConnection);
 }
 
 Station::~Station() {
     // Watchers of the wire may be gone already: nothing the links report from here reaches them.
-    m_serial.disconnect();
-    // The frames still queued (the last stops among them) leave before the port closes.
-    m_serial.CloseSerialPort();
-}
-
-void Station::NoteUnsentFrames(const std::vector<WireFrame>& frames) {
-    for (const WireFrame& frame : frames) {
-        NoteOnWire(m_serial.Name(), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
-        const std::optional<CommandFrame> command = CommandOf(frame, settings.PelcoPAddressBase);
-        if (command && MotionOfCommand(*command) == CommandMotion::Stops) {
-            Route route;
-            route.link = LinkKind::Serial;
-            route.format = {frame.GetProtocol(), settings.PelcoPAddressBase};
-            m_ledger.StopLost((*command)[1], route);
-        }
+    m_links.serial.disconnect();
+    for (const TransportRow& row : AllTransports()) {
+        Transport& transport = m_links.For(row.kind);
+        transport.ReportDeliveriesTo({});
+        transport.ReportHeardTo({});
+        transport.ReportErrorsTo({});
     }
-}
-
-void Station::NoteUnsentStreamFrames(NetworkAddress to, quint16 port,
-                                     const std::vector<WireFrame>& frames) {
-    for (const WireFrame& frame : frames) {
-        Route route;
-        route.link = LinkKind::Tcp;
-        route.endpoint = to;
-        route.port = port;
-        route.format = {frame.GetProtocol(), FormatOf(settings).pelco_p_address_base};
-        NoteOnWire(LinkNameFor(route), QStringLiteral("not sent: %1").arg(FrameToHex(frame)));
-        const std::optional<DecodedFrame> decoded = CodecFor(frame.GetProtocol()).Decode(frame);
-        if (decoded && MotionOf(decoded->command) == CommandMotion::Stops) {
-            route.wire_address = decoded->wire_address;
-            m_ledger.StopLost(m_routing.cameras.CameraAt(route), route);
-        }
+    // The frames still queued (the last stops among them) leave before the port closes.
+    m_links.serial.CloseSerialPort();
+    if (m_record) {
+        m_record->Flush();
     }
 }
 
 QString Station::LinkNameFor(const Route& route) const {
-    switch (route.link) {
-        case LinkKind::Serial:
-            return m_serial.Name();
-        case LinkKind::Network:
-            break;
-        case LinkKind::Tcp:
-            return TcpLinkName(InetNtoa(route.endpoint), route.port);
-    }
-    return m_network.Name();
+    return m_links.For(route.transport).NameFor(route.endpoint);
 }
 
 void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     WireEvent received;
     received.time = std::chrono::system_clock::now();
     received.direction = WireDirection::Received;
-    received.link = link == ReceivedOn::Serial ? m_serial.Name() : m_network.SenderName();
+    received.link = link == ReceivedOn::Serial ? m_links.serial.Name() : m_links.udp.SenderName();
     received.frame = frame;
+    received.format = FormatOf(settings);
     m_wire.Report(received);
     if (link == ReceivedOn::Serial) {
-        m_router.HeardOnSerial(frame);
+        m_exchanges.HeardOnSerial(frame);
     }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
     const Route& from = m_positions.WatchedRoute();
-    if (link == ReceivedOn::Serial ? from.link != LinkKind::Serial
-                                   : from.link != LinkKind::Network) {
+    if (link == ReceivedOn::Serial ? from.transport != TransportKind::Serial
+                                   : from.transport != TransportKind::Udp) {
         return;
     }
     for (const HeardPosition& heard : CodecFor(frame.GetProtocol()).PositionsIn(frame.Bytes())) {
@@ -191,49 +232,54 @@ void Station::NoteSerialDevice(Message note, const QString& device) {
                                                  : NoteKind::SerialDeviceBack);
 }
 
-void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind) {
+void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind, int camera) {
     WireEvent event;
     event.time = std::chrono::system_clock::now();
     event.direction = WireDirection::Note;
     event.link = link;
     event.note = text;
     event.note_kind = kind;
+    event.camera = camera;
     m_wire.Report(event);
 }
 
 void Station::OpenLinks(LinkUse use) {
-    ::OpenLinks(settings, m_serial, m_network, m_pause, messages, use);
+    // What could not go while the links were shut goes as soon as they are open, before anything
+    // else: from the loop, so that a box that a link's failure opens on the way (a receive port
+    // taken) does not hold the stops until the operator has read it.
+    QMetaObject::invokeMethod(
+        &m_links.udp, [this] { SendOwedStops(); }, Qt::QueuedConnection);
+    ::OpenLinks(settings, m_links.serial, m_links.udp, m_pause, messages, use);
     SetUpSerialCameras();
+    SendOwedStops();
 }
 
 void Station::SetUpSerialCameras() {
-    if (!m_serial.IsOpen()) {
+    if (!m_links.serial.IsOpen()) {
         return;
     }
     // Each protocol's set-up once, whichever of its cameras comes first.
     Protocols set_up = Protocols::Only(FormatOf(settings).protocol);
     for (const auto& [camera, row] : settings.CameraRows) {
-        if (row.way != CameraRow::Way::Serial || set_up.Contains(row.protocol)) {
+        if (row.transport != TransportKind::Serial || set_up.Contains(row.protocol)) {
             continue;
         }
         set_up = set_up.With(row.protocol);
-        const Route line = m_router.RouteFor(camera);
+        const Route line = m_cameras.RouteFor(camera);
         for (const WireFrame& frame : CodecFor(row.protocol).LineSetUp()) {
-            m_router.SendToLine(line, frame);
+            m_exchanges.SendToLine(line, frame);
         }
     }
-}
-
-void Station::PointAtCurrentAddress() {
-    m_router.PointAt(keypad.current_address);
 }
 
 void Station::SelectDevice(std::uint8_t address) {
     if (address != keypad.current_address) {
         StopCamera(keypad.current_address);
+        // Whatever the keypad sent was for the camera it leaves: the next press goes to the new
+        // one, whether the old one has taken its stop yet or not.
+        keypad.last_motion.reset();
     }
     keypad.current_address = address;
-    PointAtCurrentAddress();
     WatchCurrentCamera(true);
 }
 
@@ -250,31 +296,44 @@ void Station::UseSettings(const Settings& next) {
     settings = next;
     DeriveWorkingCopies(settings);
     ApplySavedSettings();
-    PointAtCurrentAddress();
     WatchCurrentCamera();
 }
 
 void Station::ApplySavedSettings() {
-    m_router.BuildAddressTable();
+    m_cameras = CameraTable(settings);
+    m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
+    m_told_unknown_tally.clear();
+    m_exchanges.Forget();
     m_told_no_route.reset();
     StopWhere([this](const MotionLedger::Entry& entry) {
-        return !entry.stop_owed && entry.route != m_router.RouteFor(entry.camera);
+        return entry.route != m_cameras.RouteFor(entry.camera);
     });
 }
 
 void Station::BeginConfiguring() {
     StopEveryCamera();
-    m_serial.CloseSerialPort();
+    m_links.serial.CloseSerialPort();
 }
 
 void Station::EndConfiguring() {
-    PointAtCurrentAddress();
     OpenLinks();
-    SendOwedStops();
 }
 
 void Station::StopEveryCamera() {
     StopWhere([](const MotionLedger::Entry&) { return true; });
+}
+
+void Station::StopAllCameras() {
+    std::set<int> stopped;
+    for (const MotionLedger::Entry& entry : m_ledger.Moving()) {
+        stopped.insert(entry.camera);
+    }
+    StopEveryCamera();
+    for (const int camera : m_cameras.CamerasWithRoutes()) {
+        if (!stopped.contains(camera)) {
+            SendStopOn(camera, m_cameras.RouteFor(camera));
+        }
+    }
 }
 
 void Station::StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which) {
@@ -291,9 +350,9 @@ void Station::StopWhere(const std::function<bool(const MotionLedger::Entry&)>& w
 void Station::SendOwedStops(std::optional<Route> taken_on) {
     const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
     for (const MotionLedger::Entry& entry : moving) {
-        // After one frame went out, only the stops owed on that same way are tried: another
+        // After one message went out, only the stops owed on that same way are tried: another
         // endpoint that refused would refuse again, with a message each time.
-        if (entry.stop_owed && (!taken_on || (entry.route.link == taken_on->link &&
+        if (entry.stop_owed && (!taken_on || (entry.route.transport == taken_on->transport &&
                                               entry.route.endpoint == taken_on->endpoint))) {
             SendOwedStopsTo(entry.camera);
         }
@@ -303,64 +362,156 @@ void Station::SendOwedStops(std::optional<Route> taken_on) {
 void Station::SendOwedStopsTo(int camera) {
     const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
     for (const MotionLedger::Entry& entry : moving) {
-        if (entry.camera != camera || !entry.stop_owed) {
-            continue;
-        }
-        if (SendStopOn(camera, entry.route)) {
+        // A stop owed and on its way again already is waited for, not doubled.
+        if (entry.camera == camera && entry.stop_owed && !entry.stop.Going()) {
+            SendStopOn(camera, entry.route);
             NoteOnWire(LinkNameFor(entry.route),
-                       QStringLiteral("owed stop sent to camera %1").arg(camera));
-            ForgetMotionIfStill();
+                       QStringLiteral("owed stop sent to camera %1").arg(camera), NoteKind::Plain,
+                       camera);
         }
     }
 }
 
 bool Station::SendStopOn(int camera, const Route& route) {
-    const Codec& codec = CodecFor(route.format.protocol);
-    // Every frame of the stop: a protocol that stops each axis with its own message (VISCA) is
-    // still only when all of them went.
-    const std::optional<EncodedCommand> stop = codec.Encode(Drive{}, route.wire_address);
-    bool taken = stop && !stop->empty();
-    for (std::size_t index = 0; taken && index < stop->size(); ++index) {
-        taken = m_router.SendFrameOn(route, (*stop)[index].frame,
-                                     index == 0 ? CommandMotion::Stops : CommandMotion::Neither);
+    // A stop at once ends the camera's ramp: no later step may start it again.
+    m_ramp.Cancel(camera);
+    // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
+    // still only when all of them were taken.
+    const std::optional<EncodedCommand> stop =
+        CodecFor(route.format.protocol).EncodeIn(Drive{}, route.wire_address, route.format);
+    if (!stop || stop->empty()) {
+        m_ledger.StopOwed(camera, route);
+        return false;
     }
-    m_ledger.StopSent(camera, route, taken);
-    return taken;
+    m_ledger.StopGoing(camera, route, static_cast<int>(stop->size()), m_exchanges.NextId());
+    for (std::size_t index = 0; index < stop->size(); ++index) {
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.kind = MessageKind::Stop;
+        message.part = static_cast<std::uint8_t>(index);
+        message.payload = (*stop)[index].frame;
+        m_exchanges.Send(message);
+    }
+    return true;
+}
+
+void Station::Tap(Motion motion) {
+    const int camera = keypad.current_address;
+    const std::uint64_t motion_id = m_exchanges.NextId();
+    Move(motion);
+    // A motion still in a line's queue would be taken out of it by the stop: the stop waits
+    // until the line has carried it. Anything else is on its way already, and the stop goes
+    // beside it.
+    if (m_exchanges.WaitsInTransport(motion_id)) {
+        m_tap = PendingTap{camera, motion_id};
+        return;
+    }
+    Stop();
+}
+
+void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result) {
+    if (m_tap && message.id == m_tap->motion_id) {
+        const int camera = m_tap->camera;
+        m_tap.reset();
+        if (camera == keypad.current_address) {
+            Stop();
+        } else {
+            StopCamera(camera);
+        }
+    }
+    if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
+        // A stop dropped from a queue gave its place to the same stop, sent in its stead.
+        return;
+    }
+    const MotionLedger::StopEnd end = m_ledger.StopPartEnded(
+        message.camera, message.route, message.id, message.part, result.IsDone());
+    switch (end) {
+        case MotionLedger::StopEnd::Still:
+            m_stop_retries.erase({message.camera, message.route});
+            ForgetMotionIfStill();
+            TellOwedStops();
+            LedgerChanged();
+            break;
+        case MotionLedger::StopEnd::Owed:
+            qCInfo(LinkLogCategory, "Camera %d did not take its stop: %s", message.camera,
+                   qUtf8Printable(ResultText(result)));
+            // Told once, when the stop first goes owed; it goes again until taken. A stop the
+            // link could not carry, or that went unanswered, is told by the link's own notice
+            // and the camera's silence: only a camera's refusal is news.
+            if (result.outcome == ExchangeResult::Outcome::Refused &&
+                !m_stop_retries.contains({message.camera, message.route})) {
+                messages.Show(
+                    Message::StopNotTaken,
+                    QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
+            }
+            RetryStop(message.camera, message.route);
+            LedgerChanged();
+            break;
+        case MotionLedger::StopEnd::Nothing:
+            TellOwedStops();
+            break;
+    }
+}
+
+void Station::RetryStop(int camera, const Route& route) {
+    StopRetry& retry = m_stop_retries[{camera, route}];
+    // One retry waits at a time: a stop whose three parts all failed asks for one, not three.
+    if (!m_after || retry.waiting) {
+        return;  // without a loop, a tool's owed stop goes with its next message
+    }
+    const std::size_t step = std::min(retry.count, std::size(kStopRetries) - 1);
+    ++retry.count;
+    retry.waiting = true;
+    Later(kStopRetries[step], [this, camera, route] {
+        const auto found = m_stop_retries.find({camera, route});
+        if (found == m_stop_retries.end()) {
+            return;  // taken meanwhile
+        }
+        found->second.waiting = false;
+        const auto moving = m_ledger.Moving();
+        const bool owed = std::any_of(moving.begin(), moving.end(), [&](const auto& entry) {
+            return entry.camera == camera && entry.route == route && entry.stop_owed &&
+                   !entry.stop.Going();
+        });
+        if (owed) {
+            SendStopOn(camera, route);
+        } else {
+            m_stop_retries.erase(found);
+        }
+    });
+}
+
+void Station::TellOwedStops() {
+    if (!m_ledger.AnyOwed()) {
+        messages.Withdraw(Message::StopNotTaken);
+    }
 }
 
 void Station::PaceCameraAnswers(
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> after) {
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
+    std::function<std::chrono::steady_clock::time_point()> now) {
     if (!after) {
         after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
-            QTimer::singleShot(wait, &m_network, std::move(work));
+            QTimer::singleShot(wait, &m_links.udp, std::move(work));
         };
     }
     m_after = after;
-    m_router.PaceWith(std::move(after), [this](const Route& route, bool answering) {
-        const int camera = m_routing.cameras.CameraAt(route);
-        TellChange(
-            {answering ? StationChange::Kind::CameraAnswers : StationChange::Kind::CameraSilent,
-             camera,
-             {}});
-        if (answering) {
-            NoteOnWire(LinkNameFor(route), QStringLiteral("camera %1 answers again").arg(camera));
-            messages.Withdraw(Message::CameraNotAnswering);
-        } else {
-            NoteOnWire(LinkNameFor(route), QStringLiteral("camera %1 does not answer").arg(camera));
-            messages.Show(Message::CameraNotAnswering, QString::number(camera));
-        }
-        if (m_refresh_window) {
-            m_refresh_window();
-        }
-    });
+    m_exchanges.PaceWith(std::move(after), std::move(now));
     WatchCurrentCamera();
+}
+
+void Station::Later(std::chrono::milliseconds wait, std::function<void()> work) {
+    if (m_after) {
+        m_after(wait, std::move(work));
+    }
 }
 
 void Station::WatchCurrentCamera(bool anew) {
     const int camera = keypad.current_address;
-    const Route route = m_router.RouteFor(camera);
+    const Route route = m_cameras.RouteFor(camera);
     std::vector<WireFrame> queries;
-    if (m_after && Router::HasRoute(route)) {
+    if (m_after && HasRoute(route)) {
         queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
     }
     // A site that wants silence on a camera's line turns the asking off in its row.
@@ -370,16 +521,17 @@ void Station::WatchCurrentCamera(bool anew) {
 }
 
 bool Station::QueryMustWait(const Route& route) const {
-    if (route.link == LinkKind::Serial) {
+    if (route.transport == TransportKind::Serial) {
         // A query holds a half-duplex line for its own bits and then the settle pause, in which
         // the camera answers; a release in that time would wait up to a frame's time for it.
         const auto& moving = m_ledger.Moving();
-        const bool line_moves = std::any_of(
-            moving.begin(), moving.end(),
-            [](const MotionLedger::Entry& entry) { return entry.route.link == LinkKind::Serial; });
-        return line_moves || !m_serial.LineIdle();
+        const bool line_moves =
+            std::any_of(moving.begin(), moving.end(), [](const MotionLedger::Entry& entry) {
+                return entry.route.transport == TransportKind::Serial;
+            });
+        return line_moves || !m_links.serial.LineIdle();
     }
-    return m_router.Waits(route);
+    return m_exchanges.Waits(route);
 }
 
 int Station::TellChanges(std::function<void(const StationChange&)> listener) {
@@ -414,18 +566,18 @@ void Station::ForgetMotionIfStill() {
 }
 
 bool Station::ResetCamera() {
-    if (!SerialIsTheOnlyLink(settings) || m_serial.IsOpen()) {
+    if (!SerialIsTheOnlyLink(settings) || m_links.serial.IsOpen()) {
         m_senders.SendReset();
         return true;
     }
     // Configuring closed the port; the reset frame would otherwise be dropped without a word.
-    if (!m_serial.OpenSerialPort()) {
-        m_serial.CloseSerialPort();
+    if (!m_links.serial.OpenSerialPort()) {
+        m_links.serial.CloseSerialPort();
         return false;
     }
     m_senders.SendReset();
     StopEveryCamera();
-    m_serial.CloseSerialPort();
+    m_links.serial.CloseSerialPort();
     return true;
 }
 
@@ -455,22 +607,179 @@ std::chrono::microseconds Station::FrameInterval() const {
     return std::chrono::microseconds::zero();
 }
 
-void Station::DispatchFrame(const CommandFrame& frame) {
-    const int camera = frame[1];
-    const Route route = m_router.RouteFor(camera);
-    Deliver(camera, route, Encode(frame, route.format), MotionOfCommand(frame));
+void Station::SendTo(int camera, const CameraCommand& command) {
+    const OnAirGuard::Answer answer = AskToSend(camera, command, false);
+    if (!answer.allowed) {
+        NoteOnWire(LinkNameFor(m_cameras.RouteFor(camera)), answer.reason, NoteKind::Plain, camera);
+        messages.Show(Message::OnAirRefused, answer.reason);
+        // Nothing went: the same motion held with the modifier must go then.
+        if (camera == keypad.current_address && std::holds_alternative<Drive>(command)) {
+            keypad.last_motion.reset();
+        }
+        return;
+    }
+    SendAsked(camera, command);
 }
 
-void Station::SendTo(int camera, const CameraCommand& command) {
-    const Route route = m_router.RouteFor(camera);
+OnAirGuard::Answer Station::AskToSend(int camera, const CameraCommand& command, bool confirmed) {
+    return m_guard.Ask(camera, command, m_tallies.Of(camera), m_ledger.IsMoving(camera),
+                       confirmed || m_modifier_held, OnAirGuard::Clock::now());
+}
+
+void Station::SendAsked(int camera, const CameraCommand& command) {
+    if (const auto* drive = std::get_if<Drive>(&command)) {
+        DriveRamped(camera, WithLensSpeeds(*drive));
+        return;
+    }
+    if (const auto* preset = std::get_if<PresetCommand>(&command);
+        preset != nullptr && preset->action == PresetCommand::Action::Recall &&
+        preset->speed.IsZero()) {
+        const auto row = settings.CameraRows.find(camera);
+        if (row != settings.CameraRows.end() && row->second.preset_speed != 0) {
+            PresetCommand at_speed = *preset;
+            at_speed.speed = Speed(row->second.preset_speed, kFastestPresetSpeed);
+            Send(camera, at_speed);
+            return;
+        }
+    }
+    Send(camera, command);
+}
+
+Drive Station::WithLensSpeeds(const Drive& drive) const {
+    Drive sent = drive;
+    if (m_speeds.zoom_speed > 0 && !drive.zoom.IsZero()) {
+        sent.zoom = Speed(drive.zoom.Sign() * m_speeds.zoom_speed, 100);
+    }
+    // Without a focus speed of its own, focus moves at the camera's standard speed.
+    if (!drive.focus.IsZero()) {
+        sent.focus = m_speeds.focus_speed > 0
+                         ? Speed(drive.focus.Sign() * m_speeds.focus_speed, 100)
+                         : Speed::Full(drive.focus.Sign());
+    }
+    return sent;
+}
+
+void Station::DriveRamped(int camera, const Drive& drive) {
+    // Without the window's loop no later step could go: a tool's drive goes at once.
+    const std::chrono::milliseconds ramp =
+        m_after ? std::chrono::milliseconds{m_speeds.ramp_ms} : std::chrono::milliseconds::zero();
+    const DriveRamp::Step step = m_ramp.Aim(camera, drive, ramp, m_speeds.hard_stop);
+    Send(camera, step.drive);
+    if (step.more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+}
+
+void Station::NextRampStep(int camera) {
+    m_ramp_steps_due.erase(camera);
+    const std::optional<DriveRamp::Step> step = m_ramp.Next(camera);
+    if (!step) {
+        return;  // stopped at once meanwhile
+    }
+    Send(camera, step->drive);
+    if (step->more && m_ramp_steps_due.insert(camera).second) {
+        Later(DriveRamp::kStep, [this, camera] { NextRampStep(camera); });
+    }
+    ForgetMotionIfStill();
+}
+
+void Station::StopAtOnce(int camera) {
+    StopCamera(camera);
+    // A camera the ledger has still may be on the way to a soft stop: that ends now too.
+    if (m_ramp.Ramping(camera)) {
+        m_ramp.Cancel(camera);
+        SendStopOn(camera, m_cameras.RouteFor(camera));
+    }
+}
+
+void Station::StopRampsOn(TransportKind transport) {
+    const std::vector<MotionLedger::Entry> moving = m_ledger.Moving();
+    for (const MotionLedger::Entry& entry : moving) {
+        if (entry.route.transport == transport && m_ramp.Ramping(entry.camera)) {
+            SendStopOn(entry.camera, entry.route);
+        }
+    }
+}
+
+void Station::HoldModifier(bool held) {
+    m_modifier_held = held;
+    const int camera = keypad.current_address;
+    if (!held && m_guard.Mode() == TallySettings::Guard::Warn &&
+        m_tallies.Of(camera) == Tally::Program && m_ledger.IsMoving(camera)) {
+        Stop();
+    }
+}
+
+void Station::UseTallySettings(const TallySettings& tally) {
+    m_tally_settings = tally;
+    m_guard.SetMode(tally.guard);
+}
+
+void Station::HearTally(const std::vector<DisplayTally>& displays) {
+    const CameraTallies::Heard heard = m_tallies.Apply(displays);
+    for (const int index : heard.unknown_indexes) {
+        if (m_told_unknown_tally.insert(index).second) {
+            NoteOnWire(QStringLiteral("tally"),
+                       QStringLiteral("tally index %1 names no camera: it is left out").arg(index));
+        }
+    }
+    for (const int camera : heard.changed) {
+        TallyChanged(camera);
+    }
+}
+
+bool Station::SetTally(int camera, Tally tally) {
+    if (!m_tallies.Names(camera)) {
+        return false;
+    }
+    if (m_tallies.Set(camera, tally)) {
+        TallyChanged(camera);
+    }
+    return true;
+}
+
+void Station::TallyChanged(int camera) {
+    const Tally tally = m_tallies.Of(camera);
+    NoteOnWire(QStringLiteral("tally"),
+               QStringLiteral("camera %1: %2").arg(camera).arg(QLatin1String(TallyName(tally))),
+               NoteKind::Plain, camera);
+    TellChange({StationChange::Kind::Tally, camera, {}});
+    if (m_tally_settings.follow_preview && tally == Tally::Preview &&
+        camera != keypad.current_address && camera <= kHighestDeviceAddress) {
+        SelectDevice(static_cast<std::uint8_t>(camera));
+        TellChange({StationChange::Kind::CameraPicked, camera, {}});
+    }
+    if (m_refresh_window) {
+        m_refresh_window();
+    }
+}
+
+void Station::NoteTallyProblem(const QString& problem) {
+    NoteOnWire(QStringLiteral("tally"), problem);
+    messages.Show(Message::TallyProblem, problem);
+}
+
+void Station::TallyProblemOver() {
+    messages.Withdraw(Message::TallyProblem);
+}
+
+void Station::Send(int camera, const CameraCommand& command) {
+    const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
-    const std::optional<EncodedCommand> encoded = codec.Encode(command, route.wire_address);
+    const std::optional<EncodedCommand> encoded =
+        m_exchanges.SessionFor(camera, route).Encode(command);
     if (!encoded || encoded->empty()) {
-        if (!CameraHasAddress(camera)) {
+        const CommandRefusal refusal = codec.RefusalOf(command, route.wire_address, route.format);
+        if (refusal.why == CommandRefusal::Why::Address) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
                                                                 .arg(camera)
                                                                 .arg(QLatin1String(codec.Name()))
                                                                 .arg(route.wire_address));
+            return;
+        }
+        if (refusal.why == CommandRefusal::Why::Value) {
+            messages.Show(Message::CommandNotCarried,
+                          QStringLiteral("%1 (%2)").arg(camera).arg(refusal.text));
             return;
         }
         messages.Show(Message::CommandNotOnCamera,
@@ -479,32 +788,34 @@ void Station::SendTo(int camera, const CameraCommand& command) {
                           .arg(QLatin1String(codec.Name()), QLatin1String(CommandName(command))));
         return;
     }
-    Deliver(camera, route, encoded->front().frame, MotionOf(command));
+    Deliver(camera, route, *encoded, 0, command);
     if (const auto* preset = std::get_if<PresetCommand>(&command);
         preset != nullptr && preset->action == PresetCommand::Action::Recall) {
         m_positions.WentToPreset(camera, preset->number);
     }
-    // The frames after the first wait for the camera to act on the one before; the keypad does
-    // not wait meanwhile.
-    std::chrono::milliseconds after{0};
-    for (std::size_t index = 1; index < encoded->size(); ++index) {
-        const TimedFrame& next = (*encoded)[index];
-        after += next.after;
-        if (after.count() == 0) {
-            Deliver(camera, route, next.frame, CommandMotion::Neither);
-            continue;
-        }
-        m_pause.After(after, [this, camera, route, frame = next.frame] {
-            Deliver(camera, route, frame, CommandMotion::Neither);
-        });
-    }
+}
+
+void Station::RelayFrame(const WireFrame& frame) {
+    const int camera = CameraOf(frame, settings.PelcoPAddressBase);
+    const Route route = m_cameras.RouteFor(camera);
+    const std::optional<CommandFrame> command = CommandOf(frame, settings.PelcoPAddressBase);
+    OutgoingMessage message;
+    message.camera = camera;
+    message.route = route;
+    // The relay reads the frame it passes on, as its peer wrote it: a stop still overtakes.
+    const CommandMotion motion = command ? MotionOfCommand(*command) : CommandMotion::Neither;
+    message.kind = motion == CommandMotion::Stops   ? MessageKind::Stop
+                   : motion == CommandMotion::Moves ? MessageKind::Motion
+                                                    : MessageKind::Other;
+    message.payload = frame;
+    m_exchanges.Send(message);
 }
 
 bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
-    const Route route = m_router.RouteFor(camera);
-    const std::optional<EncodedCommand> encoded =
-        CodecFor(route.format.protocol).Encode(command, route.wire_address);
-    return encoded && !encoded->empty();
+    const Route route = m_cameras.RouteFor(camera);
+    return CodecFor(route.format.protocol)
+               .RefusalOf(command, route.wire_address, route.format)
+               .why == CommandRefusal::Why::None;
 }
 
 bool Station::CameraHasAddress(int camera) const {
@@ -512,36 +823,117 @@ bool Station::CameraHasAddress(int camera) const {
     return CameraHasCommand(camera, Drive{});
 }
 
-void Station::Deliver(int camera, const Route& route, const WireFrame& frame,
-                      CommandMotion motion) {
-    SendOwedStopsTo(camera);
-    if (!Router::HasRoute(route)) {
-        m_router.SendFrameOn(route, frame);
+bool Station::CameraLinkReady(int camera) const {
+    const Route route = m_cameras.RouteFor(camera);
+    if (!HasRoute(route)) {
+        return false;
+    }
+    switch (route.transport) {
+        case TransportKind::Serial:
+            return m_links.serial.IsOpen();
+        case TransportKind::Udp:
+            return m_links.udp.CanSend();
+        case TransportKind::Tcp:
+            break;
+    }
+    return true;
+}
+
+void Station::Deliver(int camera, const Route& route, const EncodedCommand& encoded,
+                      std::size_t from, const CameraCommand& command) {
+    if (from == 0) {
+        // A stop owed to the camera goes before anything else reaches it.
+        SendOwedStopsTo(camera);
+        if (KindOf(command) == MessageKind::Stop) {
+            // A stop through SendTo is a stop like any other: the ledger waits for every part.
+            m_ledger.StopGoing(camera, route, static_cast<int>(encoded.size()),
+                               m_exchanges.NextId());
+        }
+    }
+    // The parts after the first wait for the camera to act on the one before; the keypad does
+    // not wait meanwhile.
+    for (std::size_t index = from; index < encoded.size(); ++index) {
+        if (index > from && encoded[index].after.count() > 0) {
+            m_pause.After(encoded[index].after, [this, camera, route, encoded, index, command] {
+                Deliver(camera, route, encoded, index, command);
+            });
+            return;
+        }
+        SendPart(camera, route, encoded[index], index, command);
+    }
+}
+
+void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
+                       const CameraCommand& command) {
+    if (!HasRoute(route)) {
         // Once per camera until the lists change: a held key must not stack boxes.
-        const auto index = static_cast<std::size_t>(camera);
-        if (index < m_told_no_route.size() && !m_told_no_route[index]) {
-            m_told_no_route[index] = true;
+        const auto number = static_cast<std::size_t>(camera);
+        if (number < m_told_no_route.size() && !m_told_no_route[number]) {
+            m_told_no_route[number] = true;
             messages.Show(Message::CameraHasNoEndpoint, QString::number(camera));
         }
+    }
+    OutgoingMessage message;
+    message.camera = camera;
+    message.route = route;
+    message.kind = KindOf(command);
+    message.moves_axes = MovesAxes(command);
+    message.part = static_cast<std::uint8_t>(index);
+    message.payload = part.frame;
+    const std::uint64_t id = m_exchanges.Send(message);
+    if (!HasRoute(route)) {
         return;
     }
-    const bool taken = m_router.SendFrameOn(route, frame, motion);
     m_positions.Commanded(camera);
-    switch (motion) {
-        case CommandMotion::Moves:
-            m_ledger.MotionSent(camera, route);
-            m_positions.Moved(camera);
-            break;
-        case CommandMotion::Stops:
-            m_ledger.StopSent(camera, route, taken);
-            break;
-        case CommandMotion::Neither:
-            break;
+    if (message.kind == MessageKind::Motion && index == 0) {
+        m_ledger.MotionSent(camera, route, id);
+        m_positions.Moved(camera);
+        LedgerChanged();
     }
-    // The link takes frames again: whatever it refused before goes out now.
-    if (taken) {
-        SendOwedStops(route);
+}
+
+void Station::RecordMotionIn(const QString& path) {
+    const std::vector<RecordedMotion> recorded = MotionRecord::Read(path);
+    m_record = std::make_unique<MotionRecord>(path);
+    StopRecordedMotion(recorded);
+    LedgerChanged();
+}
+
+void Station::StopRecordedMotion(const std::vector<RecordedMotion>& recorded) {
+    const QString device = SerialLink::PortNameFor(settings);
+    for (const RecordedMotion& motion : recorded) {
+        if (motion.route.transport == TransportKind::Serial && motion.serial_device != device) {
+            qCWarning(LinkLogCategory,
+                      "Camera %d was left moving on %s, which the settings no longer name",
+                      motion.camera, qUtf8Printable(motion.serial_device));
+            continue;
+        }
+        NoteOnWire(LinkNameFor(motion.route),
+                   QStringLiteral("camera %1 was left moving when the keypad last ended: its stop "
+                                  "goes first")
+                       .arg(motion.camera),
+                   NoteKind::Plain, motion.camera);
+        m_ledger.StopOwed(motion.camera, motion.route);
     }
+}
+
+void Station::FlushMotionRecord() {
+    if (m_record) {
+        m_record->Flush();
+    }
+}
+
+void Station::LedgerChanged() {
+    if (!m_record) {
+        return;
+    }
+    std::vector<RecordedMotion> moving;
+    const QString device = SerialLink::PortNameFor(settings);
+    for (const MotionLedger::Entry& entry : m_ledger.Moving()) {
+        moving.push_back({entry.camera, entry.route,
+                          entry.route.transport == TransportKind::Serial ? device : QString()});
+    }
+    m_record->Write(std::move(moving));
 }
 
 void Station::AttachWindow(std::function<void()> refresh_window) {
@@ -555,8 +947,8 @@ void Station::DetachWindow() {
 }
 
 void Station::AttachHandOver(FrameHandOver* hand_over) {
-    m_serial.SetHandOver(hand_over);
-    m_network.SetHandOver(hand_over);
+    m_links.serial.SetHandOver(hand_over);
+    m_links.udp.SetHandOver(hand_over);
 }
 
 WireTap::WatchId Station::WatchReceivedFrames(std::function<void(const WireFrame&)> watcher) {

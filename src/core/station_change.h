@@ -4,11 +4,21 @@
 
 // Something that changed in the station which those outside the keypad (remote clients) follow:
 // where the keypad's camera points, a camera that stopped or started answering, a link that went
-// away or came back.
+// away or came back, a camera's tally.
 struct StationChange {
-    enum class Kind { Position, CameraSilent, CameraAnswers, LinkLost, LinkBack };
+    // Tally: a camera's tally changed. CameraPicked: the keypad picked a camera by itself
+    // (follow-preview).
+    enum class Kind {
+        Position,
+        CameraSilent,
+        CameraAnswers,
+        LinkLost,
+        LinkBack,
+        Tally,
+        CameraPicked
+    };
     Kind kind = Kind::Position;
-    // The camera, for the position and the answering.
+    // The camera, for the position, the answering, the tally and the pick.
     int camera = 0;
     // The link as the wire log names it, for a link lost or back.
     QString link;

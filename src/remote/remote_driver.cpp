@@ -6,7 +6,8 @@
 
 RemoteDriver::RemoteDriver(Station& station, RemoteClock& clock, QObject* parent)
     : QObject(parent), m_station(station), m_dead_man(clock, [this](int camera) {
-          StopCamera(camera);
+          // A dead-man that ran out stops at once: no soft stop for a client that went away.
+          StopCamera(camera, true);
           TellDriving();
       }) {}
 
@@ -40,11 +41,22 @@ RemoteReply RemoteDriver::Run(const RemoteRequest& request, RemoteClientId clien
                 return CameraReply(camera);
             }
             m_dead_man.ForgetAll();
+            // "Stop all" is every camera the keypad reaches, not only those it knows to move: a
+            // camera left moving by a past run or another controller stops too.
             StopAll();
             TellDriving();
             return {200, StationState(m_station, *this)};
         case RemoteAction::Preset:
-            return Send(camera, PresetCommand{request.preset_action, request.number});
+            return Send(camera, PresetCommand{request.preset_action, request.number},
+                        request.confirm);
+        case RemoteAction::Tally:
+            if (!m_station.SetTally(camera, request.tally)) {
+                return {404,
+                        {{QStringLiteral("error"),
+                          QStringLiteral("camera %1 has no route, so no tally").arg(camera)},
+                         {QStringLiteral("field"), QStringLiteral("camera")}}};
+            }
+            return CameraReply(camera);
         case RemoteAction::Aux:
             return Send(camera, AuxCommand{request.on, request.number});
         case RemoteAction::Menu:
@@ -73,26 +85,32 @@ RemoteReply RemoteDriver::Hold(const RemoteRequest& request, RemoteClientId clie
     const Drive drive = DriveFor(
         request.motion, KeypadSpeed(request.speed.value_or(m_station.keypad.keypad_speed)));
     if (!m_station.CameraHasCommand(camera, drive)) {
-        return Send(camera, drive);
+        return Send(camera, drive, request.confirm);
     }
     // A renewal sends nothing unless the camera stopped meanwhile (another input's stop), as a
     // key held down sends its motion once.
     const bool renewal =
         m_dead_man.HeldMotion(camera) == request.motion && m_station.Ledger().IsMoving(camera);
+    if (!renewal) {
+        const OnAirGuard::Answer answer = m_station.AskToSend(camera, drive, request.confirm);
+        if (!answer.allowed) {
+            return {409, {{QStringLiteral("error"), answer.reason}}};
+        }
+    }
     m_dead_man.Hold(camera, request.motion, request.hold, client);
     if (!renewal) {
         if (camera == m_station.keypad.current_address) {
             // The keypad's record of its motion is overridden, so its next press is sent again.
             m_station.keypad.last_motion.reset();
         }
-        m_station.SendTo(camera, drive);
+        m_station.SendAsked(camera, drive);
         emit MotionStarted(camera, QLatin1String(MotionName(request.motion)));
     }
     TellDriving();
     return CameraReply(camera);
 }
 
-RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command) {
+RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command, bool confirm) {
     if (!m_station.CameraHasCommand(camera, command)) {
         // Refused here rather than by the station, whose refusal is a notice on the keypad; for
         // the same reason the station would give.
@@ -107,13 +125,23 @@ RemoteReply RemoteDriver::Send(int camera, const CameraCommand& command) {
                       .arg(protocol);
         return {422, {{QStringLiteral("error"), reason}}};
     }
-    m_station.SendTo(camera, command);
+    // The camera on air: refused with the guard's reason, a conflict with the switcher.
+    const OnAirGuard::Answer answer = m_station.AskToSend(camera, command, confirm);
+    if (!answer.allowed) {
+        return {409, {{QStringLiteral("error"), answer.reason}}};
+    }
+    m_station.SendAsked(camera, command);
     return CameraReply(camera);
 }
 
-void RemoteDriver::StopCamera(int camera) {
-    // The keypad's camera is stopped the keypad's way, so that its record of the motion ends.
-    if (camera == m_station.keypad.current_address) {
+void RemoteDriver::StopCamera(int camera, bool at_once) {
+    if (at_once) {
+        m_station.StopAtOnce(camera);
+        if (camera == m_station.keypad.current_address) {
+            m_station.keypad.last_motion.reset();
+        }
+    } else if (camera == m_station.keypad.current_address) {
+        // The keypad's camera is stopped the keypad's way, so that its record of the motion ends.
         m_station.Stop();
     } else {
         m_station.SendTo(camera, Drive{});
@@ -126,7 +154,7 @@ void RemoteDriver::StopAll() {
     for (const MotionLedger::Entry& entry : m_station.Ledger().Moving()) {
         cameras.push_back(entry.camera);
     }
-    m_station.StopEveryCamera();
+    m_station.StopAllCameras();
     m_station.keypad.last_motion.reset();
     for (const int camera : cameras) {
         emit MotionStopped(camera);

@@ -39,8 +39,9 @@ signals:
 private:
     void Select(int camera);
     RemoteReply Hold(const RemoteRequest& request, RemoteClientId client);
-    RemoteReply Send(int camera, const CameraCommand& command);
-    void StopCamera(int camera);
+    RemoteReply Send(int camera, const CameraCommand& command, bool confirm = false);
+    void StopCamera(int camera, bool at_once = false);
+    // Every camera that has a route, those that move first.
     void StopAll();
     RemoteReply CameraReply(int camera) const;
     void TellDriving();

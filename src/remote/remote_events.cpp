@@ -3,6 +3,7 @@
 #include "codec/codec_table.h"
 #include "protocol/frame_description.h"
 #include "remote_state.h"
+#include "station.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ QString EventName(StationChange::Kind kind) {
             return QStringLiteral("link-lost");
         case StationChange::Kind::LinkBack:
             return QStringLiteral("link-back");
+        case StationChange::Kind::Tally:
+            return QStringLiteral("tally");
+        case StationChange::Kind::CameraPicked:
+            return QStringLiteral("camera-selected");
     }
     return {};
 }
@@ -44,7 +49,13 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
             break;
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
+        case StationChange::Kind::CameraPicked:
             event.insert(QStringLiteral("camera"), change.camera);
+            break;
+        case StationChange::Kind::Tally:
+            event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("tally"),
+                         QLatin1String(TallyName(station.TallyOf(change.camera))));
             break;
         case StationChange::Kind::LinkLost:
         case StationChange::Kind::LinkBack:

@@ -11,7 +11,8 @@ class Station;
 
 // {"event": "position", ...} (see PositionState), {"event": "camera-not-answering", "camera": 9},
 // {"event": "camera-answering", "camera": 9}, {"event": "link-lost", "link": "/dev/ttyUSB0"},
-// {"event": "link-back", ...}.
+// {"event": "link-back", ...}, {"event": "tally", "camera": 2, "tally": "program"} and
+// {"event": "camera-selected", "camera": 3} when the keypad follows the switcher's preview.
 QJsonObject ChangeEvent(const StationChange& change, const Station& station);
 
 // One frame of the wire tap, for a client that asked for them: {"event": "frame", "direction":

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<RemoteAction, const char*>, 9> kActionNames{{
+constexpr std::array<std::pair<RemoteAction, const char*>, 10> kActionNames{{
     {RemoteAction::State, "state"},
     {RemoteAction::Select, "select"},
     {RemoteAction::Move, "move"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<RemoteAction, const char*>, 9> kActionNames{{
     {RemoteAction::Preset, "preset"},
     {RemoteAction::Aux, "aux"},
     {RemoteAction::Menu, "menu"},
+    {RemoteAction::Tally, "tally"},
 }};
 
 constexpr std::array<Motion, 12> kMotions{
@@ -46,12 +47,16 @@ QStringList FieldsOf(RemoteAction action) {
             return {QStringLiteral("camera")};
         case RemoteAction::Move:
             return {QStringLiteral("camera"), QStringLiteral("motion"),
-                    QStringLiteral("duration_ms"), QStringLiteral("speed")};
+                    QStringLiteral("duration_ms"), QStringLiteral("speed"),
+                    QStringLiteral("confirm")};
         case RemoteAction::Press:
             return {QStringLiteral("camera"), QStringLiteral("motion"), QStringLiteral("hold_ms"),
-                    QStringLiteral("speed")};
+                    QStringLiteral("speed"), QStringLiteral("confirm")};
         case RemoteAction::Preset:
-            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("action")};
+            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("action"),
+                    QStringLiteral("confirm")};
+        case RemoteAction::Tally:
+            return {QStringLiteral("camera"), QStringLiteral("tally")};
         case RemoteAction::Aux:
             return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("on")};
     }
@@ -104,8 +109,9 @@ public:
 private:
     bool Required(const QString& field) const {
         return field == QLatin1String("motion") || field == QLatin1String("number") ||
-               field == QLatin1String("on") ||
-               (field == QLatin1String("camera") && m_request.action == RemoteAction::Select);
+               field == QLatin1String("on") || field == QLatin1String("tally") ||
+               (field == QLatin1String("camera") && (m_request.action == RemoteAction::Select ||
+                                                     m_request.action == RemoteAction::Tally));
     }
 
     std::optional<RequestError> ReadField(const QString& field) {
@@ -126,11 +132,20 @@ private:
             const int high = m_request.action == RemoteAction::Aux ? kHighestAuxNumber : 255;
             return ReadNumber(field, 1, high, [this](int number) { m_request.number = number; });
         }
-        if (field == QLatin1String("on")) {
+        if (field == QLatin1String("on") || field == QLatin1String("confirm")) {
             if (!m_body.value(field).isBool()) {
-                return Bad(field, QStringLiteral("on must be true or false"));
+                return Bad(field, QStringLiteral("%1 must be true or false").arg(field));
             }
-            m_request.on = m_body.value(field).toBool();
+            (field == QLatin1String("on") ? m_request.on : m_request.confirm) =
+                m_body.value(field).toBool();
+            return std::nullopt;
+        }
+        if (field == QLatin1String("tally")) {
+            const std::optional<Tally> tally = TallyFromName(m_body.value(field).toString());
+            if (!m_body.value(field).isString() || !tally) {
+                return Bad(field, QStringLiteral("tally must be program, preview or none"));
+            }
+            m_request.tally = *tally;
             return std::nullopt;
         }
         return ReadPresetAction();

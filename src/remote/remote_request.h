@@ -10,9 +10,10 @@
 
 #include "command/camera_command.h"
 #include "command/motion.h"
+#include "tally/tally.h"
 
 // What a remote client asks, one kind per route under /api/v1 and per WebSocket command.
-enum class RemoteAction { State, Select, Move, Press, Release, Stop, Preset, Aux, Menu };
+enum class RemoteAction { State, Select, Move, Press, Release, Stop, Preset, Aux, Menu, Tally };
 
 // The route's (and the WebSocket command's) name: "state", "press" ...
 const char* RemoteActionName(RemoteAction action);
@@ -38,6 +39,11 @@ struct RemoteRequest {
     PresetCommand::Action preset_action = PresetCommand::Action::Recall;
     int number = 1;  // preset 1..255, AUX 1..8
     bool on = true;  // AUX
+    // Tally: what the camera is on.
+    Tally tally = Tally::None;
+    // Press, move and preset: the client means it, as the operator holding the modifier does
+    // (the on-air guard at "warn" lets it through).
+    bool confirm = false;
 };
 
 // Why a request was refused: the HTTP status, the field at fault (empty for the body as a

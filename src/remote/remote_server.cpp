@@ -78,7 +78,7 @@ bool RemoteServer::Start(const QHostAddress& address, quint16 port, const QStrin
     for (const RemoteAction action :
          {RemoteAction::State, RemoteAction::Select, RemoteAction::Move, RemoteAction::Press,
           RemoteAction::Release, RemoteAction::Stop, RemoteAction::Preset, RemoteAction::Aux,
-          RemoteAction::Menu}) {
+          RemoteAction::Menu, RemoteAction::Tally}) {
         http->route(
             kApiPath + QLatin1Char('/') + QLatin1String(RemoteActionName(action)),
             [this, action](const QHttpServerRequest& request) { return Answer(action, request); });

@@ -1,5 +1,7 @@
 #include "remote_state.h"
 
+#include "links/transport_table.h"
+
 #include <QJsonArray>
 
 #include "codec/codec_table.h"
@@ -25,39 +27,27 @@ QJsonObject Links(const Station& station) {
     };
 }
 
-QString LinkKindName(LinkKind link) {
-    switch (link) {
-        case LinkKind::Serial:
-            return QStringLiteral("serial");
-        case LinkKind::Network:
-            break;
-        case LinkKind::Tcp:
-            return QStringLiteral("tcp");
-    }
-    return QStringLiteral("udp");
-}
-
 // Every camera that the table gives a route, with its protocol, its way (and endpoint on the
 // network), whether it moves, and whether it went silent: a camera that answers its messages
 // and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
-    const CameraTable table(station.settings);
+    const CameraTable& table = station.Cameras();
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!Router::HasRoute(route)) {
+        if (!HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
             {QStringLiteral("camera"), camera},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
-            {QStringLiteral("link"), LinkKindName(route.link)},
+            {QStringLiteral("link"), QLatin1String(TransportFor(route.transport).key)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
-            {QStringLiteral("silent"), station.CameraIsSilent(camera)}};
-        if (route.link != LinkKind::Serial) {
-            const quint16 port = route.port != 0 ? route.port : station.settings.IPPort;
+            {QStringLiteral("silent"), station.CameraIsSilent(camera)},
+            {QStringLiteral("tally"), QLatin1String(TallyName(station.TallyOf(camera)))}};
+        if (route.transport != TransportKind::Serial) {
             entry.insert(QStringLiteral("endpoint"),
-                         QStringLiteral("%1:%2").arg(InetNtoa(route.endpoint)).arg(port));
+                         QStringLiteral("%1:%2").arg(route.endpoint.host).arg(route.endpoint.port));
         }
         cameras.append(entry);
     }

@@ -151,6 +151,20 @@ private slots:
             << QStringList{};
         QTest::newRow("plain, unknown command") << int(Protocol::Visca) << Wire("81 01 7E 01 FF")
                                                 << "none" << QStringList{"90 61 02 FF"};
+        // Speeds start at 01: a drive at 00 is refused, and the head stays.
+        QTest::newRow("plain, pan speed 00")
+            << int(Protocol::Visca) << Wire("81 01 06 01 00 01 01 03 FF") << "none"
+            << QStringList{"90 61 02 FF"};
+        QTest::newRow("plain, tilt speed 00")
+            << int(Protocol::Visca) << Wire("83 01 06 01 01 00 03 01 FF") << "none"
+            << QStringList{"B0 61 02 FF"};
+        // CAM_PowerInq 8x 09 04 00 FF, answered y0 50 02 FF when on (EVI-D70 inquiry list).
+        QTest::newRow("plain, power inquiry") << int(Protocol::Visca) << Wire("81 09 04 00 FF")
+                                              << "none" << QStringList{"90 50 02 FF"};
+        QTest::newRow("plain, home") << int(Protocol::Visca) << Wire("83 01 06 04 FF") << "none"
+                                     << QStringList{"B0 41 FF", "B0 51 FF"};
+        QTest::newRow("plain, menu off") << int(Protocol::Visca) << Wire("81 01 06 06 03 FF")
+                                         << "none" << QStringList{"90 41 FF", "90 51 FF"};
         QTest::newRow("over IP, sequence 7")
             << int(Protocol::ViscaOverIp)
             << Wire("01 00 00 09 00 00 00 07 81 01 06 01 0C 01 01 03 FF") << "left"

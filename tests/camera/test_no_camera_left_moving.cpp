@@ -254,7 +254,9 @@ private slots:
         scene(desk);
         QVERIFY2(!desk.last.empty(), "no camera heard anything");
         QVERIFY2(desk.AllStill(), qPrintable(desk.Report()));
-        QVERIFY(!desk.station.Ledger().IsMoving(1) && !desk.station.Ledger().IsMoving(2));
+        // The ledger counts a stop once the line has carried it, which the line's writer tells.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !desk.station.Ledger().IsMoving(1) && !desk.station.Ledger().IsMoving(2), kWaitMs);
     }
 
     // The protocol changed while a camera that only speaks Pelco-D moved: its stop goes out in
@@ -270,6 +272,21 @@ private slots:
         desk.station.EndConfiguring();
         QVERIFY2(desk.AllStill(), qPrintable(desk.Report()));
         QCOMPARE(desk.last[1].GetProtocol(), Protocol::PelcoD);
+    }
+
+    // Sixty presses and releases as fast as the keypad takes them, faster than the serial line
+    // carries frames: the line's queue keeps the last stop, the camera ends still, and no stop
+    // is left owed while the line is healthy.
+    void sixty_quick_presses_on_a_serial_line_end_still() {
+        Desk desk(Line::Pty);
+        QVERIFY(desk.Ready());
+        for (int press = 0; press < 60; ++press) {
+            desk.station.Move(press % 2 == 0 ? Motion::Left : Motion::Right);
+            desk.station.Stop();
+        }
+        QVERIFY2(desk.AllStill(), qPrintable(desk.Report()));
+        QTRY_VERIFY_WITH_TIMEOUT(!desk.station.Ledger().IsMoving(1), kWaitMs);
+        QVERIFY(!desk.station.Ledger().AnyOwed());
     }
 
     // Enter held on a focused motion key repeats as presses Qt does not flag: one motion and one

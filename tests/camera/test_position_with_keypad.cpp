@@ -45,9 +45,8 @@ struct Desk {
         settings.FlagCom = way == Way::Serial ? 1 : 0;
         settings.FlagLan = way == Way::Serial ? 0 : 1;
         if (way == Way::Udp) {
-            settings.CameraRows[kCamera] = {Protocol::PelcoD, CameraRow::Way::Udp,
-                                            QHostAddress(QHostAddress::LocalHost).toIPv4Address(),
-                                            port, 0};
+            settings.CameraRows[kCamera] = {
+                Protocol::PelcoD, TransportKind::Udp, {QStringLiteral("127.0.0.1"), port, {}}};
         }
         station.UseSettings(settings);
         if (way == Way::Udp) {

@@ -69,18 +69,17 @@ struct Desk {
         settings.BaudRate = 9600;
         settings.FlagCom = way == Way::Serial ? 1 : 0;
         settings.FlagLan = way == Way::Serial ? 0 : 1;
-        const HostAddress loopback = QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+        const Endpoint loopback{QStringLiteral("127.0.0.1"), port, {}};
         switch (way) {
             case Way::Serial:
-                settings.CameraRows[kCamera] = {Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0};
+                settings.CameraRows[kCamera] = {Protocol::Visca, TransportKind::Serial};
                 break;
             case Way::OverIp:
-                settings.CameraRows[kCamera] = {Protocol::ViscaOverIp, CameraRow::Way::Udp,
-                                                loopback, port, 0};
+                settings.CameraRows[kCamera] = {Protocol::ViscaOverIp, TransportKind::Udp,
+                                                loopback};
                 break;
             case Way::Tcp:
-                settings.CameraRows[kCamera] = {Protocol::Visca, CameraRow::Way::Tcp, loopback,
-                                                port, 0};
+                settings.CameraRows[kCamera] = {Protocol::Visca, TransportKind::Tcp, loopback};
                 break;
         }
         // These tests count every answer: the keypad does not ask where the camera points.
@@ -161,10 +160,16 @@ private slots:
         QCOMPARE(desk.Camera().Pose().pan, pan);
 
         // Press and release are three messages each (pan-tilt, zoom, focus), each acknowledged
-        // and completed; over IP the sequence reset before them is acknowledged too.
-        const int messages = 6;
+        // and completed; over IP the sequence reset before them is acknowledged too. The release
+        // comes as soon as the camera turns: on the serial line, whose writer still holds the
+        // press's zoom and focus messages then, the stop takes them out of its queue.
         const int resets = way == int(Way::OverIp) ? 1 : 0;
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2 * messages + resets, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(answered.size() >= 2 * 4 + resets, kWaitMs);
+        QTest::qWait(100);
+        const int messages = static_cast<int>(answered.size() - resets) / 2;
+        QVERIFY2(way == int(Way::Serial) ? messages >= 4 && messages <= 6 : messages == 6,
+                 qPrintable(QString::number(messages)));
+        QCOMPARE(answered.size(), 2 * messages + resets);
         QCOMPARE(desk.log.events.filter(QStringLiteral("error")), QStringList{});
         if (way == int(Way::OverIp)) {
             // The keypad heard every answer, each behind the header with the number it answers
@@ -205,17 +210,22 @@ private slots:
         const quint16 silent_port = FreeUdpPort();
         QVERIFY(silent.Bind(QStringLiteral("127.0.0.1"), silent_port));
         Settings settings = desk.station.settings;
-        settings.CameraRows[kCamera].port = silent_port;
+        settings.CameraRows[kCamera].endpoint.port = silent_port;
         desk.station.UseSettings(settings);
-        std::vector<std::function<void()>> timers;
+        std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+        std::chrono::steady_clock::time_point now{};
         desk.station.PaceCameraAnswers(
-            [&timers](std::chrono::milliseconds, std::function<void()> work) {
-                timers.push_back(std::move(work));
-            });
-        const auto time_passes = [&timers] {
-            std::vector<std::function<void()>> due;
-            due.swap(timers);
-            for (const auto& work : due) {
+            [&timers](std::chrono::milliseconds wait, std::function<void()> work) {
+                timers.emplace_back(wait, std::move(work));
+            },
+            [&now] { return now; });
+        // Each timer set so far runs as its time comes, the clock moved on to it.
+        const auto time_passes = [&timers, &now] {
+            auto due = std::move(timers);
+            timers.clear();
+            const auto start = now;
+            for (auto& [wait, work] : due) {
+                now = std::max(now, start + wait);
                 work();
             }
         };

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "motion_control.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 namespace {
 

@@ -71,8 +71,25 @@ const Expected kExpected[] = {
      "Camera 10 (VISCA, address 10): its protocol cannot carry that address, so nothing was sent. "
      "Give the camera its address in the Cameras window",
      L::Warning, true, "10 (VISCA, address 10)"},
+    {"command not carried", Message::CommandNotCarried,
+     "Camera 5 (VISCA carries presets 1 to 128 on this camera, not 200): nothing was sent",
+     L::Warning, true, "5 (VISCA carries presets 1 to 128 on this camera, not 200)"},
+    {"stop not taken", Message::StopNotTaken,
+     "Camera 5 (refused: buffer full) has not taken its stop: it is sent again until the camera "
+     "takes it",
+     L::Error, true, "5 (refused: buffer full)"},
+    {"camera refuses its numbers", Message::CameraRefusesNumbers,
+     "Camera 9 refuses the numbers of its messages: they are reset, a few times a second at most",
+     L::Error, true, "9"},
     {"frame while the port is away", Message::PortAwayForFrame,
      "It is impossible to initialize port", L::Error, true},
+    {"on air refused", Message::OnAirRefused, "Not sent: camera 2 is on air: hold Shift to move it",
+     L::Warning, true, "camera 2 is on air: hold Shift to move it"},
+    {"tally problem", Message::TallyProblem, "Tally: cannot listen on UDP port 8900", L::Warning,
+     true, "cannot listen on UDP port 8900"},
+    {"preset picture failed", Message::PresetPictureFailed,
+     "No picture for camera 2, preset 5: no answer within 3 s", L::Warning, true,
+     "camera 2, preset 5: no answer within 3 s"},
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
@@ -128,7 +145,9 @@ private slots:
         for (const Message message :
              {Message::SerialDeviceLost, Message::SerialLineStalled, Message::CameraHasNoEndpoint,
               Message::CommandNotOnCamera, Message::CameraNotAnswering,
-              Message::CameraAddressNotCarried, Message::PortAwayForFrame}) {
+              Message::CameraAddressNotCarried, Message::CommandNotCarried, Message::StopNotTaken,
+              Message::CameraRefusesNumbers, Message::PortAwayForFrame, Message::OnAirRefused,
+              Message::TallyProblem, Message::PresetPictureFailed}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

@@ -61,7 +61,7 @@ private slots:
 
         // Sending goes on: the frame reaches the endpoint, which is the socket holding the port.
         s.log.events.clear();
-        s.station.DispatchFrame(BuildStopFrame(7));
+        SendFrame(s.station, BuildStopFrame(7));
         QTRY_COMPARE_WITH_TIMEOUT(foreign->Received(), Wire({"FF 07 00 00 00 00 07"}), kWaitMs);
         QCOMPARE(s.log.events, QStringList{});
 

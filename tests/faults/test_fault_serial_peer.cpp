@@ -59,7 +59,7 @@ void WriteThroughKill(Station& station, PtyPair& pty, bool from_another_thread, 
         const bool peer_was_killed = killed.load();
         QElapsedTimer timer;
         timer.start();
-        station.DispatchFrame(NumberedFrame(run.n));
+        SendFrame(station, NumberedFrame(run.n));
         const qint64 elapsed = timer.elapsed();
         run.written += FrameBytes(NumberedFrame(run.n));
         ++run.n;
@@ -113,7 +113,6 @@ private slots:
         UseSerialAlone(station, pty.LinkEnd());
         station.settings.BaudRate = 9600;
         station.keypad.current_address = 1;
-        station.PointAtCurrentAddress();
         station.OpenLinks();
         QVERIFY(station.SerialIsOpen());
 
@@ -121,7 +120,7 @@ private slots:
         QByteArray written;
         int n = 0;
         for (; n < 10; ++n) {
-            station.DispatchFrame(NumberedFrame(n));
+            SendFrame(station, NumberedFrame(n));
             written += FrameBytes(NumberedFrame(n));
         }
         QByteArray received;
@@ -156,7 +155,7 @@ private slots:
 
         // Later writes fail at once and quietly, without a settle pause.
         pause_log.events.clear();
-        station.DispatchFrame(NumberedFrame(n));
+        SendFrame(station, NumberedFrame(n));
         QCOMPARE(pause_log.events, QStringList{});
         QTRY_COMPARE_WITH_TIMEOUT(messages_log.events, told, kWaitMs);
     }

@@ -24,9 +24,8 @@ struct RemoteFixture {
         Settings settings = station.settings;
         settings.FlagLan = 1;
         settings.FlagCom = 0;
-        settings.CameraRows[7] = {Protocol::Visca, CameraRow::Way::Udp,
-                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(),
-                                  visca_port, 0};
+        settings.CameraRows[7] = {
+            Protocol::Visca, TransportKind::Udp, {QStringLiteral("127.0.0.1"), visca_port, {}}};
         station.UseSettings(settings);
         RouteToLoopback(station, camera_port);
         station.OpenLinks(LinkUse::SendOnly);

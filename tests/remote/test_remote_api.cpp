@@ -139,10 +139,16 @@ private slots:
         f.clock.Advance(milliseconds(1));
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
 
-        // Stop without a camera stops every camera that moves, remote or not.
+        // Stop without a camera stops every camera that moves, remote or not, first; then every
+        // camera the keypad reaches, whether it is known to move or not.
         f.station.SendTo(2, DriveFor(Motion::LeftUp, Speed::Full()));
         QCOMPARE(http.Post(f.Url("stop"), {}, f.token).status, 200);
-        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kLeftUp2, kStop2}));
+        const QList<QByteArray> stopped = f.Datagrams();
+        QCOMPARE(stopped.mid(0, 2), (QList<QByteArray>{kLeftUp2, kStop2}));
+        QCOMPARE(stopped.size(), 2 + 62);  // cameras 1 to 64 but 2, and 7, whose row is elsewhere
+        for (const QByteArray& stop : stopped.mid(2)) {
+            QCOMPARE(stop.mid(2, 4), QByteArray(4, '\0'));  // Pelco-D's stop: no command bits
+        }
         QVERIFY(f.station.Ledger().Moving().empty());
 
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 1, "number": 5})", f.token).status, 200);
@@ -229,14 +235,16 @@ private slots:
         QVERIFY(f.bound);
         Settings settings = f.station.settings;
         // Never connected: nothing is sent to camera 8.
-        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
-                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), 5678,
-                                  1};
+        settings.CameraRows[8] = {
+            Protocol::Visca, TransportKind::Tcp, {QStringLiteral("127.0.0.1"), 5678, {}}, 1};
         f.station.UseSettings(settings);
-        std::vector<std::function<void()>> answer_times;
-        f.station.PaceCameraAnswers([&answer_times](milliseconds, std::function<void()> work) {
-            answer_times.push_back(std::move(work));
-        });
+        std::vector<std::pair<milliseconds, std::function<void()>>> answer_times;
+        std::chrono::steady_clock::time_point now{};
+        f.station.PaceCameraAnswers(
+            [&answer_times](milliseconds wait, std::function<void()> work) {
+                answer_times.emplace_back(wait, std::move(work));
+            },
+            [&now] { return now; });
         HttpClient http;
         const auto camera = [&](int number) {
             const QJsonArray cameras =
@@ -254,7 +262,8 @@ private slots:
                                          {"link", "udp"},
                                          {"endpoint", loopback.arg(f.port)},
                                          {"moving", "none"},
-                                         {"silent", false}}));
+                                         {"silent", false},
+                                         {"tally", "none"}}));
         QCOMPARE(camera(7).value("protocol").toString(), QStringLiteral("VISCA"));
         QCOMPARE(camera(7).value("endpoint").toString(), loopback.arg(f.visca_port));
         QCOMPARE(camera(8).value("link").toString(), QStringLiteral("tcp"));
@@ -264,10 +273,11 @@ private slots:
         // once more between.
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 7, "number": 1})", f.token).status, 200);
         for (int time_out = 0; time_out < 2; ++time_out) {
-            std::vector<std::function<void()>> due;
-            due.swap(answer_times);
+            auto due = std::move(answer_times);
+            answer_times.clear();
             QCOMPARE(due.size(), std::size_t{1});
-            due.front()();
+            now += due.front().first;
+            due.front().second();
         }
         QVERIFY(camera(7).value("silent").toBool());
         QVERIFY(!camera(1).value("silent").toBool());
@@ -285,9 +295,8 @@ private slots:
             port = probe.serverPort();
         }
         Settings settings = f.station.settings;
-        settings.CameraRows[8] = {Protocol::Visca, CameraRow::Way::Tcp,
-                                  QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address(), port,
-                                  1};
+        settings.CameraRows[8] = {
+            Protocol::Visca, TransportKind::Tcp, {QStringLiteral("127.0.0.1"), port, {}}, 1};
         f.station.UseSettings(settings);
         SocketClient client;
         QVERIFY(client.Open(f.SocketUrl()));

@@ -10,7 +10,7 @@
 #include "operator_messages.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 // A message as the tests log it: its look, whether a window owns its box, and its text:
 // "error: ...", "window error: ...", "warning: ...", "notice: ...".

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "codec/camera_position.h"
 #include "command/camera_command.h"
+#include "protocol/frame_format.h"
 #include "protocol/wire_frame.h"
 
 // One frame of an encoded command and how long after the one before it goes out (a camera may
@@ -26,6 +28,15 @@ struct DecodedFrame {
     CameraCommand command;
 };
 
+class CodecSession;
+
+// Why a protocol refuses a command for a camera; why None when it does not.
+struct CommandRefusal {
+    enum class Why { None, Address, Command, Value };
+    Why why = Why::None;
+    QString text;
+};
+
 // What a camera said back, for protocols whose cameras answer every message.
 struct HeardReply {
     enum class Kind {
@@ -39,6 +50,8 @@ struct HeardReply {
     int wire_address = 0;
     // The number of the message answered, for protocols that number them.
     std::optional<std::uint32_t> sequence;
+    // For a refusal: why, in the protocol's words ("buffer full", "not executable").
+    QString reason;
 };
 
 // How one protocol carries camera commands. Every protocol the program speaks is one codec in the
@@ -64,11 +77,28 @@ public:
     // offset, for protocols whose equipment counts its addresses from 0.
     virtual int WireAddress(int camera, int address_base) const = 0;
     virtual int CameraNumber(int wire_address, int address_base) const = 0;
+    // The wire address of a camera whose own address, as set on the camera, is given: by
+    // default what a camera with that number would have, so that the number on a dome's
+    // switches is the number the operator types.
+    virtual int WireAddressOf(int address_as_set, int address_base) const {
+        return WireAddress(address_as_set, address_base);
+    }
 
     // The frames that carry the command to the camera at the wire address, in order; nothing when
     // the protocol has no such command (it is then not sent as anything else).
     virtual std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                                  int wire_address) const = 0;
+    // The same for a camera of the format, whose options (VISCA's preset numbering and top tilt
+    // step) the protocol may follow.
+    virtual std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                                   const FrameFormat& /*format*/) const {
+        return Encode(command, wire_address);
+    }
+    // Why EncodeIn refuses the command, if it does: the protocol cannot carry the address, has
+    // no such command, or cannot carry this one's number; in words for the operator ("VISCA has
+    // no AUX on", "VISCA addresses cameras 1 to 7, not 8").
+    virtual CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                                     const FrameFormat& format) const;
     // The command a frame of this protocol carries; nothing for bytes that are not its frame or a
     // frame whose command has no neutral form (a camera power switch, say).
     virtual std::optional<DecodedFrame> Decode(const WireFrame& frame) const = 0;
@@ -86,9 +116,10 @@ public:
     virtual std::optional<WireFrame> Numbered(const WireFrame&, std::uint32_t) const {
         return std::nullopt;
     }
-    // What goes to a camera of this protocol before the first frame (the numbering's reset);
-    // nothing when nothing does. Its number is 0; the frames after it count from 1.
-    virtual std::optional<WireFrame> SessionStart() const { return std::nullopt; }
+
+    // The conversation with one camera at the wire address in the format (codec_session.h).
+    virtual std::unique_ptr<CodecSession> MakeSession(int wire_address,
+                                                      const FrameFormat& format) const;
 
     // Whether the protocol's cameras answer every message, so that the next waits for the
     // answer to the one before.

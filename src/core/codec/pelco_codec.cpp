@@ -43,6 +43,10 @@ struct Layout {
             case PresetCommand::Action::Recall:
                 break;
         }
+        // Pelco has no recall speed: a recall that asks for one is not sent at another.
+        if (!preset.speed.IsZero()) {
+            return {};
+        }
         return {{Extended(kGoToPreset, preset.number)}};
     }
     Steps operator()(const AuxCommand& aux) const {

@@ -6,8 +6,10 @@
 #include "codec/visca_framing.h"
 #include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
+#include "codec/visca_ip_session.h"
 #include "codec/visca_messages.h"
 #include "codec/visca_replies.h"
+#include "codec/visca_session.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ std::optional<EncodedCommand> Framed(Protocol protocol,
     return encoded;
 }
 
+visca::EncodeOptions OptionsOf(const FrameFormat& format) {
+    return {format.visca_preset_memory_of_1, format.visca_tilt_top};
+}
+
 std::optional<DecodedFrame> DecodedOf(std::span<const std::uint8_t> message) {
     const std::optional<visca::DecodedCommand> decoded = visca::Decode(message);
     if (!decoded) {
@@ -70,9 +76,15 @@ std::optional<HeardReply> HeardOf(std::span<const std::uint8_t> message) {
         case visca::ReplyKind::Completion:
             heard.kind = HeardReply::Kind::Done;
             break;
-        case visca::ReplyKind::Error:
+        case visca::ReplyKind::Error: {
             heard.kind = HeardReply::Kind::Refused;
+            const char* const name = visca::ErrorName(reply->error);
+            heard.reason = name != nullptr
+                               ? QString::fromLatin1(name)
+                               : QStringLiteral("error %1")
+                                     .arg(static_cast<int>(reply->error), 2, 16, QLatin1Char('0'));
             break;
+        }
     }
     return heard;
 }
@@ -175,6 +187,21 @@ std::optional<EncodedCommand> ViscaCodec::Encode(const CameraCommand& command,
     return Framed(Id(), visca::Encode(command, wire_address), false);
 }
 
+std::optional<EncodedCommand> ViscaCodec::EncodeIn(const CameraCommand& command, int wire_address,
+                                                   const FrameFormat& format) const {
+    return Framed(Id(), visca::Encode(command, wire_address, OptionsOf(format)), false);
+}
+
+CommandRefusal ViscaCodec::RefusalOf(const CameraCommand& command, int wire_address,
+                                     const FrameFormat& format) const {
+    return visca::RefusalOf(command, wire_address, OptionsOf(format));
+}
+
+std::unique_ptr<CodecSession> ViscaCodec::MakeSession(int wire_address,
+                                                      const FrameFormat& format) const {
+    return std::make_unique<ViscaSession>(*this, wire_address, format);
+}
+
 std::optional<DecodedFrame> ViscaCodec::Decode(const WireFrame& frame) const {
     return DecodedOf(frame.Bytes());
 }
@@ -226,6 +253,17 @@ std::optional<EncodedCommand> ViscaOverIpCodec::Encode(const CameraCommand& comm
     return Framed(Id(), visca::Encode(command, wire_address), true);
 }
 
+std::optional<EncodedCommand> ViscaOverIpCodec::EncodeIn(const CameraCommand& command,
+                                                         int wire_address,
+                                                         const FrameFormat& format) const {
+    return Framed(Id(), visca::Encode(command, wire_address, OptionsOf(format)), true);
+}
+
+CommandRefusal ViscaOverIpCodec::RefusalOf(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const {
+    return visca::RefusalOf(command, wire_address, OptionsOf(format));
+}
+
 std::optional<DecodedFrame> ViscaOverIpCodec::Decode(const WireFrame& frame) const {
     const std::optional<visca::Datagram> datagram = visca::Unwrap(frame.Bytes());
     if (!datagram || datagram->type != visca::PayloadType::Command) {
@@ -256,8 +294,9 @@ std::optional<WireFrame> ViscaOverIpCodec::Numbered(const WireFrame& frame,
     return bytes ? WireFrame::FromBytes(Id(), *bytes) : std::nullopt;
 }
 
-std::optional<WireFrame> ViscaOverIpCodec::SessionStart() const {
-    return WireFrame::FromBytes(Id(), visca::ControlDatagram(visca::Control::SequenceReset));
+std::unique_ptr<CodecSession> ViscaOverIpCodec::MakeSession(int wire_address,
+                                                            const FrameFormat& format) const {
+    return std::make_unique<ViscaIpSession>(*this, wire_address, format);
 }
 
 namespace {

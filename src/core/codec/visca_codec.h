@@ -16,6 +16,12 @@ public:
     int CameraNumber(int wire_address, int address_base) const override;
     std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                          int wire_address) const override;
+    std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const override;
+    CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                             const FrameFormat& format) const override;
+    std::unique_ptr<CodecSession> MakeSession(int wire_address,
+                                              const FrameFormat& format) const override;
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
@@ -40,14 +46,21 @@ public:
     std::size_t TypicalSize() const override;
     int WireAddress(int camera, int address_base) const override;
     int CameraNumber(int wire_address, int address_base) const override;
+    // Every camera over IP is address 1 of its own, unless its row says otherwise.
+    int WireAddressOf(int address_as_set, int) const override { return address_as_set; }
     std::optional<EncodedCommand> Encode(const CameraCommand& command,
                                          int wire_address) const override;
+    std::optional<EncodedCommand> EncodeIn(const CameraCommand& command, int wire_address,
+                                           const FrameFormat& format) const override;
+    CommandRefusal RefusalOf(const CameraCommand& command, int wire_address,
+                             const FrameFormat& format) const override;
     std::optional<DecodedFrame> Decode(const WireFrame& frame) const override;
     FrameCheck Check(const WireFrame& frame) const override;
     QString Describe(const WireFrame& frame, int address_base) const override;
     std::optional<WireFrame> Numbered(const WireFrame& frame,
                                       std::uint32_t sequence) const override;
-    std::optional<WireFrame> SessionStart() const override;
+    std::unique_ptr<CodecSession> MakeSession(int wire_address,
+                                              const FrameFormat& format) const override;
     bool Answers() const override { return true; }
     std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const override;
     std::vector<WireFrame> PositionQueries(int wire_address) const override;

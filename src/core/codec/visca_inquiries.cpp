@@ -23,26 +23,30 @@ void AppendNibbles(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
     }
 }
 
-std::optional<std::uint16_t> ValueOf(std::span<const std::uint8_t> nibbles) {
-    std::uint16_t value = 0;
+std::optional<std::uint32_t> ValueOf(std::span<const std::uint8_t> nibbles) {
+    std::uint32_t value = 0;
     for (const std::uint8_t nibble : nibbles) {
         if (nibble > 0x0F) {
             return std::nullopt;
         }
-        value = static_cast<std::uint16_t>((value << 4) | nibble);
+        value = (value << 4U) | nibble;
     }
     return value;
 }
 
-// The data bytes of an answer with the given number of values, from a completion on socket 0.
-std::optional<Reply> AnswerOf(std::span<const std::uint8_t> message, std::size_t values) {
+// The data bytes of an answer of so many nibbles, from a completion on socket 0.
+std::optional<Reply> AnswerOf(std::span<const std::uint8_t> message, std::size_t nibbles) {
     std::optional<Reply> reply = ParseReply(message);
     if (!reply || reply->kind != ReplyKind::Completion || reply->socket != kInquirySocket ||
-        reply->payload.size() != values * kNibblesPerValue) {
+        reply->payload.size() != nibbles) {
         return std::nullopt;
     }
     return reply;
 }
+
+// A pan of five nibbles: twenty bits, signed.
+constexpr std::size_t kWidePanNibbles = 5;
+constexpr std::int32_t kWidePanSpan = 1 << 20;
 
 }  // namespace
 
@@ -68,7 +72,7 @@ std::optional<DecodedInquiry> InquiryOf(std::span<const std::uint8_t> message) {
 
 Message PanTiltPositionAnswer(const PanTiltPosition& position) {
     std::vector<std::uint8_t> data;
-    AppendNibbles(data, static_cast<std::uint16_t>(position.pan));
+    AppendNibbles(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(position.pan)));
     AppendNibbles(data, static_cast<std::uint16_t>(position.tilt));
     return CompletionReply(position.address, kInquirySocket, data);
 }
@@ -80,30 +84,38 @@ Message ZoomPositionAnswer(const ZoomPosition& position) {
 }
 
 std::optional<PanTiltPosition> ParsePanTiltPosition(std::span<const std::uint8_t> message) {
-    const std::optional<Reply> answer = AnswerOf(message, 2);
+    std::optional<Reply> answer = AnswerOf(message, 2 * kNibblesPerValue);
+    const bool wide = !answer;
+    if (wide) {
+        answer = AnswerOf(message, kWidePanNibbles + kNibblesPerValue);
+    }
     if (!answer) {
         return std::nullopt;
     }
     const std::span<const std::uint8_t> data(answer->payload);
-    const std::optional<std::uint16_t> pan = ValueOf(data.first(kNibblesPerValue));
-    const std::optional<std::uint16_t> tilt = ValueOf(data.last(kNibblesPerValue));
+    const std::optional<std::uint32_t> pan =
+        ValueOf(data.first(wide ? kWidePanNibbles : kNibblesPerValue));
+    const std::optional<std::uint32_t> tilt = ValueOf(data.last(kNibblesPerValue));
     if (!pan || !tilt) {
         return std::nullopt;
     }
-    return PanTiltPosition{answer->address, static_cast<std::int16_t>(*pan),
-                           static_cast<std::int16_t>(*tilt)};
+    const std::int32_t signed_pan = wide ? (static_cast<std::int32_t>(*pan) >= kWidePanSpan / 2
+                                                ? static_cast<std::int32_t>(*pan) - kWidePanSpan
+                                                : static_cast<std::int32_t>(*pan))
+                                         : static_cast<std::int16_t>(*pan);
+    return PanTiltPosition{answer->address, signed_pan, static_cast<std::int16_t>(*tilt)};
 }
 
 std::optional<ZoomPosition> ParseZoomPosition(std::span<const std::uint8_t> message) {
-    const std::optional<Reply> answer = AnswerOf(message, 1);
+    const std::optional<Reply> answer = AnswerOf(message, kNibblesPerValue);
     if (!answer) {
         return std::nullopt;
     }
-    const std::optional<std::uint16_t> zoom = ValueOf(answer->payload);
+    const std::optional<std::uint32_t> zoom = ValueOf(answer->payload);
     if (!zoom) {
         return std::nullopt;
     }
-    return ZoomPosition{answer->address, *zoom};
+    return ZoomPosition{answer->address, static_cast<std::uint16_t>(*zoom)};
 }
 
 CameraPosition PositionOf(const PanTiltPosition& position) {

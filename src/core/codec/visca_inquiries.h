@@ -25,7 +25,9 @@ std::optional<DecodedInquiry> InquiryOf(std::span<const std::uint8_t> message);
 // Pan and tilt in the camera's own steps, signed (left and down below 0), zoom from 0 (wide).
 struct PanTiltPosition {
     int address = 0;
-    std::int16_t pan = 0;
+    // Steps from the centre, signed: four nibbles on most heads, five on heads with finer steps
+    // (BRC-X1000, BRC-AM7 answer y0 50 0p 0p 0p 0p 0p 0t 0t 0t 0t FF).
+    std::int32_t pan = 0;
     std::int16_t tilt = 0;
     bool operator==(const PanTiltPosition&) const = default;
 };

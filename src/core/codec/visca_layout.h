@@ -31,6 +31,8 @@ constexpr std::uint8_t kZoom = 0x07;
 constexpr std::uint8_t kFocus = 0x08;
 constexpr std::uint8_t kIris = 0x0B;
 constexpr std::uint8_t kMemory = 0x3F;
+constexpr std::uint8_t kPower = 0x00;  // after an inquiry: the power state
+constexpr std::uint8_t kPowerOn = 0x02;
 constexpr std::uint8_t kZoomPosition = 0x47;
 constexpr std::uint8_t kLensStop = 0x00;
 constexpr std::uint8_t kStandardTeleOrFar = 0x02;
@@ -58,6 +60,13 @@ constexpr std::uint8_t kStill = 0x03;
 constexpr std::uint8_t kMenuOn = 0x02;
 constexpr std::uint8_t kMenuOff = 0x03;
 constexpr std::uint8_t kMenuOnOff = 0x10;
+
+// Sony's extension page (8x 01 7E 01 ...): a memory's pan-tilt recall speed, 0B pp qq with qq
+// 01-18.
+constexpr std::uint8_t kExtension = 0x7E;
+constexpr std::uint8_t kExtensionPage = 0x01;
+constexpr std::uint8_t kMemorySpeed = 0x0B;
+constexpr int kMemorySpeedTop = 0x18;
 
 // Presets as the operator counts them, and memories from 0.
 constexpr int kFirstPreset = 1;

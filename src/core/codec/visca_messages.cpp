@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "codec/visca_layout.h"
+#include "codec/visca_replies.h"
 
 namespace visca {
 
@@ -51,24 +52,39 @@ std::uint8_t ZoomByte(const Speed& zoom) {
     return (zoom.Sign() > 0 ? kVariableTeleOrFar : kVariableWideOrNear) | step;
 }
 
-// Focus moves at the camera's standard speed: a keypad's focus keys have no speed of their own.
+// Focus at the top speed moves at the camera's standard speed; slower, at a variable speed 0-7
+// as zoom does.
 std::uint8_t FocusByte(const Speed& focus) {
     if (focus.IsZero()) {
         return kLensStop;
     }
-    return focus.Sign() > 0 ? kStandardTeleOrFar : kStandardWideOrNear;
+    if (focus == Speed::Full(focus.Sign())) {
+        return focus.Sign() > 0 ? kStandardTeleOrFar : kStandardWideOrNear;
+    }
+    const auto step = static_cast<std::uint8_t>(focus.Steps(kZoomSteps) - 1);
+    return (focus.Sign() > 0 ? kVariableTeleOrFar : kVariableWideOrNear) | step;
+}
+
+// The memory a preset is kept in; nothing when no message can carry it.
+std::optional<std::uint8_t> MemoryOf(int preset, const EncodeOptions& options) {
+    const int memory = preset - kFirstPreset + options.memory_of_preset_1;
+    if (preset < kFirstPreset || preset > kLastPreset || memory < 0 || memory > kHighestMemory) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(memory);
 }
 
 struct Encoder {
     int address;
+    EncodeOptions options;
 
     using Messages = std::optional<std::vector<Message>>;
 
     Messages operator()(const Drive& drive) const {
         std::vector<Message> messages{
             CommandMessage(address, {kPanTilter, kPanTiltDrive, SpeedByte(drive.pan, kPanTop),
-                                     SpeedByte(drive.tilt, kTiltTop), PanDirection(drive.pan),
-                                     TiltDirection(drive.tilt)}),
+                                     SpeedByte(drive.tilt, options.tilt_top),
+                                     PanDirection(drive.pan), TiltDirection(drive.tilt)}),
             CommandMessage(address, {kCamera, kZoom, ZoomByte(drive.zoom)}),
             CommandMessage(address, {kCamera, kFocus, FocusByte(drive.focus)})};
         if (!drive.iris.IsZero()) {
@@ -78,15 +94,25 @@ struct Encoder {
         return messages;
     }
     Messages operator()(const PresetCommand& preset) const {
-        if (preset.number < kFirstPreset || preset.number > kLastPreset) {
+        const std::optional<std::uint8_t> carried = MemoryOf(preset.number, options);
+        if (!carried) {
             return std::nullopt;
         }
-        const auto memory = static_cast<std::uint8_t>(preset.number - kFirstPreset);
-        return std::vector<Message>{
-            CommandMessage(address, {kCamera, kMemory, MemoryAction(preset.action), memory})};
+        const std::uint8_t memory = *carried;
+        std::vector<Message> messages;
+        // The memory's recall speed is set just before the recall, which then turns at it.
+        if (preset.action == PresetCommand::Action::Recall && !preset.speed.IsZero()) {
+            messages.push_back(CommandMessage(
+                address, {kExtension, kExtensionPage, kMemorySpeed, memory,
+                          static_cast<std::uint8_t>(preset.speed.Steps(kMemorySpeedTop))}));
+        }
+        messages.push_back(
+            CommandMessage(address, {kCamera, kMemory, MemoryAction(preset.action), memory}));
+        return messages;
     }
-    Messages operator()(const MenuCommand&) const {
-        return std::vector<Message>{CommandMessage(address, {kPanTilter, kMenu, kMenuOn})};
+    Messages operator()(const MenuCommand& menu) const {
+        return std::vector<Message>{CommandMessage(
+            address, {kPanTilter, kMenu, menu.open.value_or(true) ? kMenuOn : kMenuOff})};
     }
     Messages operator()(const ResetCommand&) const {
         return std::vector<Message>{CommandMessage(address, {kPanTilter, kPanTiltReset})};
@@ -167,8 +193,11 @@ std::optional<CameraCommand> PanTilterCommandOf(std::span<const std::uint8_t> bo
             }
             return std::nullopt;
         case kMenu:
-            if (arguments.size() == 1 && (arguments[0] == kMenuOn || arguments[0] == kMenuOnOff)) {
-                return MenuCommand{};
+            if (arguments.size() == 1 && (arguments[0] == kMenuOn || arguments[0] == kMenuOnOff ||
+                                          arguments[0] == kMenuOff)) {
+                return MenuCommand{arguments[0] == kMenuOnOff
+                                       ? std::nullopt
+                                       : std::optional<bool>(arguments[0] == kMenuOn)};
             }
             return std::nullopt;
         default:
@@ -233,15 +262,68 @@ std::optional<CameraCommand> NeutralCommandOf(std::span<const std::uint8_t> body
 
 }  // namespace
 
-std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address) {
+std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address,
+                                           const EncodeOptions& options) {
     if (!IsCameraAddress(address)) {
         return std::nullopt;
     }
-    return std::visit(Encoder{address}, command);
+    return std::visit(Encoder{address, options}, command);
+}
+
+CommandRefusal RefusalOf(const CameraCommand& command, int address, const EncodeOptions& options) {
+    using Why = CommandRefusal::Why;
+    if (!IsCameraAddress(address)) {
+        return {Why::Address,
+                QStringLiteral("VISCA addresses cameras 1 to 7, not %1").arg(address)};
+    }
+    if (const auto* preset = std::get_if<PresetCommand>(&command);
+        preset != nullptr && !MemoryOf(preset->number, options)) {
+        return {Why::Value, QStringLiteral("VISCA carries presets %1 to %2 on this camera, not %3")
+                                .arg(kFirstPreset)
+                                .arg(kHighestMemory + kFirstPreset - options.memory_of_preset_1)
+                                .arg(preset->number)};
+    }
+    if (!std::visit(Encoder{address, options}, command)) {
+        return {Why::Command,
+                QStringLiteral("VISCA has no %1").arg(QLatin1String(CommandName(command)))};
+    }
+    return {};
+}
+
+bool IsMemorySpeed(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    return parts && parts->kind == kCommand && parts->body.size() == 5 &&
+           parts->body[0] == kExtension && parts->body[1] == kExtensionPage &&
+           parts->body[2] == kMemorySpeed && parts->body[4] >= 1 &&
+           parts->body[4] <= kMemorySpeedTop;
 }
 
 Message Home(int address) {
     return CommandMessage(address, {kPanTilter, kPanTiltHome});
+}
+
+bool IsHome(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    return parts && parts->kind == kCommand && parts->body.size() == 2 &&
+           parts->body[0] == kPanTilter && parts->body[1] == kPanTiltHome;
+}
+
+bool IsPowerInquiry(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    return parts && parts->kind == kInquiry && parts->body.size() == 2 &&
+           parts->body[0] == kCamera && parts->body[1] == kPower;
+}
+
+Message PowerOnAnswer(int address) {
+    const std::uint8_t on[] = {kPowerOn};
+    return CompletionReply(address, 0, on);
+}
+
+bool HasZeroPanTiltSpeed(std::span<const std::uint8_t> message) {
+    const std::optional<ControllerMessage> parts = ControllerMessageOf(message);
+    return parts && parts->kind == kCommand && parts->body.size() == 6 &&
+           parts->body[0] == kPanTilter && parts->body[1] == kPanTiltDrive &&
+           (parts->body[2] == 0 || parts->body[3] == 0);
 }
 
 std::optional<DecodedCommand> Decode(std::span<const std::uint8_t> message) {

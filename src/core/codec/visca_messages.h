@@ -6,6 +6,9 @@
 #include <span>
 #include <vector>
 
+#include <QString>
+
+#include "codec/codec.h"
 #include "command/camera_command.h"
 
 // Sony's VISCA camera commands as bytes: which messages carry a neutral command to a camera and
@@ -41,13 +44,39 @@ constexpr int kZoomSteps = 8;
 // A drive is the whole state of the head, as a Pelco frame is: the pan-tilt message, then zoom,
 // then focus, always all three so that no axis keeps running from the drive before; an iris that
 // opens or closes adds an iris up or down message. The stop is the three stop messages.
-// Preset P is memory P-1, as cameras number their memories from 0. The menu command turns the
-// camera's menu on (8x 01 06 06 02 FF): the Sony command lists this follows give the menu an on
-// and an off but no switch between them, so a second press leaves the menu open.
-std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address);
+// Preset P is memory P-1 as Sony's cameras number their memories from 0 (memory P on cameras
+// that count from 1, as PTZOptics' do); a memory must stay below 0x80, as every byte inside a
+// message does, or the preset is refused. A recall at a speed sets the memory's speed first. The
+// menu has an on and an off (8x 01 06 06 02 FF, 8x 01 06 06 03 FF) but no switch between them:
+// a menu command that does not say which opens it.
+struct EncodeOptions {
+    // The memory preset 1 is kept in.
+    int memory_of_preset_1 = 0;
+    // The head's fastest tilt step (0x14 on most heads, 0x17 or 0x18 on some).
+    int tilt_top = 0x14;
+};
+std::optional<std::vector<Message>> Encode(const CameraCommand& command, int address,
+                                           const EncodeOptions& options = {});
+// Why Encode refuses the command for the address, in words for the operator.
+CommandRefusal RefusalOf(const CameraCommand& command, int address,
+                         const EncodeOptions& options = {});
+// The highest memory a message can carry.
+constexpr int kHighestMemory = 0x7F;
+
+// Whether the message sets a memory's recall speed (8x 01 7E 01 0B pp qq FF), which goes before
+// a recall at a speed: a camera takes it, and it has no neutral form of its own.
+bool IsMemorySpeed(std::span<const std::uint8_t> message);
 
 // Turns the head to its home position; there is no neutral command for it.
 Message Home(int address);
+// Whether the message is that: a Home for the camera at its address.
+bool IsHome(std::span<const std::uint8_t> message);
+// The power inquiry (8x 09 04 00 FF) and its answer for a camera that is on (y0 50 02 FF).
+bool IsPowerInquiry(std::span<const std::uint8_t> message);
+Message PowerOnAnswer(int address);
+// Whether a pan-tilt drive asks for a pan or tilt speed of 00, which cameras refuse: their speeds
+// start at 01.
+bool HasZeroPanTiltSpeed(std::span<const std::uint8_t> message);
 
 // The command a message carries and the camera it is for. A drive decodes one axis group at a
 // time: a pan-tilt message gives a Drive with only pan and tilt set, a zoom message only zoom, a

@@ -9,7 +9,7 @@ struct NameOf {
             case PresetCommand::Action::Store:
                 return "preset store";
             case PresetCommand::Action::Recall:
-                return "preset recall";
+                return preset.speed.IsZero() ? "preset recall" : "preset recall at a speed";
             case PresetCommand::Action::Clear:
                 return "preset clear";
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <variant>
 
 #include "command/speed.h"
@@ -28,6 +29,9 @@ struct PresetCommand {
     enum class Action { Store, Recall, Clear };
     Action action = Action::Recall;
     int number = 1;  // as the operator counts them, from 1
+    // A recall's pan-tilt speed; still leaves the camera's own. Protocols without one refuse a
+    // recall that asks for it.
+    Speed speed{};
     bool operator==(const PresetCommand&) const = default;
 };
 
@@ -37,8 +41,10 @@ struct AuxCommand {
     bool operator==(const AuxCommand&) const = default;
 };
 
-// Opens the camera's menu, or closes it when open.
+// Opens the camera's menu, or closes it when open. Protocols whose cameras have a command each
+// way (VISCA's menu on and off) say which: open, or not; others toggle.
 struct MenuCommand {
+    std::optional<bool> open;
     bool operator==(const MenuCommand&) const = default;
 };
 

@@ -5,23 +5,22 @@
 CameraTable::CameraTable(const Settings& settings)
     : m_serial_only(SerialIsTheOnlyLink(settings)),
       m_format(FormatOf(settings)),
+      m_port(static_cast<std::uint16_t>(settings.IPPort & 0xFFFF)),
       m_endpoints(BuildAddressTable(settings)),
       m_rows(settings.CameraRows) {}
 
 Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
     Route route;
-    route.format = {row.protocol, m_format.pelco_p_address_base};
-    route.wire_address =
-        row.wire_address != 0
-            ? row.wire_address
-            : CodecFor(row.protocol).WireAddress(camera, m_format.pelco_p_address_base);
-    if (row.way == CameraRow::Way::Serial) {
-        route.link = LinkKind::Serial;
-        return route;
+    route.format = {row.protocol, m_format.pelco_p_address_base, row.visca_preset_memory_of_1,
+                    row.visca_tilt_top};
+    const Codec& codec = CodecFor(row.protocol);
+    route.wire_address = row.address != 0
+                             ? codec.WireAddressOf(row.address, m_format.pelco_p_address_base)
+                             : codec.WireAddress(camera, m_format.pelco_p_address_base);
+    route.transport = row.transport;
+    if (row.transport != TransportKind::Serial) {
+        route.endpoint = row.endpoint;
     }
-    route.link = row.way == CameraRow::Way::Tcp ? LinkKind::Tcp : LinkKind::Network;
-    route.endpoint = SwapAddressBytes(row.host);
-    route.port = row.port;
     return route;
 }
 
@@ -44,12 +43,33 @@ Route CameraTable::RouteFor(int camera) const {
     route.wire_address =
         CodecFor(m_format.protocol).WireAddress(camera, m_format.pelco_p_address_base);
     if (m_serial_only) {
-        route.link = LinkKind::Serial;
+        route.transport = TransportKind::Serial;
         return route;
     }
-    route.link = LinkKind::Network;
-    route.endpoint = camera >= 0 && camera <= kHighestDeviceAddress
-                         ? m_endpoints[static_cast<std::size_t>(camera)]
-                         : kNoEndpoint;
+    route.transport = TransportKind::Udp;
+    const NetworkAddress address = camera >= 0 && camera <= kHighestDeviceAddress
+                                       ? m_endpoints[static_cast<std::size_t>(camera)]
+                                       : kNoEndpoint;
+    if (address != kNoEndpoint) {
+        route.endpoint = {InetNtoa(address), m_port, {}};
+    }
     return route;
+}
+
+std::vector<int> CameraTable::CamerasWithRoutes() const {
+    std::vector<int> cameras;
+    for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
+        if (!m_rows.contains(camera) && HasRoute(RouteFor(camera))) {
+            cameras.push_back(camera);
+        }
+    }
+    for (const auto& [camera, row] : m_rows) {
+        cameras.push_back(camera);
+    }
+    return cameras;
+}
+
+QString CameraTable::NameOf(int camera) const {
+    const auto row = m_rows.find(camera);
+    return row != m_rows.end() ? row->second.name : QString();
 }

@@ -20,8 +20,7 @@ constexpr int kDatagramsPerTurn = 200;
 
 }  // namespace
 
-NetworkLink::NetworkLink(const Settings& settings, const RoutingState& routing)
-    : m_settings(settings), m_routing(routing) {}
+NetworkLink::NetworkLink(const Settings& settings) : m_settings(settings) {}
 
 NetworkLink::~NetworkLink() {
     DropReceiveSocket();
@@ -31,8 +30,8 @@ quint16 NetworkLink::ListenPort() const {
     return static_cast<quint16>(m_settings.IPPort & 0xFFFF);
 }
 
-quint16 NetworkLink::DestinationPort() const {
-    return m_routing.current_port != 0 ? m_routing.current_port : ListenPort();
+quint16 NetworkLink::PortOf(const Endpoint& endpoint) const {
+    return endpoint.port != 0 ? endpoint.port : ListenPort();
 }
 
 void NetworkLink::RestartNetwork() {
@@ -100,42 +99,41 @@ void NetworkLink::ReadAnswers() {
         quint16 port = 0;
         const qint64 size =
             m_send_socket->readDatagram(bytes.data(), qint64(bytes.size()), &from, &port);
-        if (size <= 0 || !m_answer_sink) {
+        if (size <= 0) {
             continue;
         }
-        m_answer_sink(SwapAddressBytes(from.toIPv4Address()), port,
-                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                static_cast<std::size_t>(size)));
+        ReportHeard({from.toString(), port, {}},
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                              static_cast<std::size_t>(size)));
     }
 }
 
-QString NetworkLink::Name() const {
-    const std::pair<NetworkAddress, quint16> destination{m_routing.current_destination,
-                                                         DestinationPort()};
-    if (m_named != destination) {
-        m_name = UdpLinkName(QHostAddress(ToHostOrder(destination.first)).toString(),
-                             destination.second);
-        m_named = destination;
-    }
-    return m_name;
+QString NetworkLink::NameFor(const Endpoint& endpoint) const {
+    return UdpLinkName(endpoint.host, PortOf(endpoint));
 }
 
 QString NetworkLink::SenderName() const {
     return UdpLinkName(m_sender.toString(), m_sender_port);
 }
 
-bool NetworkLink::Send(const WireFrame& frame) {
-    const QHostAddress destination(ToHostOrder(m_routing.current_destination));
-    const qint64 sent = m_send_socket ? m_send_socket->writeDatagram(
-                                            reinterpret_cast<const char*>(frame.data()),
-                                            qint64(frame.size()), destination, DestinationPort())
-                                      : -1;
-    if (sent != qint64(frame.size())) {
-        ReportErrorLater(this, {LinkError::Kind::SendFailed,
-                                m_send_socket ? m_send_socket->errorString() : QString()});
-        return false;
+Transport::SendResult NetworkLink::Send(const OutgoingMessage& message) {
+    const WireFrame* const frame = message.Frame();
+    if (frame == nullptr) {
+        return {Taken::Refused, QStringLiteral("a datagram carries frames only")};
     }
-    return true;
+    const QHostAddress destination(message.route.endpoint.host);
+    const qint64 sent =
+        m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame->data()),
+                                                     qint64(frame->size()), destination,
+                                                     PortOf(message.route.endpoint))
+                      : -1;
+    if (sent != qint64(frame->size())) {
+        const QString reason =
+            m_send_socket ? m_send_socket->errorString() : QStringLiteral("no send socket");
+        ReportErrorLater(this, {LinkError::Kind::SendFailed, m_send_socket ? reason : QString()});
+        return {Taken::Refused, reason};
+    }
+    return {Taken::Written, {}};
 }
 
 void NetworkLink::NetworkReceiver() {

@@ -42,7 +42,7 @@ void OpenLinks(const Settings& settings, SerialPortControl& serial, NetworkContr
     // alone, which also hears their answers; nothing listens on the settings' port.
     const bool row_on_network =
         std::any_of(settings.CameraRows.begin(), settings.CameraRows.end(),
-                    [](const auto& row) { return row.second.way == CameraRow::Way::Udp; });
+                    [](const auto& row) { return row.second.transport == TransportKind::Udp; });
     if (row_on_network) {
         network.RestartSendSocket();
     }

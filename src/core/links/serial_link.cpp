@@ -5,7 +5,6 @@
 #include "links/platform_serial.h"
 #include "links/serial_write.h"
 #include "log_categories.h"
-#include "protocol/command_motion.h"
 #include "protocol/frame_format.h"
 #include "wire/wire_event.h"
 
@@ -66,6 +65,7 @@ QString SerialLink::PortNameFor(const Settings& settings) {
 bool SerialLink::OpenSerialPort() {
     StopLookingForDevice();
     m_settle_pause = SettlePauseFor(m_settings.BaudRate);
+    m_silence = LineSilence(m_settings.BaudRate);
     m_port.setPortName(PortNameFor(m_settings));
     m_open_failure.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -104,14 +104,14 @@ void SerialLink::ClosePort(bool drain) {
         m_writer.WaitUntilIdle(kCloseDrainBound);
     }
     // The writer lets go of the descriptor before the port closes it.
-    const std::vector<WireFrame> unsent = m_writer.Detach();
+    const std::vector<OutgoingMessage> unsent = m_writer.Detach();
     if (m_port.isOpen()) {
         m_port.close();
         qCInfo(LinkLogCategory, "Closed %s with %zu frame(s) unsent",
                qUtf8Printable(m_port.portName()), unsent.size());
     }
-    if (!unsent.empty()) {
-        emit FramesUnsent(unsent);
+    for (const OutgoingMessage& message : unsent) {
+        ReportDelivery(message, {Delivery::Fate::Failed, QStringLiteral("the port closed")});
     }
 }
 
@@ -119,34 +119,42 @@ void SerialLink::StartSerialReader() {
     m_reading = m_port.isOpen();
 }
 
-bool SerialLink::Send(const WireFrame& frame) {
+Transport::SendResult SerialLink::Send(const OutgoingMessage& message) {
     if (m_away && !m_told_write_while_away) {
         m_told_write_while_away = true;
         emit WriteWhileAway();
     }
+    const WireFrame* const frame = message.Frame();
+    if (frame == nullptr) {
+        return {Taken::Refused, QStringLiteral("a serial line carries frames only")};
+    }
     if (!SerialWriterDescriptor(m_port)) {
         // No writer thread on this platform: the frame is written here, waiting.
-        return WriteFrameWithRts(m_line, frame, m_settle_pause, m_pause);
+        if (WriteFrameWithRts(m_line, *frame, m_settle_pause, m_pause)) {
+            return {Taken::Written, {}};
+        }
+        return {Taken::Refused, m_port.isOpen() ? m_port.errorString() : PortClosedReason()};
     }
     if (!m_port.isOpen()) {
-        return false;
+        return {Taken::Refused, PortClosedReason()};
     }
-    const std::optional<CommandFrame> command = CommandOf(frame, m_settings.PelcoPAddressBase);
-    const CommandMotion motion = command ? MotionOfCommand(*command) : CommandMotion::Neither;
-    const bool queued =
-        m_writer.Enqueue(frame, command ? (*command)[1] : -1, motion == CommandMotion::Stops,
-                         motion == CommandMotion::Moves);
+    const bool queued = m_writer.Enqueue(message);
     if (!m_told_stalled && m_writer.CurrentWriteTime() >= kStalledWrite) {
         m_told_stalled = true;
         emit LineStalled();
     }
-    return queued;
+    if (!queued) {
+        return {Taken::Refused, QStringLiteral("the line's queue is full")};
+    }
+    return {Taken::Queued, {}};
 }
 
-void SerialLink::OnFrameWritten(const WireFrame& frame, bool written) {
-    if (!written) {
-        emit FramesUnsent({frame});
-    }
+QString SerialLink::PortClosedReason() const {
+    return m_away ? QStringLiteral("the device is away") : QStringLiteral("the port is closed");
+}
+
+void SerialLink::OnMessageTold(const OutgoingMessage& message, const Delivery& delivery) {
+    ReportDelivery(message, delivery);
     if (m_writer.QueuedFrames() == 0) {
         m_told_stalled = false;
     }
@@ -161,6 +169,9 @@ void SerialLink::SerialReader() {
     // no new signal, so everything waiting is taken before the reader returns.
     while (m_reading && m_port.bytesAvailable() > 0) {
         const QByteArray received = m_port.readAll();
+        if (m_silence.EndedFrame(std::chrono::steady_clock::now())) {
+            DropPartialFrame(m_buffer, SerialLineProtocols(m_settings));
+        }
         AssembleSerialBytes(m_buffer,
                             std::span(reinterpret_cast<const std::uint8_t*>(received.data()),
                                       static_cast<std::size_t>(received.size())),

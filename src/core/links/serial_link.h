@@ -6,12 +6,13 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include "links/link.h"
 #include "links/open_links.h"
 #include "links/serial_line.h"
 #include "links/serial_writer.h"
+#include "links/transport.h"
 #include "protocol/frame_assembly.h"
 #include "protocol/frame_hand_over.h"
+#include "protocol/line_silence.h"
 #include "protocol/pause.h"
 #include "settings/settings.h"
 
@@ -37,7 +38,7 @@ private:
 // whole frames are handed over to the main window. When the device goes away (an adapter
 // unplugged) the link looks for it again every second under the same name and reopens it, so a
 // /dev/serial/by-id/ name survives the adapter coming back as another ttyUSB.
-class SerialLink final : public QObject, public Link, public SerialPortControl {
+class SerialLink final : public QObject, public Transport, public SerialPortControl {
     Q_OBJECT
 
 public:
@@ -70,17 +71,21 @@ public:
     void CloseSerialPort() override;
     // Received bytes are collected and handed over from now on, until the port is closed.
     void StartSerialReader() override;
-    // Queues the frame for the writer: false when the port is not open or the queue is full.
-    // When the frame being written has been stuck for kStalledWrite, LineStalled is raised, once
-    // until the queue drains. While the
-    // device is away the write fails, and the first such write since the device went away raises
-    // WriteWhileAway.
-    bool Send(const WireFrame& frame) override;
-    QString Name() const override;
+    // Queues the message for the writer; refused when the port is not open or the queue is
+    // full. Each message queued is told delivered once it has left the port, or failed or dropped
+    // (message_queue.h); a message the port closed on is told failed. When the frame being written
+    // has been stuck for kStalledWrite, LineStalled is raised, once until the queue drains. While
+    // the device is away the write fails, and the first such write since the device went away
+    // raises WriteWhileAway.
+    SendResult Send(const OutgoingMessage& message) override;
+    TransportKind Kind() const override { return TransportKind::Serial; }
+    // The line has one name, whatever the endpoint.
+    QString NameFor(const Endpoint&) const override { return Name(); }
+    QString Name() const;
 
     // Where whole frames are handed over; none means they wait, and the buffer stops at 255.
     void SetHandOver(FrameHandOver* hand_over) { m_hand_over = hand_over; }
-    AssemblyBuffer& Buffer() override { return m_buffer; }
+    AssemblyBuffer& Buffer() { return m_buffer; }
     bool IsOpen() const override { return m_port.isOpen(); }
     // The device went away and is being looked for.
     bool IsAway() const { return m_away; }
@@ -110,9 +115,6 @@ signals:
     void DeviceBack(const QString& device);
     // A frame was to be written while the device is away: once until it is back.
     void WriteWhileAway();
-    // Frames that were taken but never left the port (the port closed or the device went away
-    // with them queued, or the write failed), in the order they were queued.
-    void FramesUnsent(const std::vector<WireFrame>& frames);
     // The line stopped taking frames: the writer's queue is full. Once until it drains.
     void LineStalled();
 
@@ -125,7 +127,9 @@ private:
     void StopLookingForDevice();
     // Closes the port, with or without waiting for the queued frames to leave.
     void ClosePort(bool drain);
-    void OnFrameWritten(const WireFrame& frame, bool written);
+    void OnMessageTold(const OutgoingMessage& message, const Delivery& delivery);
+    // Why a message finds the port shut: the device away, or the port closed.
+    QString PortClosedReason() const;
 
     const Settings& m_settings;
     Pause& m_pause;
@@ -139,13 +143,15 @@ private:
     int m_reopen_attempts = 0;
     QTimer m_reopen_timer;
     AssemblyBuffer m_buffer;
+    LineSilence m_silence;
     FrameHandOver* m_hand_over = nullptr;
     bool m_told_stalled = false;
     QString m_open_failure;
     // Last: its thread ends before anything it reports to is gone.
-    SerialWriter m_writer{[this](const WireFrame& frame, bool written) {
+    SerialWriter m_writer{[this](const OutgoingMessage& message, const Delivery& delivery) {
         // On the writer's thread: the answer is handled on the link's own.
         QMetaObject::invokeMethod(
-            this, [this, frame, written] { OnFrameWritten(frame, written); }, Qt::QueuedConnection);
+            this, [this, message, delivery] { OnMessageTold(message, delivery); },
+            Qt::QueuedConnection);
     }};
 };

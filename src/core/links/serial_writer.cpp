@@ -82,8 +82,7 @@ private:
 
 }  // namespace
 
-SerialWriter::SerialWriter(Written written)
-    : m_written(std::move(written)), m_thread([this] { Run(); }) {}
+SerialWriter::SerialWriter(Told told) : m_told(std::move(told)), m_thread([this] { Run(); }) {}
 
 SerialWriter::~SerialWriter() {
     {
@@ -104,75 +103,45 @@ void SerialWriter::Attach(int fd, std::chrono::milliseconds settle_pause) {
     m_wake.notify_all();
 }
 
-std::vector<WireFrame> SerialWriter::Detach() {
+std::vector<OutgoingMessage> SerialWriter::Detach() {
     std::unique_lock lock(m_mutex);
     m_fd = -1;
     m_cancel = true;
     m_idle.wait(lock, [this] { return !m_writing; });
-    std::vector<WireFrame> unsent;
+    std::vector<OutgoingMessage> unsent;
     unsent.swap(m_unsent);
-    for (const Queued& queued : m_queue) {
-        unsent.push_back(queued.frame);
+    for (OutgoingMessage& queued : m_queue.TakeAll()) {
+        unsent.push_back(std::move(queued));
     }
-    m_queue.clear();
     return unsent;
 }
 
-bool SerialWriter::Enqueue(const WireFrame& frame, int camera, bool is_stop, bool is_motion) {
+bool SerialWriter::Enqueue(const OutgoingMessage& message) {
+    std::vector<OutgoingMessage> dropped;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_fd < 0) {
+        if (m_fd < 0 || message.Frame() == nullptr ||
+            m_queue.Add(message, dropped) == MessageQueue::Added::Full) {
             return false;
-        }
-        const auto same_camera_motion = [camera](const Queued& queued) {
-            return queued.is_motion && queued.camera == camera;
-        };
-        // What is queued last for this camera decides: a newer motion takes the place of a
-        // motion not yet followed by a stop, and a second stop adds nothing.
-        const auto last_own =
-            std::find_if(m_queue.rbegin(), m_queue.rend(), [camera](const Queued& queued) {
-                return queued.camera == camera && (queued.is_motion || queued.is_stop);
-            });
-        if (last_own != m_queue.rend()) {
-            if (is_motion && last_own->is_motion) {
-                last_own->frame = frame;
-                return true;
-            }
-            if (is_stop && last_own->is_stop) {
-                return true;
-            }
-        }
-        if (m_queue.size() >= kQueueLimit) {
-            return false;
-        }
-        const Queued entry{frame, camera, is_stop, is_motion};
-        if (is_stop) {
-            // Ahead of everything but other stops and its own camera's motion, which it must
-            // follow (a short press is a short move, and no camera may be left moving).
-            auto place = std::find_if(m_queue.begin(), m_queue.end(),
-                                      [](const Queued& queued) { return !queued.is_stop; });
-            const auto own_motion =
-                std::find_if(m_queue.rbegin(), m_queue.rend(), same_camera_motion);
-            if (own_motion != m_queue.rend() && own_motion.base() > place) {
-                place = own_motion.base();
-            }
-            m_queue.insert(place, entry);
-        } else {
-            m_queue.push_back(entry);
         }
     }
     m_wake.notify_all();
+    if (m_told) {
+        for (const OutgoingMessage& gone : dropped) {
+            m_told(gone, {Transport::Delivery::Fate::Dropped, {}});
+        }
+    }
     return true;
 }
 
 bool SerialWriter::WaitUntilIdle(std::chrono::milliseconds bound) {
     std::unique_lock lock(m_mutex);
-    return m_idle.wait_for(lock, bound, [this] { return m_queue.empty() && !m_writing; });
+    return m_idle.wait_for(lock, bound, [this] { return m_queue.Empty() && !m_writing; });
 }
 
 std::size_t SerialWriter::QueuedFrames() const {
     const std::lock_guard lock(m_mutex);
-    return m_queue.size();
+    return m_queue.Size();
 }
 
 std::chrono::steady_clock::duration SerialWriter::CurrentWriteTime() const {
@@ -184,34 +153,36 @@ std::chrono::steady_clock::duration SerialWriter::CurrentWriteTime() const {
 void SerialWriter::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || (m_fd >= 0 && !m_queue.empty()); });
+        m_wake.wait(lock, [this] { return m_quit || (m_fd >= 0 && !m_queue.Empty()); });
         if (m_quit) {
             return;
         }
-        m_writing = m_queue.front();
+        m_writing = m_queue.TakeFront();
         m_write_started = std::chrono::steady_clock::now();
-        m_queue.pop_front();
         m_cancel = false;
         const int fd = m_fd;
         const std::chrono::milliseconds settle_pause = m_settle_pause;
-        const WireFrame frame = m_writing->frame;
+        const OutgoingMessage message = *m_writing;
         lock.unlock();
-        const bool written = WriteOne(fd, frame, settle_pause);
+        const bool written = WriteOne(fd, *message.Frame(), settle_pause);
         lock.lock();
         const bool given_up = !written && m_cancel;
         if (given_up) {
-            m_unsent.push_back(frame);
+            m_unsent.push_back(message);
         } else if (!written) {
             qCWarning(LinkLogCategory, "The serial line did not take a frame of %zu byte(s)",
-                      frame.size());
+                      message.Frame()->size());
         }
         m_writing.reset();
-        if (m_queue.empty() || m_fd < 0) {
+        if (m_queue.Empty() || m_fd < 0) {
             m_idle.notify_all();
         }
-        if (!given_up && m_written) {
+        if (!given_up && m_told) {
             lock.unlock();
-            m_written(frame, written);
+            m_told(message, written
+                                ? Transport::Delivery{}
+                                : Transport::Delivery{Transport::Delivery::Fate::Failed,
+                                                      QStringLiteral("the line did not take it")});
             lock.lock();
         }
     }

@@ -5,16 +5,6 @@
 #include "codec/visca_framing.h"
 #include "wire/wire_event.h"
 
-namespace {
-
-QString NameOf(NetworkAddress address, quint16 port) {
-    return TcpLinkName(QHostAddress(ToHostOrder(address)).toString(), port);
-}
-
-}  // namespace
-
-TcpLink::TcpLink(const RoutingState& routing) : m_routing(routing) {}
-
 TcpLink::~TcpLink() {
     // Nothing a closing socket says reaches an owner that may be going too. What was written
     // (the last stops among it) is handed to the system first, which sends it after the close.
@@ -25,17 +15,17 @@ TcpLink::~TcpLink() {
     }
 }
 
-QString TcpLink::Name() const {
-    return NameOf(m_routing.current_destination, m_routing.current_port);
+QString TcpLink::NameFor(const Endpoint& endpoint) const {
+    return TcpLinkName(endpoint.host, endpoint.port);
 }
 
-bool TcpLink::IsConnected(NetworkAddress to, quint16 port) const {
-    const auto found = m_destinations.find({to, port});
+bool TcpLink::IsConnected(const Endpoint& to) const {
+    const auto found = m_destinations.find({to.host, to.port, {}});
     return found != m_destinations.end() &&
            found->second.socket->state() == QAbstractSocket::ConnectedState;
 }
 
-TcpLink::Destination& TcpLink::DestinationFor(const Key& key) {
+TcpLink::Destination& TcpLink::DestinationFor(const Endpoint& key) {
     Destination& destination = m_destinations[key];
     if (destination.socket) {
         return destination;
@@ -45,7 +35,7 @@ TcpLink::Destination& TcpLink::DestinationFor(const Key& key) {
     connect(socket, &QTcpSocket::connected, this, [this, key] { Connected(key); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, key] { Failed(key); });
     connect(socket, &QTcpSocket::readyRead, this, [this, key] { ReadAnswers(key); });
-    // Frames offered while a dropped connection was still closing wait for a new one.
+    // Messages offered while a dropped connection was still closing wait for a new one.
     connect(socket, &QTcpSocket::disconnected, this, [this, key] {
         Destination& closed = m_destinations.at(key);
         if (!closed.down && !closed.waiting.empty()) {
@@ -55,28 +45,38 @@ TcpLink::Destination& TcpLink::DestinationFor(const Key& key) {
     return destination;
 }
 
-void TcpLink::Connect(const Key& key, Destination& destination) {
+void TcpLink::Connect(const Endpoint& key, Destination& destination) {
     destination.heard.clear();
-    destination.socket->connectToHost(QHostAddress(ToHostOrder(key.first)), key.second);
+    destination.socket->connectToHost(key.host, key.port);
 }
 
-bool TcpLink::Send(const WireFrame& frame) {
-    const Key key{m_routing.current_destination, m_routing.current_port};
+Transport::SendResult TcpLink::Send(const OutgoingMessage& message) {
+    const WireFrame* const frame = message.Frame();
+    if (frame == nullptr) {
+        return {Taken::Refused, QStringLiteral("a stream carries frames only")};
+    }
+    const Endpoint key{message.route.endpoint.host, message.route.endpoint.port, {}};
     Destination& destination = DestinationFor(key);
     const QAbstractSocket::SocketState state = destination.socket->state();
     if (state == QAbstractSocket::ConnectedState) {
-        return Write(destination, frame);
+        if (Write(destination, *frame)) {
+            return {Taken::Written, {}};
+        }
+        return {Taken::Refused, destination.socket->errorString()};
     }
     if (state == QAbstractSocket::UnconnectedState) {
-        // The first frame, or the first since the connection dropped or failed: connect again.
+        // The first message, or the first since the connection dropped or failed: connect again.
         // A failure may be known at once (down is then set) or come later from the loop.
         Connect(key, destination);
     }
-    if (destination.down || destination.waiting.size() >= kQueueLimit) {
-        return false;
+    if (destination.down) {
+        return {Taken::Refused, destination.socket->errorString()};
     }
-    destination.waiting.push_back(frame);
-    return true;
+    if (destination.waiting.size() >= kQueueLimit) {
+        return {Taken::Refused, QStringLiteral("too many messages wait for the connection")};
+    }
+    destination.waiting.push_back(message);
+    return {Taken::Queued, {}};
 }
 
 bool TcpLink::Write(Destination& destination, const WireFrame& frame) {
@@ -89,50 +89,52 @@ bool TcpLink::Write(Destination& destination, const WireFrame& frame) {
     return false;
 }
 
-void TcpLink::Connected(const Key& key) {
+void TcpLink::Connected(const Endpoint& key) {
     Destination& destination = m_destinations.at(key);
     const bool after_failure = std::exchange(destination.down, false);
-    const std::vector<WireFrame> waiting = std::exchange(destination.waiting, {});
-    for (const WireFrame& frame : waiting) {
-        Write(destination, frame);
+    const std::vector<OutgoingMessage> waiting = std::exchange(destination.waiting, {});
+    for (const OutgoingMessage& message : waiting) {
+        if (Write(destination, *message.Frame())) {
+            ReportDelivery(message, {});
+        } else {
+            ReportDelivery(message, {Delivery::Fate::Failed, destination.socket->errorString()});
+        }
     }
     if (m_connection_sink) {
-        m_connection_sink(key.first, key.second,
-                          after_failure ? Connection::MadeAgain : Connection::Made);
+        m_connection_sink(key, after_failure ? Connection::MadeAgain : Connection::Made);
     }
 }
 
-void TcpLink::Failed(const Key& key) {
+void TcpLink::Failed(const Endpoint& key) {
     Destination& destination = m_destinations.at(key);
     QTcpSocket& socket = *destination.socket;
     destination.heard.clear();
     if (socket.error() == QAbstractSocket::RemoteHostClosedError) {
-        // The camera closed the connection: the next frame makes it again.
+        // The camera closed the connection: the next message makes it again.
         return;
     }
-    const std::vector<WireFrame> unsent = std::exchange(destination.waiting, {});
+    const std::vector<OutgoingMessage> unsent = std::exchange(destination.waiting, {});
     const bool told = destination.down;
     destination.down = true;
-    // Told from the loop: this may run inside a frame's send, when the system refuses at once.
-    const QString reason =
-        QStringLiteral("%1: %2").arg(NameOf(key.first, key.second), socket.errorString());
+    // Told from the loop: this may run inside a message's send, when the system refuses at once.
+    const QString reason = QStringLiteral("%1: %2").arg(NameFor(key), socket.errorString());
     QMetaObject::invokeMethod(
         this,
         [this, key, unsent, told, reason] {
             if (!told) {
                 ReportError({LinkError::Kind::ConnectFailed, reason});
                 if (m_connection_sink) {
-                    m_connection_sink(key.first, key.second, Connection::Lost);
+                    m_connection_sink(key, Connection::Lost);
                 }
             }
-            if (!unsent.empty() && m_unsent_sink) {
-                m_unsent_sink(key.first, key.second, unsent);
+            for (const OutgoingMessage& message : unsent) {
+                ReportDelivery(message, {Delivery::Fate::Failed, reason});
             }
         },
         Qt::QueuedConnection);
 }
 
-void TcpLink::ReadAnswers(const Key& key) {
+void TcpLink::ReadAnswers(const Endpoint& key) {
     Destination& destination = m_destinations.at(key);
     destination.heard.append(destination.socket->readAll());
     for (;;) {
@@ -143,8 +145,8 @@ void TcpLink::ReadAnswers(const Key& key) {
         if (search.found == visca::MessageSearch::Found::Partial) {
             return;
         }
-        if (search.found == visca::MessageSearch::Found::Message && m_answer_sink) {
-            m_answer_sink(key.first, key.second, bytes.first(search.size));
+        if (search.found == visca::MessageSearch::Found::Message) {
+            ReportHeard(key, bytes.first(search.size));
         }
         destination.heard.remove(0, static_cast<qsizetype>(search.size));
     }

@@ -89,9 +89,9 @@ void PositionWatch::AnswerLate(std::uint64_t turn) {
 }
 
 void PositionWatch::Heard(const Route& from, const HeardPosition& heard) {
-    if (m_camera == 0 || from.link != m_route.link || heard.wire_address != m_route.wire_address ||
-        (from.link != LinkKind::Serial &&
-         (from.endpoint != m_route.endpoint || from.port != m_route.port))) {
+    if (m_camera == 0 || from.transport != m_route.transport ||
+        heard.wire_address != m_route.wire_address ||
+        (from.transport != TransportKind::Serial && from.endpoint != m_route.endpoint)) {
         return;
     }
     m_answered = true;

@@ -11,7 +11,7 @@ FrameFormat FormatOf(const Settings& settings) {
 Protocols SerialLineProtocols(const Settings& settings) {
     Protocols protocols = Protocols::Only(FormatOf(settings).protocol);
     for (const auto& [camera, row] : settings.CameraRows) {
-        if (row.way == CameraRow::Way::Serial) {
+        if (row.transport == TransportKind::Serial) {
             protocols = protocols.With(row.protocol);
         }
     }

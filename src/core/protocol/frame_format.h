@@ -7,10 +7,13 @@
 #include "protocol/wire_frame.h"
 #include "settings/settings.h"
 
-// What the wire speaks: the protocol, and for Pelco-P the wire address of camera 1.
+// What the wire speaks: the protocol, and what its cameras leave to the site: for Pelco-P the wire
+// address of camera 1; for VISCA the memory preset 1 is kept in and the head's fastest tilt step.
 struct FrameFormat {
     Protocol protocol = Protocol::PelcoD;
     int pelco_p_address_base = 0;
+    int visca_preset_memory_of_1 = 0;
+    int visca_tilt_top = 0x14;
 
     bool operator==(const FrameFormat&) const = default;
 };

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "protocol/frame_assembly.h"
-#include "protocol/frame_dispatcher.h"
 #include "protocol/frame_hand_over.h"
+#include "protocol/frame_relay.h"
 #include "settings/settings.h"
 
 // Which link a received frame was taken off.

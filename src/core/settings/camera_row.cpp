@@ -5,29 +5,61 @@
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include "codec/codec_table.h"
+#include "links/transport_table.h"
 
 namespace {
 
 constexpr int kHighestWireAddress = 255;
 
-// "HOST:PORT" with a dotted IPv4 host and a port of 1..65535.
+// Whether a text is a host name as DNS has them: labels of letters, digits and hyphens.
+bool IsHostName(const QString& text) {
+    if (text.isEmpty() || text.size() > 253) {
+        return false;
+    }
+    for (const QString& label : text.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-'))) {
+            return false;
+        }
+        for (const QChar character : label) {
+            if (character.unicode() > 0x7F ||
+                (!character.isLetterOrNumber() && character != QLatin1Char('-'))) {
+                return false;
+            }
+        }
+    }
+    // All digits and dots is a mistyped address, never a name.
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// "HOST:PORT" with a port of 1..65535 and a dotted IPv4 host, or on a stream, whose connection
+// looks the name up, a host name.
 bool ReadEndpoint(const QString& text, CameraRow& row) {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon <= 0) {
         return false;
     }
-    const QHostAddress host(text.left(colon));
     bool is_number = false;
     const uint port = text.mid(colon + 1).toUInt(&is_number);
-    if (host.protocol() != QAbstractSocket::IPv4Protocol || !is_number || port == 0 ||
-        port > 0xFFFF) {
+    const std::optional<QString> host = CameraHost(text.left(colon), row.transport);
+    if (!is_number || port == 0 || port > 0xFFFF || !host) {
         return false;
     }
-    row.host = host.toIPv4Address();
-    row.port = static_cast<std::uint16_t>(port);
+    row.endpoint.host = *host;
+    row.endpoint.port = static_cast<std::uint16_t>(port);
     return true;
+}
+
+// A whole number written in decimal or, with 0x, in hex.
+std::optional<int> ReadNumber(const QString& text) {
+    bool is_number = false;
+    const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                          ? text.mid(2).toInt(&is_number, 16)
+                          : text.toInt(&is_number, 10);
+    return is_number ? std::optional(value) : std::nullopt;
 }
 
 // One word of a row's text; a quoted one may hold spaces, and is never a keyword.
@@ -74,7 +106,20 @@ std::optional<QList<Word>> SplitWords(const QString& text) {
 
 bool IsKeyword(const QString& word) {
     return word == QLatin1String("address") || word == QLatin1String("name") ||
-           word == QLatin1String("poll");
+           word == QLatin1String("poll") || word == QLatin1String("presets") ||
+           word == QLatin1String("tilt-top") || word == QLatin1String("tally") ||
+           word == QLatin1String("snapshot") || word == QLatin1String("preset-speed");
+}
+
+// An http:// or https:// address with a host: what a camera's snapshot is fetched from.
+std::optional<QString> ReadSnapshotUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        return std::nullopt;
+    }
+    // Percent-encoded: the text holds no space, and reads back as one word.
+    return url.toString(QUrl::FullyEncoded);
 }
 
 // The name after "name" at words[at]: a quoted word, or the plain words up to the next keyword
@@ -99,42 +144,89 @@ std::optional<QString> ReadName(const QList<Word>& words, qsizetype& at) {
     return name;
 }
 
-// Reads "address N", "name NAME" and "poll on|off" from words[at] on, each at most once; false
-// for anything else.
+// Reads one VISCA option's value ("presets", "tilt-top"); false for a value the option lacks.
+bool ReadViscaOption(const QString& key, const QString& value, CameraRow& row) {
+    if (row.protocol != Protocol::Visca && row.protocol != Protocol::ViscaOverIp) {
+        return false;
+    }
+    if (key == QLatin1String("presets")) {
+        if (value != QLatin1String("N-1") && value != QLatin1String("N")) {
+            return false;
+        }
+        row.visca_preset_memory_of_1 = value == QLatin1String("N") ? 1 : 0;
+        return true;
+    }
+    if (key == QLatin1String("preset-speed")) {
+        const std::optional<int> speed = ReadNumber(value);
+        if (!speed || *speed < 1 || *speed > kFastestPresetSpeed) {
+            return false;
+        }
+        row.preset_speed = *speed;
+        return true;
+    }
+    const std::optional<int> top = ReadNumber(value);
+    if (!top || (*top != 0x14 && *top != 0x17 && *top != 0x18)) {
+        return false;
+    }
+    row.visca_tilt_top = *top;
+    return true;
+}
+
+// Reads "address N", "name NAME", "poll on|off", "presets N-1|N", "tilt-top T", "tally N",
+// "snapshot URL" and "preset-speed N" from words[at] on, each at most once; false for anything
+// else.
 bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
-    bool have_address = false;
-    bool have_name = false;
-    bool have_poll = false;
+    QStringList seen;
     while (at < words.size()) {
         const Word& key = words[at];
         const bool has_plain_value = at + 1 < words.size() && !words[at + 1].quoted;
-        if (key.quoted) {
+        if (key.quoted || seen.contains(key.text)) {
             return false;
         }
-        if (key.text == QLatin1String("address") && !have_address && has_plain_value) {
+        seen << key.text;
+        if (key.text == QLatin1String("address") && has_plain_value) {
             bool is_number = false;
-            row.wire_address = words[at + 1].text.toInt(&is_number);
-            if (!is_number || row.wire_address < 0 || row.wire_address > kHighestWireAddress) {
+            row.address = words[at + 1].text.toInt(&is_number);
+            if (!is_number || row.address < 0 || row.address > kHighestWireAddress) {
                 return false;
             }
-            have_address = true;
             at += 2;
-        } else if (key.text == QLatin1String("poll") && !have_poll && has_plain_value) {
+        } else if ((key.text == QLatin1String("presets") || key.text == QLatin1String("tilt-top") ||
+                    key.text == QLatin1String("preset-speed")) &&
+                   has_plain_value) {
+            if (!ReadViscaOption(key.text, words[at + 1].text, row)) {
+                return false;
+            }
+            at += 2;
+        } else if (key.text == QLatin1String("tally") && has_plain_value) {
+            bool is_number = false;
+            const int index = words[at + 1].text.toInt(&is_number);
+            if (!is_number || index < 0 || index > kHighestTallyIndex) {
+                return false;
+            }
+            row.tally = index;
+            at += 2;
+        } else if (key.text == QLatin1String("snapshot") && at + 1 < words.size()) {
+            const std::optional<QString> url = ReadSnapshotUrl(words[at + 1].text);
+            if (!url) {
+                return false;
+            }
+            row.snapshot = *url;
+            at += 2;
+        } else if (key.text == QLatin1String("poll") && has_plain_value) {
             const QString& value = words[at + 1].text;
             if (value != QLatin1String("on") && value != QLatin1String("off")) {
                 return false;
             }
             row.poll = value == QLatin1String("on");
-            have_poll = true;
             at += 2;
-        } else if (key.text == QLatin1String("name") && !have_name) {
+        } else if (key.text == QLatin1String("name")) {
             ++at;
             const std::optional<QString> name = ReadName(words, at);
             if (!name) {
                 return false;
             }
             row.name = *name;
-            have_name = true;
         } else {
             return false;
         }
@@ -143,6 +235,17 @@ bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
 }
 
 }  // namespace
+
+std::optional<QString> CameraHost(const QString& text, TransportKind transport) {
+    const QHostAddress host(text);
+    if (host.protocol() == QAbstractSocket::IPv4Protocol) {
+        return host.toString();
+    }
+    if (transport == TransportKind::Tcp && IsHostName(text)) {
+        return text.toLower();
+    }
+    return std::nullopt;
+}
 
 std::optional<QString> CameraNameProblem(const QString& name) {
     if (name.size() > kLongestCameraName) {
@@ -175,23 +278,24 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
     }
     row.protocol = *protocol;
     qsizetype next = 2;
-    const QString& way = words[1].text;
-    if (way == QLatin1String("serial")) {
-        row.way = CameraRow::Way::Serial;
-    } else if ((way == QLatin1String("udp") || way == QLatin1String("tcp")) && words.size() > 2 &&
-               !words[2].quoted && ReadEndpoint(words[2].text, row)) {
-        row.way = way == QLatin1String("udp") ? CameraRow::Way::Udp : CameraRow::Way::Tcp;
-        next = 3;
-    } else {
+    const std::optional<TransportKind> transport = TransportWithKey(words[1].text);
+    if (!transport) {
         return std::nullopt;
+    }
+    row.transport = *transport;
+    if (TransportFor(row.transport).networked) {
+        if (words.size() <= 2 || words[2].quoted || !ReadEndpoint(words[2].text, row)) {
+            return std::nullopt;
+        }
+        next = 3;
     }
     // VISCA over IP is a datagram protocol: its header has no place on a serial line or a
     // stream.
-    if (row.protocol == Protocol::ViscaOverIp && row.way != CameraRow::Way::Udp) {
+    if (row.protocol == Protocol::ViscaOverIp && row.transport != TransportKind::Udp) {
         return std::nullopt;
     }
     // On a stream only plain VISCA is read: its terminator marks where each message ends.
-    if (row.way == CameraRow::Way::Tcp && row.protocol != Protocol::Visca) {
+    if (row.transport == TransportKind::Tcp && row.protocol != Protocol::Visca) {
         return std::nullopt;
     }
     if (!ReadOptions(words, next, row)) {
@@ -201,18 +305,13 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
 }
 
 QString CameraRowText(const CameraRow& row) {
-    QString text = QLatin1String(CodecFor(row.protocol).Key());
-    if (row.way == CameraRow::Way::Serial) {
-        text += QStringLiteral(" serial");
-    } else {
-        text +=
-            QStringLiteral(" %1 %2:%3")
-                .arg(row.way == CameraRow::Way::Tcp ? QStringLiteral("tcp") : QStringLiteral("udp"),
-                     QHostAddress(row.host).toString())
-                .arg(row.port);
+    QString text = QStringLiteral("%1 %2").arg(QLatin1String(CodecFor(row.protocol).Key()),
+                                               QLatin1String(TransportFor(row.transport).key));
+    if (TransportFor(row.transport).networked) {
+        text += QStringLiteral(" %1:%2").arg(row.endpoint.host).arg(row.endpoint.port);
     }
-    if (row.wire_address != 0) {
-        text += QStringLiteral(" address %1").arg(row.wire_address);
+    if (row.address != 0) {
+        text += QStringLiteral(" address %1").arg(row.address);
     }
     if (!row.name.isEmpty()) {
         const bool plain =
@@ -223,6 +322,21 @@ QString CameraRowText(const CameraRow& row) {
     }
     if (!row.poll) {
         text += QStringLiteral(" poll off");
+    }
+    if (row.visca_preset_memory_of_1 != 0) {
+        text += QStringLiteral(" presets N");
+    }
+    if (row.visca_tilt_top != CameraRow{}.visca_tilt_top) {
+        text += QStringLiteral(" tilt-top 0x%1").arg(row.visca_tilt_top, 0, 16);
+    }
+    if (row.tally) {
+        text += QStringLiteral(" tally %1").arg(*row.tally);
+    }
+    if (!row.snapshot.isEmpty()) {
+        text += QStringLiteral(" snapshot %1").arg(row.snapshot);
+    }
+    if (row.preset_speed != 0) {
+        text += QStringLiteral(" preset-speed %1").arg(row.preset_speed);
     }
     return text;
 }

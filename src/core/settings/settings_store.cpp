@@ -438,6 +438,39 @@ QString SettingsStore::Folder() const {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
+std::map<QString, QString> SettingsStore::ReadTexts(const QString& group) const {
+    std::map<QString, QString> texts;
+    if (!m_view) {
+        return texts;
+    }
+    const QString prefix = group + QLatin1Char('/');
+    for (const QString& key : m_view->allKeys()) {
+        if (key.startsWith(prefix)) {
+            if (const std::optional<QString> text = StoredText(m_view->value(key))) {
+                texts.emplace(key.mid(prefix.size()), *text);
+            }
+        }
+    }
+    return texts;
+}
+
+StoreFailure SettingsStore::WriteTexts(const QString& group,
+                                       const std::map<QString, QString>& texts) {
+    std::vector<Change> changes;
+    const QString prefix = group + QLatin1Char('/');
+    if (m_view) {
+        for (const QString& key : m_view->allKeys()) {
+            if (key.startsWith(prefix) && !texts.contains(key.mid(prefix.size()))) {
+                changes.push_back({key, QVariant()});
+            }
+        }
+    }
+    for (const auto& [key, text] : texts) {
+        changes.push_back({prefix + key, text});
+    }
+    return Commit(changes);
+}
+
 QByteArray SettingsStore::ReadMonitorGeometry() const {
     return m_view ? m_view->value(QStringLiteral("Monitor/Geometry")).toByteArray() : QByteArray();
 }

@@ -98,6 +98,12 @@ public:
     // folder for a store that is no file.
     QString Folder() const;
 
+    // Every value of a group of texts the store keeps for another part ("PresetNames"), by key
+    // within the group; a value that is no text is left out. Empty when there is none.
+    std::map<QString, QString> ReadTexts(const QString& group) const;
+    // The group holds these texts from now on: its other keys are removed.
+    StoreFailure WriteTexts(const QString& group, const std::map<QString, QString>& texts);
+
     // The traffic monitor's window geometry (Qt's own encoding), in the "Monitor" group; empty
     // when none was kept.
     QByteArray ReadMonitorGeometry() const;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "protocol/frame_format.h"
 #include "protocol/wire_frame.h"
 
 enum class WireDirection {
@@ -33,6 +34,11 @@ struct WireEvent {
     // What a note says, and what it is about.
     QString note;
     NoteKind note_kind = NoteKind::Plain;
+    // The camera the frame or note is for (or came from), as the operator numbers it; 0 when no
+    // camera is known (a frame heard from a peer, a note about a link).
+    int camera = 0;
+    // How the frame's protocol numbers what it leaves to the site, for reading it.
+    FrameFormat format;
 };
 
 // Every frame sent and received, and every link note, goes through here to whoever watches:

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "protocol/frame_description.h"
+#include "protocol/frame_format.h"
 
 QString DirectionWord(const WireEvent& event) {
     switch (event.direction) {
@@ -64,10 +65,20 @@ QString PrintableText(const QString& text) {
     return printable;
 }
 
-QString WireLine(const WireEvent& event, int pelco_p_address_base) {
+int CameraOfEvent(const WireEvent& event) {
+    if (event.camera != 0) {
+        return event.camera;
+    }
+    if (event.direction == WireDirection::Note) {
+        return -1;
+    }
+    return CameraOf(event.frame, event.format.pelco_p_address_base);
+}
+
+QString WireLine(const WireEvent& event) {
     const QString what = event.direction == WireDirection::Note
                              ? PrintableText(event.note)
-                             : FrameReport(event.frame, pelco_p_address_base);
+                             : FrameReport(event.frame, event.format.pelco_p_address_base);
     return QStringLiteral("%1 %2 %3  %4")
         .arg(TimeOfDay(event), DirectionWord(event), PrintableText(event.link), what);
 }

@@ -17,8 +17,12 @@ QString TimeOfDay(const WireEvent& event);
 // (\\.\COM10) reads as the operator typed it.
 QString PrintableText(const QString& text);
 
+// The camera an event is for, as the operator numbers it: the one its sender named, or else the
+// one its frame's address stands for; -1 for a note about no camera.
+int CameraOfEvent(const WireEvent& event);
+
 // One line for the wire log, `talvero-cli --verbose` and a saved monitor: time, direction, link,
 // then the bytes and their meaning, or what a note says:
 // "14:03:07.250 sent udp 127.0.0.1:6000  FF 01 00 04 1F 00 24  address 1: pan left, pan speed 31"
 // The link and the note are made printable.
-QString WireLine(const WireEvent& event, int pelco_p_address_base);
+QString WireLine(const WireEvent& event);

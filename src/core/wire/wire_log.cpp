@@ -2,8 +2,8 @@
 
 #include "wire/wire_line.h"
 
-void LogWireEvent(const WireEvent& event, int pelco_p_address_base) {
+void LogWireEvent(const WireEvent& event) {
     if (WireLogCategory().isInfoEnabled()) {
-        qCInfo(WireLogCategory).noquote() << WireLine(event, pelco_p_address_base);
+        qCInfo(WireLogCategory).noquote() << WireLine(event);
     }
 }

@@ -4,4 +4,4 @@
 #include "wire/wire_event.h"
 
 // Writes the event's line to the category when it is on; costs a flag test when it is off.
-void LogWireEvent(const WireEvent& event, int pelco_p_address_base);
+void LogWireEvent(const WireEvent& event);

@@ -32,12 +32,12 @@ std::optional<QString> ViscaChainProblem(int address, int camera) {
 
 }  // namespace
 
-CameraRow::Way WayOf(int choice, bool on_network) {
+TransportKind TransportOf(int choice, bool on_network) {
     const ProtocolChoice& picked = ProtocolChoices()[static_cast<std::size_t>(choice)];
-    if (picked.way) {
-        return *picked.way;
+    if (picked.transport) {
+        return *picked.transport;
     }
-    return on_network ? CameraRow::Way::Udp : CameraRow::Way::Serial;
+    return on_network ? TransportKind::Udp : TransportKind::Serial;
 }
 
 FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, CameraRow>& rows,
@@ -58,26 +58,31 @@ FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, Cam
     }
     const ProtocolChoice& choice = ProtocolChoices()[static_cast<std::size_t>(form.choice)];
     row.protocol = choice.protocol;
-    row.way = WayOf(form.choice, form.on_network);
+    row.transport = TransportOf(form.choice, form.on_network);
     row.poll = form.poll;
-    if (row.way != CameraRow::Way::Serial) {
-        const QHostAddress host(form.host.trimmed());
-        if (host.protocol() != QAbstractSocket::IPv4Protocol) {
+    if (row.transport != TransportKind::Serial) {
+        const std::optional<QString> host = CameraHost(form.host.trimmed(), row.transport);
+        if (!host) {
             return Refused(
-                QStringLiteral("The host \"%1\" does not read as an IPv4 address such as 10.0.0.12")
-                    .arg(form.host.trimmed()));
+                row.transport == TransportKind::Tcp
+                    ? QStringLiteral("The host \"%1\" does not read as an IPv4 address such as "
+                                     "10.0.0.12 or a host name")
+                          .arg(form.host.trimmed())
+                    : QStringLiteral(
+                          "The host \"%1\" does not read as an IPv4 address such as 10.0.0.12")
+                          .arg(form.host.trimmed()));
         }
-        row.host = host.toIPv4Address();
+        row.endpoint.host = *host;
         const uint port = form.port.trimmed().toUInt(&is_number);
         if (!is_number || port < 1 || port > kHighestPort) {
             return Refused(QStringLiteral("The port must be 1 to %1").arg(kHighestPort));
         }
-        row.port = static_cast<std::uint16_t>(port);
+        row.endpoint.port = static_cast<std::uint16_t>(port);
     }
     // Over IP the camera is always 1: any other address would be no camera's.
     if (row.protocol != Protocol::ViscaOverIp && !form.address.trimmed().isEmpty()) {
-        row.wire_address = form.address.trimmed().toInt(&is_number);
-        if (!is_number || row.wire_address < 1 || row.wire_address > kHighestWireAddress) {
+        row.address = form.address.trimmed().toInt(&is_number);
+        if (!is_number || row.address < 1 || row.address > kHighestWireAddress) {
             return Refused(
                 QStringLiteral("The address must be 1 to %1, or empty for the camera number")
                     .arg(kHighestWireAddress));
@@ -88,7 +93,7 @@ FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, Cam
     // needs its address typed, or no message could reach it.
     if (row.protocol == Protocol::Visca) {
         if (const std::optional<QString> problem =
-                ViscaChainProblem(row.wire_address, numbered.camera)) {
+                ViscaChainProblem(row.address, numbered.camera)) {
             return Refused(*problem);
         }
     }
@@ -101,13 +106,13 @@ CameraRowForm FormOf(const NumberedRow& numbered) {
     form.camera = QString::number(numbered.camera);
     form.name = row.name;
     form.choice = ChoiceOf(row);
-    form.on_network = row.way != CameraRow::Way::Serial;
+    form.on_network = row.transport != TransportKind::Serial;
     if (form.on_network) {
-        form.host = QHostAddress(row.host).toString();
-        form.port = QString::number(row.port);
+        form.host = row.endpoint.host;
+        form.port = QString::number(row.endpoint.port);
     }
-    if (row.wire_address != 0) {
-        form.address = QString::number(row.wire_address);
+    if (row.address != 0) {
+        form.address = QString::number(row.address);
     }
     form.poll = row.poll;
     return form;

@@ -40,5 +40,5 @@ FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, Cam
 // The form that shows a row.
 CameraRowForm FormOf(const NumberedRow& numbered);
 
-// The way a choice takes, with the form's pick for the choices that may go either way.
-CameraRow::Way WayOf(int choice, bool on_network);
+// The transport a choice takes, with the form's pick for the choices that may go either way.
+TransportKind TransportOf(int choice, bool on_network);

@@ -27,17 +27,17 @@ constexpr int kSerialLine = 0;
 constexpr int kNetwork = 1;
 
 QString LinkText(const CameraRow& row) {
-    if (row.way == CameraRow::Way::Serial) {
+    if (row.transport == TransportKind::Serial) {
         return QStringLiteral("serial line");
     }
-    return QStringLiteral("%1:%2").arg(QHostAddress(row.host).toString()).arg(row.port);
+    return QStringLiteral("%1:%2").arg(row.endpoint.host).arg(row.endpoint.port);
 }
 
 QString AddressText(const CameraRow& row) {
     if (row.protocol == Protocol::ViscaOverIp) {
         return QStringLiteral("1");
     }
-    return row.wire_address != 0 ? QString::number(row.wire_address) : QStringLiteral("default");
+    return row.address != 0 ? QString::number(row.address) : QStringLiteral("default");
 }
 
 QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft) {
@@ -231,13 +231,14 @@ QString CamerasWindow::OfferedPort(int choice) const {
 void CamerasWindow::OnProtocolPicked() {
     const int choice = m_protocol->currentIndex();
     const ProtocolChoice& picked = ProtocolChoices()[static_cast<std::size_t>(choice)];
-    m_link->setEnabled(!picked.way.has_value());
-    if (picked.way) {
+    m_link->setEnabled(!picked.transport.has_value());
+    if (picked.transport) {
         const QSignalBlocker block(m_link);
-        m_link->setCurrentIndex(*picked.way == CameraRow::Way::Serial ? kSerialLine : kNetwork);
+        m_link->setCurrentIndex(*picked.transport == TransportKind::Serial ? kSerialLine
+                                                                           : kNetwork);
     }
     const bool on_network =
-        WayOf(choice, m_link->currentIndex() == kNetwork) != CameraRow::Way::Serial;
+        TransportOf(choice, m_link->currentIndex() == kNetwork) != TransportKind::Serial;
     m_host->setEnabled(on_network);
     m_port->setEnabled(on_network);
     // A port some choice offers was not the operator's own: it follows the pick.

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Way = CameraRow::Way;
+using Way = TransportKind;
 
 // VISCA over IP's port is Sony's; the raw ports are the ones most VISCA-over-LAN cameras ship
 // with.
@@ -26,7 +26,8 @@ std::span<const ProtocolChoice> ProtocolChoices() {
 int ChoiceOf(const CameraRow& row) {
     for (std::size_t index = 0; index < kChoices.size(); ++index) {
         const ProtocolChoice& choice = kChoices[index];
-        if (choice.protocol == row.protocol && (!choice.way || *choice.way == row.way)) {
+        if (choice.protocol == row.protocol &&
+            (!choice.transport || *choice.transport == row.transport)) {
             return static_cast<int>(index);
         }
     }

@@ -11,9 +11,9 @@
 struct ProtocolChoice {
     const char* label;
     Protocol protocol;
-    // The way the choice always takes; nothing for Pelco, which goes on the serial line or in
-    // datagrams.
-    std::optional<CameraRow::Way> way;
+    // The transport the choice always takes; nothing for Pelco, which goes on the serial line or
+    // in datagrams.
+    std::optional<TransportKind> transport;
     // The port such cameras listen on out of the box; 0 when there is none (the links' port is
     // offered then).
     std::uint16_t usual_port;

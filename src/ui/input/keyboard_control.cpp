@@ -136,6 +136,18 @@ bool KeyboardControl::IsWatched(const QWindow* window) const {
 
 bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate || type == QEvent::Hide ||
+        type == QEvent::WindowStateChange) {
+        // A window minimised, hidden or left gets no release of a key still held, and the
+        // platform does not always say that the focus went (a window manager that iconifies
+        // leaves Qt's focus window as it was): the keys are let go here too.
+        auto* const widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->isWindow() && IsWatched(widget->windowHandle()) &&
+            (type != QEvent::WindowStateChange || widget->isMinimized())) {
+            ReleaseEverything();
+        }
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
         return false;
     }

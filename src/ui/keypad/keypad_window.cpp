@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include "keypad/keypad_ids.h"
+#include "keypad/tally_colours.h"
+#include "keypad/tally_strip.h"
 #include "position/position_text.h"
 #include "station.h"
 #include "widgets/dialog_units.h"
@@ -87,6 +89,11 @@ protected:
 
 constexpr int kWidthUnits = 123;
 constexpr int kHeightUnits = 164;
+// The tally strip: below the template, across the keys' width, the window growing to hold it.
+constexpr int kStripHeightUnits = 11;
+constexpr int kStripWidthUnits = 115;
+// At most this many cameras in the strip: the cameras with rows, else the first ones.
+constexpr int kStripCameras = 8;
 constexpr int kAuxItems = 7;
 constexpr std::chrono::milliseconds kLatestLinkOpening{300};
 
@@ -119,10 +126,11 @@ KeypadWindow::KeypadWindow(Station& station, SettingsStore& store, QWidget* pare
 
     BuildControls();
     m_remote_mark = new RemoteDrivingMark(this);
+    m_tally_strip = new TallyStrip(this);
+    m_tally_strip->hide();
     BindControls();
     m_exchange.Load();
     PlaceAtSavedPosition();
-    m_station.PointAtCurrentAddress();
     GiveIcons();
     // The device can change from elsewhere (a hotkey, a gamepad button).
     m_station.AttachWindow([this] { ShowCurrentDevice(); });
@@ -133,6 +141,35 @@ void KeypadWindow::ShowCurrentDevice() {
     m_exchange.Load();
     ShowWhetherCameraAnswers();
     FindControl<QLabel>(*this, kPosition)->setText(PositionLine(m_station.CurrentPosition()));
+    ShowTally();
+}
+
+void KeypadWindow::ShowTally() {
+    const CameraTallies& tallies = m_station.Tallies();
+    std::vector<TallyStrip::Cell> cells;
+    for (const int camera : tallies.Cameras()) {
+        const bool has_row = m_station.settings.CameraRows.contains(camera);
+        if (has_row || m_station.settings.CameraRows.empty()) {
+            cells.push_back({camera, tallies.Of(camera)});
+        }
+        if (static_cast<int>(cells.size()) == kStripCameras) {
+            break;
+        }
+    }
+    const bool heard = std::any_of(cells.begin(), cells.end(), [](const TallyStrip::Cell& cell) {
+        return cell.tally != Tally::None;
+    });
+    const bool in_use =
+        m_station.TallySettingsInUse().protocol != TallySettings::Protocol::Off || heard;
+    if (in_use && m_tally_strip->isHidden()) {
+        const DialogUnits units(font());
+        setFixedHeight(units.ToPixelsY(kHeightUnits + kStripHeightUnits));
+        m_tally_strip->setGeometry(
+            units.ToPixels(3, kHeightUnits, kStripWidthUnits, kStripHeightUnits - 1));
+        m_tally_strip->show();
+    }
+    m_tally_strip->Show(std::move(cells), m_station.keypad.current_address);
+    ShowWhetherCameraAnswers();
 }
 
 KeypadWindow::~KeypadWindow() {
@@ -162,6 +199,10 @@ void KeypadWindow::BuildControls() {
         connect(key, &IconButton::PressReported, this,
                 [this, motion = entry.motion] { OnMotionPressed(motion); });
         connect(key, &IconButton::PressEnded, this, &KeypadWindow::OnMotionReleased);
+        connect(key, &IconButton::TapReported, this, [this, motion = entry.motion] {
+            m_station.Tap(motion);
+            m_exchange.Load();
+        });
     }
     connect(FindControl<QSlider>(*this, kSpeedSlider), &QSlider::valueChanged, this,
             &KeypadWindow::OnSpeedChanged);
@@ -314,9 +355,21 @@ void KeypadWindow::ShowWhetherCameraAnswers() {
     auto* field = FindControl<QLineEdit>(*this, kDeviceNumber);
     const int camera = m_station.keypad.current_address;
     const bool silent = m_station.CameraIsSilent(camera);
-    field->setStyleSheet(silent ? QStringLiteral("QLineEdit { background: #f4b6b6; }") : QString());
-    field->setToolTip(silent ? MessageText(Message::CameraNotAnswering, QString::number(camera))
-                             : QString());
+    // A camera that does not answer is the more urgent news; otherwise the field shows whether
+    // the camera is on air or cued.
+    const Tally tally = m_station.TallyOf(camera);
+    if (silent) {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: #f4b6b6; }"));
+        field->setToolTip(MessageText(Message::CameraNotAnswering, QString::number(camera)));
+    } else if (tally != Tally::None) {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; }")
+                                 .arg(TallyColour(tally).name()));
+        field->setToolTip(
+            QStringLiteral("Camera %1 is on %2").arg(camera).arg(QLatin1String(TallyName(tally))));
+    } else {
+        field->setStyleSheet(QString());
+        field->setToolTip(QString());
+    }
 }
 
 void KeypadWindow::OnAuxListChanged() {

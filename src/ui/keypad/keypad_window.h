@@ -13,6 +13,7 @@
 class Station;
 
 class IconButton;
+class TallyStrip;
 class QComboBox;
 class QLineEdit;
 class QSlider;
@@ -36,6 +37,10 @@ public:
     // A remote client holds a motion: a mark at the keypad's corner and its tooltip say so.
     void ShowRemoteDriving(bool driving);
     bool ShowsRemoteDriving() const;
+    // The switcher's tally on the device field and the strip under the keys (shown, the window
+    // growing by its height, once tally is in use: its input on, or a tally heard).
+    void ShowTally();
+    const TallyStrip* Strip() const { return m_tally_strip; }
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
@@ -82,4 +87,5 @@ private:
     std::int32_t m_device_number = 1;
     bool m_links_opened = false;
     QWidget* m_remote_mark = nullptr;
+    TallyStrip* m_tally_strip = nullptr;
 };

@@ -1,20 +1,21 @@
 #include "monitor/traffic_filter_model.h"
 
+#include "wire/wire_line.h"
+
 #include "protocol/frame_format.h"
 
-bool TrafficFilter::Passes(const WireEvent& event, int pelco_p_address_base) const {
+bool TrafficFilter::Passes(const WireEvent& event) const {
     if (event.direction == WireDirection::Note) {
         return true;
     }
     if (direction && event.direction != *direction) {
         return false;
     }
-    return !camera || CameraOf(event.frame, pelco_p_address_base) == *camera;
+    return !camera || CameraOfEvent(event) == *camera;
 }
 
-TrafficFilterModel::TrafficFilterModel(TrafficTableModel& rows, const int& pelco_p_address_base,
-                                       QObject* parent)
-    : QSortFilterProxyModel(parent), m_rows(rows), m_pelco_p_address_base(pelco_p_address_base) {
+TrafficFilterModel::TrafficFilterModel(TrafficTableModel& rows, QObject* parent)
+    : QSortFilterProxyModel(parent), m_rows(rows) {
     setSourceModel(&m_rows);
 }
 
@@ -47,5 +48,5 @@ QString TrafficFilterModel::LineAt(int row) const {
 
 bool TrafficFilterModel::filterAcceptsRow(int source_row,
                                           const QModelIndex& /*source_parent*/) const {
-    return m_filter.Passes(m_rows.EventAt(source_row), m_pelco_p_address_base);
+    return m_filter.Passes(m_rows.EventAt(source_row));
 }

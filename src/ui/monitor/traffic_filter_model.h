@@ -13,7 +13,7 @@ struct TrafficFilter {
     std::optional<int> camera;               // only frames for this camera number
     std::optional<WireDirection> direction;  // only frames sent, or only frames received
 
-    bool Passes(const WireEvent& event, int pelco_p_address_base) const;
+    bool Passes(const WireEvent& event) const;
 };
 
 // The monitor's rows as the view shows them: the table model's rows that pass the filter.
@@ -21,8 +21,7 @@ class TrafficFilterModel final : public QSortFilterProxyModel {
     Q_OBJECT
 
 public:
-    TrafficFilterModel(TrafficTableModel& rows, const int& pelco_p_address_base,
-                       QObject* parent = nullptr);
+    explicit TrafficFilterModel(TrafficTableModel& rows, QObject* parent = nullptr);
 
     // Brings the rows up to date (see TrafficTableModel::Refresh); returns how many rows left
     // this view, all of them its oldest.
@@ -41,6 +40,5 @@ protected:
 
 private:
     TrafficTableModel& m_rows;
-    const int& m_pelco_p_address_base;
     TrafficFilter m_filter;
 };

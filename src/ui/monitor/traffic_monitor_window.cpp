@@ -30,12 +30,11 @@ constexpr const char* kDirectionChoices[] = {"Sent and received", "Sent", "Recei
 
 }  // namespace
 
-TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_address_base,
-                                           SettingsStore& store, QWidget* parent)
+TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, SettingsStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_store(store),
-      m_rows(log, pelco_p_address_base),
-      m_model(m_rows, pelco_p_address_base),
+      m_rows(log),
+      m_model(m_rows),
       m_table(new TrafficTableView(this)),
       m_camera(new QSpinBox(this)),
       m_direction(new QComboBox(this)),

@@ -31,8 +31,7 @@ public:
     static constexpr int kRefreshMs = 100;
     static constexpr int kFloodRefreshMs = 300;
 
-    TrafficMonitorWindow(TrafficLog& log, const int& pelco_p_address_base, SettingsStore& store,
-                         QWidget* parent = nullptr);
+    TrafficMonitorWindow(TrafficLog& log, SettingsStore& store, QWidget* parent = nullptr);
 
     // Shows the window where it was last, raised over the others.
     void ShowRaised();

@@ -9,9 +9,8 @@
 #include "protocol/frame_format.h"
 #include "wire/wire_line.h"
 
-TrafficTableModel::TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base,
-                                     QObject* parent)
-    : QAbstractTableModel(parent), m_log(log), m_pelco_p_address_base(pelco_p_address_base) {}
+TrafficTableModel::TrafficTableModel(TrafficLog& log, QObject* parent)
+    : QAbstractTableModel(parent), m_log(log) {}
 
 int TrafficTableModel::Refresh() {
     const std::uint64_t start = std::max(m_next, m_log.FirstNumber());
@@ -52,7 +51,7 @@ void TrafficTableModel::Clear() {
 }
 
 QString TrafficTableModel::LineAt(int row) const {
-    return WireLine(EventAt(row), m_pelco_p_address_base);
+    return WireLine(EventAt(row));
 }
 
 int TrafficTableModel::rowCount(const QModelIndex& parent) const {
@@ -90,12 +89,12 @@ QString TrafficTableModel::CellText(const WireEvent& event, int column) const {
             return note ? QString()
                         : QString::fromLatin1(CodecFor(event.frame.GetProtocol()).Name());
         case kCamera:
-            return note ? QString()
-                        : QString::number(CameraOf(event.frame, m_pelco_p_address_base));
+            return note ? QString() : QString::number(CameraOfEvent(event));
         case kBytes:
             return note ? QString() : FrameToHex(event.frame);
         case kMeaning:
-            return note ? event.note : DescribeFrame(event.frame, m_pelco_p_address_base);
+            return note ? event.note
+                        : DescribeFrame(event.frame, event.format.pelco_p_address_base);
         default:
             return {};
     }

@@ -17,7 +17,7 @@ class TrafficTableModel final : public QAbstractTableModel {
 public:
     enum Column { kTime, kDirection, kLink, kProtocol, kCamera, kBytes, kMeaning, kColumnCount };
 
-    TrafficTableModel(TrafficLog& log, const int& pelco_p_address_base, QObject* parent = nullptr);
+    TrafficTableModel(TrafficLog& log, QObject* parent = nullptr);
 
     // Takes the events added to the log since the last refresh, in one insertion at the end and,
     // when the rows would pass the log's capacity, one removal of the oldest; returns how many
@@ -40,7 +40,6 @@ private:
 
     TrafficLog& m_log;
     // The setting may change while the window is open.
-    const int& m_pelco_p_address_base;
     std::deque<WireEvent> m_rows;
     std::uint64_t m_next = 0;  // the first log number not yet looked at
 };

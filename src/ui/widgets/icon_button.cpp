@@ -277,8 +277,7 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
     // Enter on a motion key is one whole press: the motion and its stop. A press reported any
     // other way from Enter would have no release to end it.
     if (enter && IsMotionKey()) {
-        emit PressReported();
-        emit PressEnded();
+        emit TapReported();
         event->accept();
         return;
     }

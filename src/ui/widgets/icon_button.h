@@ -41,6 +41,8 @@ signals:
     // A press that began on this button ended (mouse or space bar released, or focus lost while
     // held), wherever the pointer is.
     void PressEnded();
+    // Enter on a motion key: one short press, its motion and then its stop.
+    void TapReported();
 
 protected:
     bool event(QEvent* event) override;

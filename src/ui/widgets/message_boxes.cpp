@@ -50,6 +50,9 @@ void MessageBoxes::ShowText(Message message, const QString& text, QObject* raise
             shown = new QMessageBox(icon, caption, QString(), QMessageBox::Ok, owner);
             shown->setAttribute(Qt::WA_DeleteOnClose);
             shown->setWindowModality(Qt::NonModal);
+            // A notice comes while the operator works the keys: it must not take them.
+            shown->setAttribute(Qt::WA_ShowWithoutActivating);
+            shown->setFocusPolicy(Qt::NoFocus);
         }
         shown->setText(text);
         shown->show();

@@ -7,11 +7,11 @@
 //   "Sony EVI-HD1 Technical Manual, Command List (3/3)" and "Sony EVI-D70 Technical Manual,
 //   EVI-D70/P Command List (4/4)".
 // - CAM_Zoom Stop 8x 01 04 07 00 FF, Tele/Wide (Variable) 2p/3p with p 0 (low) to 7 (high);
-//   CAM_Focus Stop 8x 01 04 08 00 FF, Far/Near (Standard) 02/03; CAM_Iris Up/Down
+//   CAM_Focus Stop 8x 01 04 08 00 FF, Far/Near (Standard) 02/03, (Variable) 2p/3p; CAM_Iris Up/Down
 //   8x 01 04 0B 02/03 FF; CAM_Memory Reset/Set/Recall 8x 01 04 3F 00/01/02 0p FF: "Sony EVI-D70
 //   Technical Manual, Command List" and "Sony EVI-D80/D90 Technical Manual, Command List (3/3)".
-// - Menu on 8x 01 06 06 02 FF (SYS_Menu Off is 03 in "Sony EVI-D80/D90 Technical Manual"; the
-//   Datascreen inquiry of "Sony EVI-D100 Technical Manual" answers 02 on, 03 off).
+// - Menu on 8x 01 06 06 02 FF, off 8x 01 06 06 03 FF (SYS_Menu in "Sony EVI-D80/D90 Technical
+//   Manual"; the Datascreen inquiry of "Sony EVI-D100 Technical Manual" answers 02 on, 03 off).
 // - Replies: ACK 90 41 FF, completion 90 51 FF, 90 42 FF / 90 52 FF on socket 2, syntax error
 //   90 60 02 FF, buffer full 90 60 03 FF, not executable 90 61 41 FF, cancelled z0 6y 04 FF, no
 //   socket z0 6y 05 FF, z = address + 8; Address Set 88 30 01 FF answered 88 30 0w FF (w: the
@@ -21,8 +21,13 @@
 //   inquiry 8x 09 04 47 FF answered y0 50 0p 0q 0r 0s FF; pan positions such as FA60 to 05A0
 //   (EVI-HD1) and tilt FE70 (EVI-D70) are signed 16-bit: "Sony EVI-D100 Inquiry Command List
 //   (2/2)", "Sony EVI-HD1 Technical Manual", "Sony EVI-D70 Technical Manual".
+#include <algorithm>
+#include <iterator>
+
 #include <QTest>
 
+#include "codec/codec_session.h"
+#include "codec/codec_table.h"
 #include "codec/visca_description.h"
 #include "codec/visca_framing.h"
 #include "codec/visca_inquiries.h"
@@ -50,8 +55,7 @@ Drive Lens(Speed zoom, Speed focus, Speed iris) {
 
 const QStringList kStop1{"81 01 06 01 01 01 03 03 FF", "81 01 04 07 00 FF", "81 01 04 08 00 FF"};
 
-std::vector<EncodeCase> EncodeCases() {
-    using Action = PresetCommand::Action;
+std::vector<EncodeCase> DriveCases() {
     return {
         {"stop, camera 1", Drive{}, 1, kStop1},
         {"stop, camera 6",
@@ -85,14 +89,29 @@ std::vector<EncodeCase> EncodeCases() {
          DriveFor(Motion::ZoomWide, KeypadSpeed(1)),
          2,
          {"82 01 06 01 01 01 03 03 FF", "82 01 04 07 30 FF", "82 01 04 08 00 FF"}},
-        {"focus far, camera 1",
-         DriveFor(Motion::FocusFar, KeypadSpeed(40)),
+        {"focus far at the top speed: standard, camera 1",
+         DriveFor(Motion::FocusFar, KeypadSpeed(100)),
          1,
          {kStop1[0], kStop1[1], "81 01 04 08 02 FF"}},
-        {"focus near, camera 5",
-         DriveFor(Motion::FocusNear, KeypadSpeed(40)),
+        {"focus near at the top speed: standard, camera 5",
+         DriveFor(Motion::FocusNear, KeypadSpeed(100)),
          5,
          {"85 01 06 01 01 01 03 03 FF", "85 01 04 07 00 FF", "85 01 04 08 03 FF"}},
+        // 40 of 100 is the fourth of eight steps: p = 3.
+        {"focus far at 40: variable, camera 1",
+         DriveFor(Motion::FocusFar, KeypadSpeed(40)),
+         1,
+         {kStop1[0], kStop1[1], "81 01 04 08 23 FF"}},
+        {"focus near at 1: the slowest variable, camera 2",
+         DriveFor(Motion::FocusNear, KeypadSpeed(1)),
+         2,
+         {"82 01 06 01 01 01 03 03 FF", "82 01 04 07 00 FF", "82 01 04 08 30 FF"}},
+        // Sony's BRC-300 command list: a memory's pan-tilt speed 8x 01 7E 01 0B pp qq FF (its
+        // inquiry PanTilt_Memory_Speed answers q 1 to 24); memory 4 is preset 5.
+        {"recall preset 5 at speed 12, camera 1",
+         PresetCommand{PresetCommand::Action::Recall, 5, Speed(12, 0x18)},
+         1,
+         {"81 01 7E 01 0B 04 0C FF", "81 01 04 3F 02 04 FF"}},
         {"iris open, camera 1",
          Lens({}, {}, Speed::Full(1)),
          1,
@@ -102,6 +121,12 @@ std::vector<EncodeCase> EncodeCases() {
          4,
          {"84 01 06 01 01 01 03 03 FF", "84 01 04 07 00 FF", "84 01 04 08 00 FF",
           "84 01 04 0B 03 FF"}},
+    };
+}
+
+std::vector<EncodeCase> MemoryAndMenuCases() {
+    using Action = PresetCommand::Action;
+    return {
         // Preset P is memory P-1.
         {"store preset 1, camera 1", PresetCommand{Action::Store, 1}, 1, {"81 01 04 3F 01 00 FF"}},
         {"recall preset 3, camera 1",
@@ -112,11 +137,12 @@ std::vector<EncodeCase> EncodeCases() {
          PresetCommand{Action::Recall, 128},
          2,
          {"82 01 04 3F 02 7F FF"}},
-        {"clear preset 255, camera 6",
-         PresetCommand{Action::Clear, 255},
+        {"clear preset 100, camera 6",
+         PresetCommand{Action::Clear, 100},
          6,
-         {"86 01 04 3F 00 FE FF"}},
+         {"86 01 04 3F 00 63 FF"}},
         {"menu, camera 1", MenuCommand{}, 1, {"81 01 06 06 02 FF"}},
+        {"menu off, camera 1", MenuCommand{false}, 1, {"81 01 06 06 03 FF"}},
         {"menu, camera 7", MenuCommand{}, 7, {"87 01 06 06 02 FF"}},
         {"reset, camera 1", ResetCommand{}, 1, {"81 01 06 05 FF"}},
         {"reset, camera 2", ResetCommand{}, 2, {"82 01 06 05 FF"}},
@@ -169,7 +195,9 @@ class TestViscaMessages : public QObject {
 
 private slots:
     void every_command_has_its_bytes() {
-        for (const EncodeCase& test : EncodeCases()) {
+        std::vector<EncodeCase> cases = DriveCases();
+        std::ranges::move(MemoryAndMenuCases(), std::back_inserter(cases));
+        for (const EncodeCase& test : cases) {
             const std::optional<std::vector<visca::Message>> encoded =
                 visca::Encode(test.command, test.address);
             QVERIFY2(encoded, test.name);
@@ -218,6 +246,8 @@ private slots:
             LimitCommand{LimitCommand::Side::Right},
             PresetCommand{PresetCommand::Action::Recall, 0},
             PresetCommand{PresetCommand::Action::Store, 256},
+            // Memory 0x80 would put a byte of 0x80 inside the message.
+            PresetCommand{PresetCommand::Action::Store, 129},
         };
         for (const CameraCommand& command : refused) {
             QVERIFY2(!visca::Encode(command, 1), CommandName(command));
@@ -245,9 +275,10 @@ private slots:
             everything,
             down_right,
             PresetCommand{PresetCommand::Action::Store, 1},
-            PresetCommand{PresetCommand::Action::Recall, 255},
+            PresetCommand{PresetCommand::Action::Recall, 128},
             PresetCommand{PresetCommand::Action::Clear, 17},
-            MenuCommand{},
+            MenuCommand{true},
+            MenuCommand{false},
             ResetCommand{},
         };
         for (const int address : {1, 7}) {
@@ -280,7 +311,6 @@ private slots:
         for (const char* hex : {
                  "81 01 04 39 00 FF",           // exposure mode: no neutral command
                  "81 01 06 04 FF",              // home
-                 "81 01 06 06 03 FF",           // menu off
                  "81 01 04 0B 00 FF",           // iris reset
                  "81 01 06 01 0C 0A 04 01 FF",  // no such pan direction
                  "81 01 06 01 00 0A 02 01 FF",  // moving pan without a speed
@@ -294,6 +324,99 @@ private slots:
                  "81 01 FF 06 05 FF",           // a terminator inside
              }) {
             QVERIFY2(!visca::Decode(Bytes(QLatin1String(hex))), hex);
+        }
+    }
+
+    // A camera row may say its cameras count their memories from 1 (PTZOptics) and tilt up to
+    // 0x18; the presets that cannot be carried then move with the numbering.
+    void a_cameras_options_number_presets_and_set_the_top_tilt() {
+        using Action = PresetCommand::Action;
+        const visca::EncodeOptions from_one{1, 0x14};
+        const visca::EncodeOptions tall_tilt{0, 0x18};
+        const struct {
+            const char* name;
+            CameraCommand command;
+            visca::EncodeOptions options;
+            QStringList messages;
+        } cases[] = {
+            {"preset 1 in memory 1",
+             PresetCommand{Action::Recall, 1},
+             from_one,
+             {"81 01 04 3F 02 01 FF"}},
+            {"preset 127 in memory 0x7F",
+             PresetCommand{Action::Store, 127},
+             from_one,
+             {"81 01 04 3F 01 7F FF"}},
+            {"up at 100 to 0x18",
+             DriveFor(Motion::Up, KeypadSpeed(100)),
+             tall_tilt,
+             {"81 01 06 01 01 18 03 01 FF", "81 01 04 07 00 FF", "81 01 04 08 00 FF"}},
+            // ceil(24 * 0.5) = 12.
+            {"up at 50 to 0x0C",
+             DriveFor(Motion::Up, KeypadSpeed(50)),
+             tall_tilt,
+             {"81 01 06 01 01 0C 03 01 FF", "81 01 04 07 00 FF", "81 01 04 08 00 FF"}},
+        };
+        for (const auto& test : cases) {
+            const std::optional<std::vector<visca::Message>> encoded =
+                visca::Encode(test.command, 1, test.options);
+            QVERIFY2(encoded, test.name);
+            QCOMPARE(HexList(*encoded), test.messages);
+        }
+        QVERIFY(!visca::Encode(PresetCommand{Action::Recall, 128}, 1, from_one));
+    }
+
+    // The words the operator reads when a command cannot go: the address, the number or the
+    // command itself.
+    void refusals_say_why() {
+        using Why = CommandRefusal::Why;
+        const struct {
+            CameraCommand command;
+            int address;
+            visca::EncodeOptions options;
+            Why why;
+            const char* text;
+        } cases[] = {
+            {Drive{}, 0, {}, Why::Address, "VISCA addresses cameras 1 to 7, not 0"},
+            {MenuCommand{}, 8, {}, Why::Address, "VISCA addresses cameras 1 to 7, not 8"},
+            {PresetCommand{PresetCommand::Action::Recall, 200},
+             1,
+             {},
+             Why::Value,
+             "VISCA carries presets 1 to 128 on this camera, not 200"},
+            {PresetCommand{PresetCommand::Action::Recall, 128},
+             1,
+             {1, 0x14},
+             Why::Value,
+             "VISCA carries presets 1 to 127 on this camera, not 128"},
+            {AuxCommand{true, 1}, 1, {}, Why::Command, "VISCA has no AUX on"},
+            {PresetCommand{PresetCommand::Action::Recall, 128}, 7, {}, Why::None, ""},
+        };
+        for (const auto& test : cases) {
+            const CommandRefusal refusal =
+                visca::RefusalOf(test.command, test.address, test.options);
+            QVERIFY2(refusal.why == test.why, test.text);
+            QCOMPARE(refusal.text, QLatin1String(test.text));
+        }
+    }
+
+    // The menu has an on and an off and no switch: a camera's session opens the menu it left
+    // shut and shuts the one it opened, on the serial line and over IP alike.
+    void the_menu_key_opens_and_then_closes_the_menu() {
+        for (const Protocol protocol : {Protocol::Visca, Protocol::ViscaOverIp}) {
+            FrameFormat format;
+            format.protocol = protocol;
+            const std::unique_ptr<CodecSession> session = CodecFor(protocol).MakeSession(1, format);
+            QStringList sent;
+            for (int press = 0; press < 3; ++press) {
+                const std::optional<EncodedCommand> encoded = session->Encode(MenuCommand{});
+                QVERIFY(encoded && encoded->size() == 1);
+                // Over IP the message follows the 8-byte header.
+                const std::size_t header = protocol == Protocol::ViscaOverIp ? 8 : 0;
+                sent << FrameToHex(encoded->front().frame.Bytes().subspan(header));
+            }
+            QCOMPARE(sent,
+                     QStringList({"81 01 06 06 02 FF", "81 01 06 06 03 FF", "81 01 06 06 02 FF"}));
         }
     }
 
@@ -385,6 +508,22 @@ private slots:
             QCOMPARE(FrameToHex(visca::PanTiltPositionAnswer(test.position)),
                      QLatin1String(test.hex));
         }
+        // Heads with finer steps give the pan five nibbles, signed over twenty bits (Sony
+        // BRC-X1000 and BRC-AM7 technical manuals, Pan-tiltPosInq: y0 50 0p 0p 0p 0p 0p 0t 0t 0t
+        // 0t FF): 0xFFA60 = -1440, 0x005A0 = 1440, 0x80000 the most negative.
+        const struct {
+            const char* hex;
+            visca::PanTiltPosition position;
+        } wide_pan[] = {
+            {"90 50 0F 0F 0A 06 00 00 00 00 00 FF", {1, -1440, 0}},
+            {"B0 50 00 00 05 0A 00 0F 0E 07 00 FF", {3, 1440, -400}},
+            {"90 50 08 00 00 00 00 00 00 00 01 FF", {1, -(1 << 19), 1}},
+        };
+        for (const auto& test : wide_pan) {
+            QCOMPARE(visca::ParsePanTiltPosition(Bytes(test.hex)),
+                     std::optional<visca::PanTiltPosition>(test.position));
+        }
+        QVERIFY(!visca::ParsePanTiltPosition(Bytes("90 50 0F 0F 0A 06 00 00 00 00 FF 00 FF")));
         // 0x4000: the tele end of many Sony lenses; 0 the wide end.
         QCOMPARE(visca::ParseZoomPosition(Bytes("90 50 04 00 00 00 FF")),
                  std::optional<visca::ZoomPosition>({1, 0x4000}));
@@ -445,6 +584,7 @@ private slots:
             {"81 01 06 04 FF", "camera 1: pan-tilt home"},
             {"81 01 06 05 FF", "camera 1: pan-tilt reset"},
             {"81 01 06 06 02 FF", "camera 1: menu on"},
+            {"81 01 06 06 03 FF", "camera 1: menu off"},
             {"81 09 06 12 FF", "camera 1: pan-tilt position inquiry"},
             {"81 09 04 47 FF", "camera 1: zoom position inquiry"},
             {"90 41 FF", "camera 1: ACK socket 1"},

@@ -3,13 +3,14 @@
 #include <QUdpSocket>
 
 #include "links/network_link.h"
-#include "links/router.h"
 #include "protocol/incoming_frames.h"
 #include "protocol/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
+#include "support/outgoing.h"
+#include "support/recorded_station.h"
 #include "support/recording_links.h"
 
 #ifdef Q_OS_UNIX
@@ -32,29 +33,22 @@ struct Fixture {
         settings.IPPort = port;
         settings.IPAddress.fill(kLoopback);
         settings.StringNum.fill(QString());
-        routing.current_destination = kLoopback;
         // As the owner tells the operator.
         link.ReportErrorsTo([this](const LinkError& error) {
             messages.ShowWithReason(Station::MessageFor(error), error.reason);
         });
     }
+    // Whether the link took the frame, sent to the destination (loopback unless changed).
+    bool Send(const WireFrame& frame) {
+        return link.Send(MessageOf(frame, 1, MessageKind::Other,
+                                   {destination, static_cast<std::uint16_t>(settings.IPPort), {}}))
+                   .taken != Transport::Taken::Refused;
+    }
     Settings settings = DefaultSettings();
-    RoutingState routing;
+    QString destination = QStringLiteral("127.0.0.1");
     EventLog log;
     RecordingMessages messages{log};
-    NetworkLink link{settings, routing};
-};
-
-// Routing needs a serial side; with the network enabled nothing may be written to it.
-struct SerialLog final : Link {
-    bool Send(const WireFrame& frame) override {
-        frames << FrameToHex(frame);
-        return true;
-    }
-    QString Name() const override { return {}; }
-    AssemblyBuffer& Buffer() override { return buffer; }
-    QStringList frames;
-    AssemblyBuffer buffer;
+    NetworkLink link{settings};
 };
 
 #ifdef Q_OS_UNIX
@@ -114,9 +108,9 @@ private slots:
 
         const CommandFrame pan = BuildMotionFrame(Motion::Left, 1, 100);
         const CommandFrame preset = BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF);
-        f.link.Send(pan);
+        f.Send(pan);
         QTRY_COMPARE(listener.Received().size(), 1);
-        f.link.Send(preset);
+        f.Send(preset);
         QTRY_COMPARE(listener.Received().size(), 2);
 
         QCOMPARE(listener.Received(), Wire({"FF 01 00 04 3F 00 44", "FF 40 00 07 00 FF 46"}));
@@ -134,9 +128,9 @@ private slots:
         Fixture f(port);
         f.link.RestartSendSocket();
         int answers = 0;
-        f.link.ReportAnswersTo(
-            [&answers](NetworkAddress, quint16, std::span<const std::uint8_t>) { ++answers; });
-        QVERIFY(f.link.Send(BuildMotionFrame(Motion::Left, 1, 100)));
+        f.link.ReportHeardTo([&answers](TransportKind, const Endpoint&,
+                                        std::span<const std::uint8_t>) { ++answers; });
+        QVERIFY(f.Send(BuildMotionFrame(Motion::Left, 1, 100)));
         QTRY_VERIFY(camera.hasPendingDatagrams());
         QHostAddress keypad;
         quint16 keypad_port = 0;
@@ -168,55 +162,52 @@ private slots:
         QUdpSocket everyone;
         QVERIFY(everyone.bind(QHostAddress::AnyIPv4, port));
         Fixture f(port);
-        f.routing.current_destination = InetAddr(QStringLiteral("127.0.0.1.5"));
-        QCOMPARE(f.routing.current_destination, kInvalidInetAddress);
+        // As the endpoint table reads the mistyped address.
+        QCOMPARE(InetAddr(QStringLiteral("127.0.0.1.5")), kInvalidInetAddress);
+        f.destination = InetNtoa(kInvalidInetAddress);
         f.link.RestartSendSocket();
 
-        f.link.Send(BuildStopFrame(1));
+        f.Send(BuildStopFrame(1));
         QTRY_COMPARE(f.log.events, QStringList({"notice: Server not respond."}));
         QVERIFY(SendEndMarker(QHostAddress::LocalHost, port));
         QTRY_VERIFY(everyone.hasPendingDatagrams());
         QCOMPARE(everyone.receiveDatagram().data(), kEndMarker);
     }
 
-    void router_moves_between_endpoints_without_a_restart() {
+    // Each message goes to its camera's endpoint: moving between endpoints restarts nothing
+    // (the port is not given up and taken again) and keeps no destination between messages.
+    void messages_go_to_their_endpoints_without_a_restart() {
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         UdpListener first;
         UdpListener second;
         QVERIFY(first.Bind(QStringLiteral("127.0.0.1"), port));
         QVERIFY(second.Bind(QStringLiteral("127.0.0.2"), port));
-        Fixture f(port);
-        f.settings.FlagCom = 1;
-        f.settings.FlagLan = 1;
-        f.settings.IPAddress[1] = InetAddr(QStringLiteral("127.0.0.2"));
-        f.settings.StringNum[0] = QStringLiteral("1-10");
-        f.settings.StringNum[1] = QStringLiteral("11-64");
-        SerialLog serial;
-        SerialLog stream;
-        WireTap tap;
-        Router router(f.settings, f.routing, serial, f.link, stream, tap);
-        router.BuildAddressTable();
-        router.PointAt(1);
-        f.link.RestartNetwork();
-        f.log.events.clear();
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        Settings settings = station.settings;
+        settings.FlagCom = 0;
+        settings.FlagLan = 1;
+        settings.IPPort = port;
+        settings.IPAddress.fill(kLoopback);
+        settings.IPAddress[1] = InetAddr(QStringLiteral("127.0.0.2"));
+        settings.StringNum.fill(QString());
+        settings.StringNum[0] = QStringLiteral("1-10");
+        settings.StringNum[1] = QStringLiteral("11-64");
+        station.UseSettings(settings);
+        station.OpenLinks(LinkUse::SendOnly);
 
         const auto arrived = [&] { return first.Received().size() + second.Received().size(); };
         qsizetype sent = 0;
         for (std::uint8_t address : {1, 2, 64, 11, 3}) {
-            f.log.events << QStringLiteral("frame for %1").arg(address);
-            router.DispatchFrame(BuildStopFrame(address));
+            SendFrame(station, BuildStopFrame(address));
             ++sent;
             QTRY_COMPARE(arrived(), sent);
         }
-
         QCOMPARE(first.Received(),
                  Wire({"FF 01 00 00 00 00 01", "FF 02 00 00 00 00 02", "FF 03 00 00 00 00 03"}));
         QCOMPARE(second.Received(), Wire({"FF 40 00 00 00 00 40", "FF 0B 00 00 00 00 0B"}));
-        // Moving between endpoints restarts nothing: the port is not given up and taken again.
-        QCOMPARE(f.log.events, QStringList({"frame for 1", "frame for 2", "frame for 64",
-                                            "frame for 11", "frame for 3"}));
-        QVERIFY(serial.frames.isEmpty());
+        QVERIFY(recorded.messages_log.events.isEmpty());
     }
 
     void received_datagrams_data() {
@@ -272,7 +263,7 @@ private slots:
         Fixture f(port);
         AssemblyBuffer serial_buffer;
         EventLog relayed;
-        RecordingDispatcher dispatcher(relayed);
+        RecordingRelay dispatcher(relayed);
         HandOverLog log(f.link.Buffer());
         IncomingFrames window(f.settings, serial_buffer, f.link.Buffer(), dispatcher, [&] {
             log.entries << "window left " + DescribeBuffer(f.link.Buffer());
@@ -330,7 +321,7 @@ private slots:
         const quint16 port = FreeUdpPort();
         QVERIFY(port != 0);
         Fixture f(port);
-        f.link.Send(BuildStopFrame(1));
+        f.Send(BuildStopFrame(1));
         QVERIFY(f.log.events.isEmpty());
         QTRY_COMPARE(f.log.events, QStringList{"notice: Server not respond."});
     }
@@ -359,7 +350,7 @@ private slots:
             f.link.RestartNetwork();
         }
         QVERIFY(!f.link.IsReceiving());
-        f.link.Send(BuildStopFrame(1));
+        f.Send(BuildStopFrame(1));
         QTRY_COMPARE(
             f.log.events,
             QStringList({"error: Settings connect error (1)", "error: Settings connect error (3)",

@@ -21,6 +21,7 @@
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
+#include "support/outgoing.h"
 #include "support/pty_pair.h"
 #include "support/recording_links.h"
 
@@ -198,7 +199,7 @@ private slots:
         QByteArray expected;
         for (const CommandFrame& frame : {BuildMotionFrame(Motion::Left, 1, 100), BuildStopFrame(1),
                                           BuildCommandFrame(64, 0x00, 0x07, 0x00, 0xFF)}) {
-            QVERIFY(link.Send(frame));
+            QVERIFY(link.Send(PelcoMessage(frame)).taken != Transport::Taken::Refused);
             expected += FrameBytes(frame);
             QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), expected, kWaitMs);
         }
@@ -216,11 +217,16 @@ private slots:
             << QByteArrayList{"00FF0100611234A8"}
             << QStringList{"handed over 1, held 7: FF 01 00 61 12 34 A8"}
             << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
-        QTest::newRow("a trailing FF waits for the rest of its frame")
+        // The line falls silent between the two writes (the test waits for the first to be held):
+        // the FF's frame ended there, and what comes after the silence is read afresh.
+        QTest::newRow("a trailing FF the line leaves silent ends with the silence")
             << QByteArrayList{"112233445566FF", "0100611234A8"}
+            << QStringList{"handed over 0, held 1: FF", "handed over 0, held 0:"} << QStringList{};
+        QTest::newRow("a stray FF, then after a silence a stop: the stop is read")
+            << QByteArrayList{"FF", "FF010000000001"}
             << QStringList{"handed over 0, held 1: FF",
-                           "handed over 1, held 7: FF 01 00 61 12 34 A8"}
-            << QStringList{"serial 7: FF 01 00 61 12 34 A8"};
+                           "handed over 1, held 7: FF 01 00 00 00 00 01"}
+            << QStringList{"serial 7: FF 01 00 00 00 00 01"};
         // The first state holds before the bytes arrive as well; the FF written after them shows
         // that the seven were dropped, not kept.
         QTest::newRow("seven bytes without FF are dropped")
@@ -258,7 +264,7 @@ private slots:
         window_settings.FlagLan = 1;
         AssemblyBuffer network_buffer;
         EventLog taken;
-        RecordingDispatcher dispatcher(taken);
+        RecordingRelay dispatcher(taken);
         IncomingFrames window(window_settings, link.Buffer(), network_buffer, dispatcher, {});
         link.SetHandOver(&window);
         QVERIFY(link.OpenSerialPort());
@@ -323,7 +329,7 @@ private slots:
 
         // Nothing was echoed back to the device: a frame sent now is the first thing it hears.
         if (flag_lan == 0) {
-            station.DispatchFrame(BuildStopFrame(1));
+            SendFrame(station, BuildStopFrame(1));
             QTRY_COMPARE_WITH_TIMEOUT(m_line->Received(), Wire("FF 01 00 00 00 00 01"), kWaitMs);
         }
     }
@@ -393,7 +399,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        link.Send(BuildStopFrame(1));
+        link.Send(PelcoMessage(BuildStopFrame(1)));
         // Well under the 3 s a stuck write is given.
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         // Failed at once: no settle pause, and nothing was handed over.

@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(messages_log.events, QStringList{"window error: " + lost});
 
         // Frames while it is away are refused, shown as not sent, and told once.
-        station.DispatchFrame(BuildStopFrame(1));
-        station.DispatchFrame(BuildStopFrame(2));
+        SendFrame(station, BuildStopFrame(1));
+        SendFrame(station, BuildStopFrame(2));
         const QStringList told{"window error: " + lost,
                                "window error: It is impossible to initialize port"};
         QCOMPARE(messages_log.events, QStringList{told.first()});
@@ -90,7 +90,7 @@ private slots:
         QSerialPort peer;
         peer.setPortName(pty.PeerEnd());
         QVERIFY(peer.open(QIODevice::ReadWrite));
-        station.DispatchFrame(BuildStopFrame(3));
+        SendFrame(station, BuildStopFrame(3));
         QByteArray received;
         QTRY_COMPARE_WITH_TIMEOUT(received += peer.readAll(), FrameBytes(BuildStopFrame(3)),
                                   kWaitMs);
@@ -116,7 +116,7 @@ private slots:
         station.settings.FlagCom = 1;
         station.settings.FlagLan = 0;
         station.settings.ComDevice = pty.LinkEnd();
-        station.settings.CameraRows[3] = {Protocol::Visca, CameraRow::Way::Serial, 0, 0, 0};
+        station.settings.CameraRows[3] = {Protocol::Visca, TransportKind::Serial};
         station.ApplySavedSettings();
         station.SetSerialReopenInterval(kReopenInterval);
         QStringList sent;

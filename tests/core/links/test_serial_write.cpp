@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "links/serial_write.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The serial writer's queue on a real pseudo-terminal whose far side is not read (a peer that
-// stopped reading): stops go first, a newer motion replaces a queued one, the queue is bounded,
-// and the frames that never left come back in order; and a station on such a line answers at
-// once and tells the operator once.
+// stopped reading): stops go first and take what would move their camera out of the queue, a
+// newer motion replaces a queued one, the queue is bounded, and the frames that never left come
+// back in order; and a station on such a line answers at once and tells the operator once.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,9 +11,11 @@
 #include <QTest>
 
 #include "links/serial_writer.h"
+#include "protocol/frame_description.h"
 #include "protocol/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
+#include "support/outgoing.h"
 #include "support/recorded_station.h"
 
 using namespace std::chrono_literals;
@@ -83,11 +85,8 @@ private:
     std::size_t m_filled = 0;
 };
 
-// Camera, stop, motion: how the station queues a Pelco-D command.
 bool Queue(SerialWriter& writer, const CommandFrame& frame) {
-    const bool stop = frame[2] == 0 && frame[3] == 0;
-    const bool extended = (frame[3] & 1) != 0;
-    return writer.Enqueue(frame, frame[1], stop, !stop && !extended);
+    return writer.Enqueue(PelcoMessage(frame));
 }
 
 QByteArray Bytes(std::initializer_list<CommandFrame> frames) {
@@ -121,9 +120,9 @@ private slots:
         QVERIFY(Queue(writer, preset));
         QVERIFY(Queue(writer, zoom));
         QVERIFY(Queue(writer, right));              // replaces camera 2's left in its place
-        QVERIFY(Queue(writer, BuildStopFrame(4)));  // right after camera 4's zoom
-        QVERIFY(Queue(writer, BuildStopFrame(7)));  // ahead of everything else
-        QCOMPARE(writer.QueuedFrames(), std::size_t{5});
+        QVERIFY(Queue(writer, BuildStopFrame(4)));  // first, and camera 4's zoom never goes
+        QVERIFY(Queue(writer, BuildStopFrame(7)));  // behind the other stop, ahead of the rest
+        QCOMPARE(writer.QueuedFrames(), std::size_t{4});
 
         // Bounded: past the limit a frame is refused, not kept.
         std::size_t taken = writer.QueuedFrames();
@@ -133,21 +132,77 @@ private slots:
         QCOMPARE(taken, SerialWriter::kQueueLimit);
 
         // Let go: nothing more is written, and what did not leave comes back in queue order.
-        const std::vector<WireFrame> unsent = writer.Detach();
+        const std::vector<OutgoingMessage> unsent = writer.Detach();
         QCOMPARE(unsent.size(), SerialWriter::kQueueLimit + 1);
         QByteArray order;
-        for (std::size_t i = 0; i < 7; ++i) {
-            order += QByteArray(reinterpret_cast<const char*>(unsent[i].data()),
-                                qsizetype(unsent[i].size()));
+        for (std::size_t i = 0; i < 6; ++i) {
+            const WireFrame& frame = *unsent[i].Frame();
+            order +=
+                QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
         }
         // The first was given up in the middle of its write.
         const CommandFrame filler = BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01);
-        QCOMPARE(order.toHex(' '),
-                 Bytes({first, BuildStopFrame(7), right, preset, zoom, BuildStopFrame(4), filler})
-                     .toHex(' '));
+        QCOMPARE(
+            order.toHex(' '),
+            Bytes({first, BuildStopFrame(4), BuildStopFrame(7), right, preset, filler}).toHex(' '));
         // Part of the first frame may have gone out before the line filled; nothing after it.
         line.Drain();
         QVERIFY(line.Drain().isEmpty());
+    }
+
+    // A VISCA stop overtakes as a Pelco-D one does: the queue goes by what each message is, as
+    // its owner made it, never by reading its bytes as Pelco-D. Sony's command list: pan-tilt
+    // drive 81 01 06 01 VV WW 01 03 FF, its stop 81 01 06 01 VV WW 03 03 FF.
+    void a_visca_stop_overtakes_too() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        SerialWriter writer;
+        writer.Attach(line.Terminal(), 0ms);
+        const auto visca = [](const char* hex) {
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            return *WireFrame::FromBytes(
+                Protocol::Visca, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size())));
+        };
+        QVERIFY(Queue(writer, BuildMotionFrame(Motion::Up, 9, 49)));
+        QTRY_COMPARE(writer.QueuedFrames(), std::size_t{0});  // being written, and stuck
+        QVERIFY(writer.Enqueue(MessageOf(visca("8101060108080103ff"), 1, MessageKind::Motion)));
+        QVERIFY(Queue(writer, BuildCommandFrame(5, 0x00, 0x07, 0x00, 0x01)));
+        QVERIFY(writer.Enqueue(MessageOf(visca("8101060108080303ff"), 1, MessageKind::Stop)));
+        const std::vector<OutgoingMessage> unsent = writer.Detach();
+        QStringList order;
+        for (const OutgoingMessage& message : unsent) {
+            order << FrameToHex(*message.Frame());
+        }
+        QCOMPARE(order, (QStringList{"FF 09 00 08 00 1F 30", "81 01 06 01 08 08 03 03 FF",
+                                     "FF 05 00 07 00 01 0D"}));
+    }
+
+    // A stop the line took and never wrote (the port closed on it while the line was stalled) is
+    // owed to its own camera, at its own address, as the message said: not read back from its
+    // bytes, and never sent to address 0.
+    void a_stop_taken_and_not_written_is_owed_to_its_camera() {
+        StalledLine line;
+        QVERIFY(line.ok());
+        RecordedStation recorded;
+        Station& station = recorded.station;
+        UseSerialAlone(station, line.Path());
+        station.OpenLinks(LinkUse::SendOnly);
+        QStringList wire;
+        station.WatchWire([&wire](const WireEvent& event) {
+            wire << (event.direction == WireDirection::Note ? event.note : FrameToHex(event.frame));
+        });
+        station.SelectDevice(3);
+        station.Move(Motion::Left);
+        station.Stop();
+        station.BeginConfiguring();
+        QTRY_VERIFY(station.Ledger().AnyOwed());
+        station.EndConfiguring();
+        QTRY_VERIFY(wire.contains(QStringLiteral("owed stop sent to camera 3")));
+        // Pelco D Protocol Manual (Pelco TF-0002): the stop for address 3, summed by hand.
+        const qsizetype note = wire.indexOf(QStringLiteral("owed stop sent to camera 3"));
+        QCOMPARE(wire.at(note - 1), QStringLiteral("FF 03 00 00 00 00 03"));
+        QVERIFY(!wire.contains(QStringLiteral("FF 00 00 00 00 00 00")));
     }
 
     // A station whose serial line stopped reading: every click still returns at once, the queue

@@ -12,6 +12,7 @@
 #include "links/tcp_link.h"
 #include "protocol/frame_description.h"
 #include "station.h"
+#include "support/outgoing.h"
 #include "support/recorded_station.h"
 
 namespace {
@@ -25,36 +26,36 @@ WireFrame Visca(const char* hex) {
                                            static_cast<std::size_t>(bytes.size())));
 }
 
-// The link pointed at a port on loopback, and everything it reports.
+// The link's messages to a port on loopback, and everything it reports.
 struct Fixture {
-    explicit Fixture(quint16 port) {
-        routing.current_destination = InetAddr(QStringLiteral("127.0.0.1"));
-        routing.current_port = port;
+    explicit Fixture(quint16 port) : camera{QStringLiteral("127.0.0.1"), port, {}} {
         link.ReportErrorsTo([this](const LinkError& error) { errors << error; });
-        link.ReportAnswersTo(
-            [this](NetworkAddress from, quint16 from_port, std::span<const std::uint8_t> bytes) {
-                answers << QStringLiteral("%1:%2 %3")
-                               .arg(InetNtoa(from))
-                               .arg(from_port)
-                               .arg(FrameToHex(bytes));
-            });
-        link.ReportUnsentTo([this](NetworkAddress, quint16, const std::vector<WireFrame>& frames) {
-            for (const WireFrame& frame : frames) {
-                unsent << FrameToHex(frame);
-            }
+        link.ReportHeardTo([this](TransportKind, const Endpoint& from,
+                                  std::span<const std::uint8_t> bytes) {
+            answers
+                << QStringLiteral("%1:%2 %3").arg(from.host).arg(from.port).arg(FrameToHex(bytes));
         });
-        link.ReportConnectionsTo([this](NetworkAddress, quint16, TcpLink::Connection connection) {
+        link.ReportDeliveriesTo(
+            [this](const OutgoingMessage& message, const Transport::Delivery& delivery) {
+                if (delivery.fate != Transport::Delivery::Fate::Written) {
+                    unsent << FrameToHex(*message.Frame());
+                }
+            });
+        link.ReportConnectionsTo([this](const Endpoint&, TcpLink::Connection connection) {
             connections << (connection == TcpLink::Connection::Made        ? "made"
                             : connection == TcpLink::Connection::MadeAgain ? "made again"
                                                                            : "lost");
         });
     }
-    bool Connected() const {
-        return link.IsConnected(routing.current_destination, routing.current_port);
+    bool Connected() const { return link.IsConnected(camera); }
+    // Whether the link took the frame (sent or waiting for the connection).
+    bool Send(const WireFrame& frame) {
+        return link.Send(MessageOf(frame, 3, MessageKind::Other, camera)).taken !=
+               Transport::Taken::Refused;
     }
 
-    RoutingState routing;
-    TcpLink link{routing};
+    Endpoint camera;
+    TcpLink link;
     QList<LinkError> errors;
     QStringList answers;
     QStringList unsent;
@@ -94,10 +95,11 @@ private slots:
     void frames_go_once_connected_and_answers_come_back_as_messages() {
         Camera camera;
         Fixture f(camera.server.serverPort());
-        QCOMPARE(f.link.Name(), QStringLiteral("tcp 127.0.0.1:%1").arg(camera.server.serverPort()));
+        QCOMPARE(f.link.NameFor(f.camera),
+                 QStringLiteral("tcp 127.0.0.1:%1").arg(camera.server.serverPort()));
         // Offered before the connection is up: both wait, and go in order.
-        QVERIFY(f.link.Send(Visca("8101060101010303ff")));
-        QVERIFY(f.link.Send(Visca("8101040700ff")));
+        QVERIFY(f.Send(Visca("8101060101010303ff")));
+        QVERIFY(f.Send(Visca("8101040700ff")));
         QTcpSocket* const connection = camera.Next();
         QVERIFY(connection);
         QCOMPARE(Camera::ReadAtLeast(connection, 15),
@@ -105,7 +107,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.Connected(), kWaitMs);
         QCOMPARE(f.connections, QStringList{"made"});
         // Connected: a frame goes at once.
-        QVERIFY(f.link.Send(Visca("8101040700ff")));
+        QVERIFY(f.Send(Visca("8101040700ff")));
         QCOMPARE(Camera::ReadAtLeast(connection, 6), QByteArray::fromHex("8101040700ff"));
 
         // Answers cut anywhere, with a stray byte before them, come out whole.
@@ -127,7 +129,7 @@ private slots:
     void a_dropped_connection_is_made_again_by_the_next_frame() {
         Camera camera;
         Fixture f(camera.server.serverPort());
-        QVERIFY(f.link.Send(Visca("8101040700ff")));
+        QVERIFY(f.Send(Visca("8101040700ff")));
         QTcpSocket* first = camera.Next();
         QVERIFY(first);
         QCOMPARE(Camera::ReadAtLeast(first, 6), QByteArray::fromHex("8101040700ff"));
@@ -135,7 +137,7 @@ private slots:
         first->close();
         QTRY_VERIFY_WITH_TIMEOUT(!f.Connected(), kWaitMs);
 
-        QVERIFY(f.link.Send(Visca("8101060101010303ff")));
+        QVERIFY(f.Send(Visca("8101060101010303ff")));
         QTcpSocket* second = camera.Next();
         QVERIFY(second);
         QCOMPARE(Camera::ReadAtLeast(second, 9), QByteArray::fromHex("8101060101010303ff"));
@@ -153,7 +155,7 @@ private slots:
             port = probe.serverPort();
         }
         Fixture f(port);
-        const bool first_taken = f.link.Send(Visca("8101060101010303ff"));
+        const bool first_taken = f.Send(Visca("8101060101010303ff"));
         QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), 1, kWaitMs);
         QCOMPARE(f.errors.front().kind, LinkError::Kind::ConnectFailed);
         QVERIFY2(f.errors.front().reason.startsWith(QStringLiteral("tcp 127.0.0.1:%1: ").arg(port)),
@@ -163,7 +165,7 @@ private slots:
         // A frame the link took while connecting is handed back when the connection failed.
         QTRY_COMPARE_WITH_TIMEOUT(f.unsent.size(), first_taken ? 1 : 0, kWaitMs);
         for (int press = 0; press < 3; ++press) {
-            QVERIFY(!f.link.Send(Visca("8101060101010303ff")));
+            QVERIFY(!f.Send(Visca("8101060101010303ff")));
             QTest::qWait(20);
         }
         QCOMPARE(f.errors.size(), 1);
@@ -171,9 +173,9 @@ private slots:
 
         Camera camera(port);
         // The frame that finds the link down is not taken, but tries the connection again.
-        QVERIFY(!f.link.Send(Visca("8101040700ff")));
+        QVERIFY(!f.Send(Visca("8101040700ff")));
         QTRY_COMPARE_WITH_TIMEOUT(f.connections, (QStringList{"lost", "made again"}), kWaitMs);
-        QVERIFY(f.link.Send(Visca("8101060101010303ff")));
+        QVERIFY(f.Send(Visca("8101060101010303ff")));
         QTcpSocket* const connection = camera.Next();
         QVERIFY(connection);
         QCOMPARE(Camera::ReadAtLeast(connection, 9), QByteArray::fromHex("8101060101010303ff"));
@@ -191,8 +193,8 @@ private slots:
         Settings settings = station.settings;
         settings.FlagCom = 0;
         settings.FlagLan = 0;
-        settings.CameraRows[3] = {Protocol::Visca, CameraRow::Way::Tcp,
-                                  QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port, 0};
+        settings.CameraRows[3] = {
+            Protocol::Visca, TransportKind::Tcp, {QStringLiteral("127.0.0.1"), port, {}}};
         station.UseSettings(settings);
         station.SelectDevice(3);
         QStringList links;

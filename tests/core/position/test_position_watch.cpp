@@ -42,7 +42,7 @@ struct Line {
         watch.Heard(route, {wire_address, position});
     }
 
-    Route route{LinkKind::Serial, 0, 0, {}, 1};
+    Route route{TransportKind::Serial, {}, {}, 1};
     std::vector<int> sent;
     bool busy = false;
     int changes = 0;

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "command/command_senders.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 using SenderCall = std::function<void(CommandSenders&)>;
 Q_DECLARE_METATYPE(SenderCall)

@@ -7,8 +7,9 @@
 #include "protocol/frame_format.h"
 #include "protocol/frame_search.h"
 #include "protocol/incoming_frames.h"
+#include "protocol/line_silence.h"
 #include "support/framing_cases.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ private slots:
         AssemblyBuffer serial;
         AssemblyBuffer network;
         EventLog log;
-        RecordingDispatcher relay{log};
+        RecordingRelay relay{log};
         QStringList consumed;
         IncomingFrames incoming(settings, serial, network, relay, {},
                                 [&consumed](const WireFrame& frame, ReceivedOn link) {
@@ -168,6 +169,38 @@ private slots:
 
     // A datagram is framed on its own: a frame split over two datagrams is never joined, and a
     // buffer without room for a whole frame takes none of it.
+    // A partial frame ends with the line's silence, as a receiver resynchronising on the gap
+    // between frames ends it: a stray FF then, a quarter of a second later, a stop (Pelco D
+    // Protocol Manual: FF 01 00 00 00 00 01) reads as the stop, where without the rule the FF and
+    // the stop's first six bytes make a frame for address FF whose check holds. Bytes that come
+    // within the gap, however they are cut, join as they always did.
+    void a_silent_line_ends_a_partial_frame_data() {
+        QTest::addColumn<int>("gap_ms");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("a quarter second between") << 250 << "FF 01 00 00 00 00 01";
+        QTest::newRow("a millisecond between") << 1 << "FF FF 01 00 00 00 00";
+    }
+    void a_silent_line_ends_a_partial_frame() {
+        QFETCH(int, gap_ms);
+        QFETCH(QString, taken);
+        LineSilence silence(9600);
+        QVERIFY(silence.Gap() > std::chrono::milliseconds(1));
+        QVERIFY(silence.Gap() < std::chrono::milliseconds(250));
+        AssemblyBuffer buffer;
+        const std::chrono::steady_clock::time_point start{};
+        const std::uint8_t stray[] = {0xFF};
+        const std::uint8_t stop[] = {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01};
+        QVERIFY(!silence.EndedFrame(start));
+        AssembleSerialBytes(buffer, stray, nullptr, Protocols::Both());
+        if (silence.EndedFrame(start + std::chrono::milliseconds(gap_ms))) {
+            DropPartialFrame(buffer, Protocols::Both());
+        }
+        AssembleSerialBytes(buffer, stop, nullptr, Protocols::Both());
+        const std::optional<WireFrame> frame = TakeSynchronisedFrame(buffer, Protocols::Both());
+        QVERIFY(frame);
+        QCOMPARE(FrameToHex(*frame), taken);
+    }
+
     void a_datagram_never_joins_another() {
         AssemblyBuffer buffer;
         AssembleDatagram(buffer, Span(Wire("FF 01 00 02")), nullptr, Protocol::PelcoD);

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "protocol/incoming_frames.h"
-#include "support/recording_dispatcher.h"
+#include "support/recording_sinks.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Fixture {
     AssemblyBuffer serial;
     AssemblyBuffer network;
     EventLog log;
-    RecordingDispatcher dispatcher{log};
+    RecordingRelay dispatcher{log};
     int refreshes = 0;
     IncomingFrames incoming{settings, serial, network, dispatcher, [this] { ++refreshes; }};
 };

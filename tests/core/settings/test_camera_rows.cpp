@@ -22,17 +22,15 @@ Q_DECLARE_METATYPE(std::optional<CameraRow>)
 namespace {
 
 CameraRow Udp(Protocol protocol, const char* host, std::uint16_t port, int address = 0) {
-    return {protocol, CameraRow::Way::Udp, QHostAddress(QLatin1String(host)).toIPv4Address(), port,
-            address};
+    return {protocol, TransportKind::Udp, {QLatin1String(host), port, {}}, address};
 }
 
 CameraRow Tcp(const char* host, std::uint16_t port, int address = 0) {
-    return {Protocol::Visca, CameraRow::Way::Tcp, QHostAddress(QLatin1String(host)).toIPv4Address(),
-            port, address};
+    return {Protocol::Visca, TransportKind::Tcp, {QLatin1String(host), port, {}}, address};
 }
 
 CameraRow Serial(Protocol protocol, int address = 0) {
-    return {protocol, CameraRow::Way::Serial, 0, 0, address};
+    return {protocol, TransportKind::Serial, {}, address};
 }
 
 // A listener on loopback for the cameras the test gives rows, and a station on the network whose
@@ -134,6 +132,29 @@ private slots:
         QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
         QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
         QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
+
+        CameraRow on_air = pulpit;
+        on_air.tally = 0;
+        on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
+        on_air.preset_speed = 0x18;
+        QTest::newRow("tally, snapshot and preset speed")
+            << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
+               "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
+            << std::optional(on_air);
+        CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
+        pelco_tally.tally = 65534;
+        QTest::newRow("a pelco camera's tally")
+            << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
+        QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
+        QTest::newRow("tally below 0") << "visca serial tally -1" << none;
+        QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
+        QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
+        QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
+        QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
+        QTest::newRow("snapshot not on the web")
+            << "visca serial snapshot file:///etc/passwd" << none;
+        QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
+        QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
     }
     void rows_as_typed() {
         QFETCH(QString, text);
@@ -239,26 +260,26 @@ private slots:
         const CameraTable table(settings);
 
         const Route visca_ip = table.RouteFor(12);
-        QCOMPARE(visca_ip.link, LinkKind::Network);
-        QCOMPARE(InetNtoa(visca_ip.endpoint), QStringLiteral("127.0.0.1"));
-        QCOMPARE(visca_ip.port, std::uint16_t{52381});
+        QCOMPARE(visca_ip.transport, TransportKind::Udp);
+        QCOMPARE(visca_ip.endpoint.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(visca_ip.endpoint.port, std::uint16_t{52381});
         QCOMPARE(visca_ip.format.protocol, Protocol::ViscaOverIp);
         QCOMPARE(visca_ip.wire_address, 1);  // over IP the camera is always 1
         QCOMPARE(table.RouteFor(13).wire_address, 13);
-        QCOMPARE(table.RouteFor(3).link, LinkKind::Serial);
+        QCOMPARE(table.RouteFor(3).transport, TransportKind::Serial);
         QCOMPARE(table.RouteFor(3).wire_address, 5);
         QCOMPARE(table.RouteFor(4).wire_address, 4);  // Pelco-P counts from the base, 1 here
         const Route tcp = table.RouteFor(5);
-        QCOMPARE(tcp.link, LinkKind::Tcp);
-        QCOMPARE(InetNtoa(tcp.endpoint), QStringLiteral("127.0.0.3"));
-        QCOMPARE(tcp.port, std::uint16_t{5678});
+        QCOMPARE(tcp.transport, TransportKind::Tcp);
+        QCOMPARE(tcp.endpoint.host, QStringLiteral("127.0.0.3"));
+        QCOMPARE(tcp.endpoint.port, std::uint16_t{5678});
         QCOMPARE(tcp.wire_address, 5);
         QCOMPARE(table.CameraAt(tcp), 5);
         // A camera without a row keeps the links' route.
         Settings without_rows = settings;
         without_rows.CameraRows.clear();
         QCOMPARE(table.RouteFor(1), CameraTable(without_rows).RouteFor(1));
-        QCOMPARE(table.RouteFor(1).port, std::uint16_t{0});
+        QCOMPARE(table.RouteFor(1).endpoint.port, std::uint16_t(settings.IPPort));
     }
 
     // Camera 2 has a row at its own port; camera 1 goes where the lists say, on the settings'

@@ -94,7 +94,7 @@ private slots:
                                        .arg(other.localPort()));
         QStringList lines;
         for (const WireEvent& event : wire) {
-            lines << WireLine(event, 0);
+            lines << WireLine(event);
         }
         QCOMPARE(g_logged, lines);
         QCOMPARE(recorded.messages_log.events, QStringList{});
@@ -161,7 +161,7 @@ private slots:
         const std::array<std::uint8_t, 8> pelco_p{0xA0, 0x00, 0x00, 0x04, 0x20, 0x00, 0xAF, 0x2B};
         sent.frame = WireFrame(pelco_p);
         sent.delivered = false;
-        QCOMPARE(WireLine(sent, 0),
+        QCOMPARE(WireLine(sent),
                  QStringLiteral("01:02:03.250 not sent serial /dev/ttyUSB0  A0 00 00 04 20 00 AF "
                                 "2B  Pelco P camera 1 (address 0): pan left, pan speed 32"));
         WireEvent note;
@@ -169,8 +169,8 @@ private slots:
         note.direction = WireDirection::Note;
         note.link = sent.link;
         note.note = QStringLiteral("Serial device lost: /dev/ttyUSB0");
-        QCOMPARE(WireLine(note, 0), QStringLiteral("01:02:03.250 note serial /dev/ttyUSB0  "
-                                                   "Serial device lost: /dev/ttyUSB0"));
+        QCOMPARE(WireLine(note), QStringLiteral("01:02:03.250 note serial /dev/ttyUSB0  "
+                                                "Serial device lost: /dev/ttyUSB0"));
     }
 
     void outside_text_is_printable_in_a_line_data() {
@@ -210,9 +210,9 @@ private slots:
         note.direction = WireDirection::Note;
         note.link = SerialLinkName(device);
         note.note = QStringLiteral("Serial device lost: ") + device;
-        QCOMPARE(WireLine(note, 0), QStringLiteral("01:02:03.250 note serial %1  Serial device "
-                                                   "lost: %1")
-                                        .arg(shown));
+        QCOMPARE(WireLine(note), QStringLiteral("01:02:03.250 note serial %1  Serial device "
+                                                "lost: %1")
+                                     .arg(shown));
     }
 
     // The log keeps the newest events and numbers them, so that a reader can tell what it has

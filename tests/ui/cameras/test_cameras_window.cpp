@@ -294,7 +294,7 @@ private slots:
         WithTwoRows(desk);
         const QByteArray stored = StoreFile(desk);
         const Settings before = desk.station.settings;
-        const RoutingState routing = desk.station.Routing();
+        const CameraTable cameras = desk.station.Cameras();
         CamerasWindow window(desk.station, desk.store);
         window.show();
         Fill(window, {"9", "VISCA over IP", "127.0.0.9", "", "", ""});
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(window.result(), int(QDialog::Rejected));
         QCOMPARE(StoreFile(desk), stored);
         QCOMPARE(desk.station.settings, before);
-        QVERIFY(desk.station.Routing().cameras == routing.cameras);
+        QVERIFY(desk.station.Cameras() == cameras);
     }
 
     // The keypad's context menu opens the window; a camera added there on its own port is

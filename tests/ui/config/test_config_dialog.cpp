@@ -238,7 +238,7 @@ private slots:
         Desk desk;
         const Settings before = desk.station.settings;
         const QByteArray stored = desk.StoreFile();
-        const RoutingState routing = desk.station.Routing();
+        const CameraTable cameras = desk.station.Cameras();
         auto dialog = desk.Dialog();
         TypeAddress(FindControl<IpAddressEdit>(*dialog, kAddresses[0]), "127.0.0.9");
         TypeAddress(FindControl<IpAddressEdit>(*dialog, kIPMask), "255.0.0.0");
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(desk.station.settings, before);
         QCOMPARE(desk.StoreFile(), stored);
-        QVERIFY(desk.station.Routing().cameras == routing.cameras);
+        QVERIFY(desk.station.Cameras() == cameras);
         auto again = desk.Dialog();
         QCOMPARE(FindControl<IpAddressEdit>(*again, kAddresses[0])->Address(),
                  before.HostIPAddress[0]);
@@ -375,7 +375,7 @@ private slots:
         QFETCH(QString, message);
         Desk desk;
         const QByteArray stored = desk.StoreFile();
-        const RoutingState routing = desk.station.Routing();
+        const CameraTable cameras = desk.station.Cameras();
         auto dialog = desk.Dialog();
         auto* field = FindControl<QLineEdit>(*dialog, id);
         Retype(field, text);
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(dialog->focusWidget(), field);
         QCOMPARE(desk.StoreFile(), stored);
         QCOMPARE(desk.station.settings.IPPort, int(desk.port));
-        QVERIFY(desk.station.Routing().cameras == routing.cameras);
+        QVERIFY(desk.station.Cameras() == cameras);
     }
 
     // Opening and saving changes nothing the operator did not edit: a list longer than the 32
@@ -489,10 +489,15 @@ private slots:
         if (serial) {
             QTRY_VERIFY_WITH_TIMEOUT(desk.station.SerialIsOpen(), kWaitMs);
         }
-        QTest::mousePress(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
-        QTest::mouseRelease(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
         // Pan left at the start speed, then the stop, for camera 1 at wire address 0.
         const QStringList expected{"A0 00 00 04 1F 00 AF 14", "A0 00 00 00 00 00 AF 0F"};
+        QTest::mousePress(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
+        // A hand lets go after the line has carried the press; a stop any sooner would take the
+        // press out of the line's queue.
+        if (serial) {
+            QCOMPARE(line.Read(8).size(), 8);
+        }
+        QTest::mouseRelease(FindControl<IconButton>(*desk.keypad, kLeftKey), Qt::LeftButton);
         if (serial) {
             QCOMPARE(QString::fromLatin1(line.Read(16).toHex(' ').toUpper()),
                      expected.join(QLatin1Char(' ')));

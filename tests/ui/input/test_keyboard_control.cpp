@@ -69,11 +69,16 @@ struct Desk : KeypadDesk {
     bool Ready() { return LinksOpen() && QTest::qWaitForWindowActive(keypad.get()); }
 
     // "+Left" presses, "-Left" releases, "~Left" is X11's repeat of a held key (a release and a
-    // press, neither flagged); "blur" gives the focus to another program's window. A release
+    // press, neither flagged); "blur" gives the focus to another program's window; "minimise"
+    // minimises the keypad. A release
     // is given the time a hand takes before the next key, longer than the repeat grace, on the
     // keyboard's clock.
     void Play(const QString& script) {
         for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("minimise")) {
+                keypad->showMinimized();
+                continue;
+            }
             if (step == QLatin1String("blur")) {
                 other.show();
                 other.activateWindow();
@@ -137,6 +142,10 @@ private slots:
             << QStringList{kLeft, kStop, "FF 02 00 04 1F 00 25", "FF 02 00 00 00 00 02"};
         QTest::newRow("focus to another program with a key held")
             << "+Left ~Left blur -Left" << QStringList{kLeft, kStop};
+        // A window manager that iconifies leaves Qt's focus window as it was: minimised is let
+        // go all the same.
+        QTest::newRow("keypad minimised with a key held")
+            << "+Left ~Left minimise" << QStringList{kLeft, kStop};
     }
 
     void keys_to_frames() {

@@ -244,7 +244,8 @@ private slots:
         Keypad k;
         QCOMPARE(int(k.keypad->TargetAlpha()), 220);
         QTRY_COMPARE(int(k.keypad->CurrentAlpha()), 220);
-        QVERIFY(!k.keypad->IsFadingIn());
+        // The tick after the one that reached the target ends the fade.
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
         QCOMPARE(qRound(k.keypad->windowOpacity() * 255), 220);
     }
 

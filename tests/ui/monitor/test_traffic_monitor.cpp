@@ -102,8 +102,7 @@ struct MonitorDesk {
     QTemporaryDir dir;
     SettingsStore store{dir.filePath("Talvero.conf")};
     TrafficLog log;
-    int base = 0;
-    TrafficMonitorWindow window{log, base, store};
+    TrafficMonitorWindow window{log, store};
 };
 
 }  // namespace
@@ -187,7 +186,7 @@ private slots:
         d.window.show();
         QStringList lines;
         for (std::uint64_t n = d.log.FirstNumber(); n < d.log.EndNumber(); ++n) {
-            lines << WireLine(d.log.At(n), 0);
+            lines << WireLine(d.log.At(n));
         }
         const QString path = d.dir.filePath("traffic.txt");
         QVERIFY(d.window.SaveRows(path));
@@ -224,7 +223,7 @@ private slots:
                      .value("Monitor/Geometry")
                      .toByteArray()
                      .isEmpty());
-        TrafficMonitorWindow again(d.log, d.base, d.store);
+        TrafficMonitorWindow again(d.log, d.store);
         QCOMPARE(again.size(), QSize(700, 300));
     }
 
@@ -352,7 +351,7 @@ private slots:
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.keypad = std::make_unique<KeypadWindow>(desk.station, desk.store);
         desk.keypad->setWindowModality(Qt::ApplicationModal);
-        ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.store);
         desk.keypad->show();
         QVERIFY(desk.LinksOpen());
         emit desk.keypad->MonitorRequested();
@@ -405,7 +404,7 @@ private slots:
         TrafficLog traffic;
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.OpenKeypad(false);
-        ConnectMonitor(*desk.keypad, traffic, desk.station, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.store);
         QVERIFY(desk.LinksOpen());
         // Nothing of the monitor is built before it is asked for.
         QCOMPARE(OpenedMonitor(*desk.keypad), nullptr);

@@ -45,6 +45,7 @@ struct KeyWindow {
         : key(new IconButton(caption, &window)),
           reports(key, &IconButton::PressReported),
           ends(key, &IconButton::PressEnded),
+          taps(key, &IconButton::TapReported),
           clicks(key, &QAbstractButton::clicked) {
         window.resize(200, 120);
         QPalette palette = window.palette();
@@ -96,6 +97,7 @@ struct KeyWindow {
     IconButton* key;
     QSignalSpy reports;  // the motion code of each press
     QSignalSpy ends;
+    QSignalSpy taps;
     QSignalSpy clicks;
     QPushButton* other = nullptr;
     bool held = false;
@@ -237,8 +239,8 @@ private slots:
         QCOMPARE(fixture.reports.count(), 1);
     }
 
-    // Enter cannot be held like Space: on a motion key it is one whole press, the motion and
-    // its end together, so no motion is ever left without a release.
+    // Enter cannot be held like Space: on a motion key it is one whole press, a tap that holds
+    // its own end, so no motion is ever left without a release.
     void enter_on_a_motion_key_is_a_whole_press_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("Return") << int(Qt::Key_Return);
@@ -252,12 +254,12 @@ private slots:
         QTRY_VERIFY(fixture.key->hasFocus());
 
         QTest::keyPress(fixture.Handle(), static_cast<Qt::Key>(key));
-        QCOMPARE(Reports(fixture.reports, *fixture.key), (QStringList{"up"}));
-        QCOMPARE(fixture.ends.count(), 1);
+        QCOMPARE(fixture.taps.count(), 1);
         QVERIFY(!fixture.key->isDown());
         QTest::keyRelease(fixture.Handle(), static_cast<Qt::Key>(key));
-        QCOMPARE(fixture.reports.count(), 1);
-        QCOMPARE(fixture.ends.count(), 1);
+        QCOMPARE(fixture.taps.count(), 1);
+        QCOMPARE(fixture.reports.count(), 0);
+        QCOMPARE(fixture.ends.count(), 0);
         QVERIFY(!fixture.key->autoDefault());
     }
 

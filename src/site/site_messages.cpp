@@ -1,0 +1,22 @@
+#include "site_messages.h"
+
+#include "log_categories.h"
+
+void SiteMessages::Show(Message message, const QString& argument, QObject* /*raised_by*/) {
+    Tell(MessageText(message, argument));
+}
+
+void SiteMessages::ShowWithReason(Message message, const QString& reason, QObject* /*raised_by*/) {
+    Tell(MessageTextWithReason(message, reason));
+}
+
+void SiteMessages::Withdraw(Message message) {
+    qCInfo(SiteLogCategory).noquote() << "over:" << MessageText(message);
+}
+
+void SiteMessages::Tell(const QString& text) {
+    qCWarning(SiteLogCategory).noquote() << text;
+    if (m_tell) {
+        m_tell(text);
+    }
+}

@@ -15,7 +15,8 @@ CCTV domes that speak Pelco-D or Pelco-P, and broadcast, church and
 conference cameras that speak VISCA, over a serial line, UDP, VISCA over IP
 or TCP, from the mouse, the keyboard, a gamepad or its HTTP and WebSocket
 API. talvero-cli builds, sends, reads and decodes frames; talvero-camera
-makes virtual cameras to try it all without hardware.")
+makes virtual cameras to try it all without hardware; talvero-site owns a
+site's cameras without a window, for desks that drive them over MQTT.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Talvero maintainers <maintainers@users.noreply.c-seed-fe34f279.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)

@@ -37,7 +37,7 @@ trap remove EXIT
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >/dev/null
 files=$(dpkg-query -L talvero)
 
-for program in talvero talvero-cli talvero-camera; do
+for program in talvero talvero-cli talvero-camera talvero-site; do
     "$top/scripts/in-private-network.sh" "/usr/bin/$program" --help >/dev/null
     man --where "$program" >/dev/null
 done
@@ -78,7 +78,7 @@ if ! grep -q libSDL2 <<<"$keypad_libraries"; then
     exit 1
 fi
 missing=()
-for program in talvero-cli talvero-camera; do
+for program in talvero-cli talvero-camera talvero-site; do
     for library in $(ldd "/usr/bin/$program" | awk '/=> \// {print $3}'); do
         owner=$(owner_of "$library")
         if [ -z "$owner" ] || ! grep -qx "$owner" <<<"$depends"; then

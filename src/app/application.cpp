@@ -32,8 +32,6 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
     : m_store(store) {
-    // Left by keypads that were killed: no one else removes them.
-    RemoveStalePrivateCopyFolders();
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
     m_settings_refused = std::move(load.refused);
@@ -77,6 +75,9 @@ int Application::Run() {
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, this, [this, &keypad] {
             m_tally.Listen(m_station.TallySettingsInUse());
+            // Left by keypads that were killed: no one else removes them. Once the keypad can
+            // send, since looking through the temporary folder takes a moment.
+            RemoveStalePrivateCopyFolders();
             emit LinksOpened(&keypad);
         });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad,
@@ -168,13 +169,22 @@ ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsS
     return *extended;
 }
 
-RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
+void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
     QObject::connect(&remote, &RemoteControl::CameraSelected, &keypad,
                      &KeypadWindow::ShowCurrentDevice);
     QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
                      &KeypadWindow::ShowRemoteDriving);
-    // The keypad's child, like the monitor, so that the keypad's modality leaves it usable.
-    auto* window = new RemoteWindow(remote, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::RemoteRequested, window, &RemoteWindow::ShowRaised);
-    return *window;
+    QObject::connect(&keypad, &KeypadWindow::RemoteRequested, &keypad, [&keypad, &remote] {
+        RemoteWindow* window = OpenedRemoteWindow(keypad);
+        if (window == nullptr) {
+            // The keypad's child, like the monitor, so that the keypad's modality leaves it
+            // usable.
+            window = new RemoteWindow(remote, &keypad);
+        }
+        window->ShowRaised();
+    });
+}
+
+RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad) {
+    return keypad.findChild<RemoteWindow*>(QString(), Qt::FindDirectChildrenOnly);
 }

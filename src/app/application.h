@@ -89,6 +89,8 @@ TrafficMonitorWindow* OpenedMonitor(const KeypadWindow& keypad);
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store);
 
 // The keypad follows the remote control (a camera selected remotely shows in its number field, a
-// mark shows while a remote client drives) and opens its window from the context menu. The one
-// remote control window is the keypad's child from here on.
-RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);
+// mark shows while a remote client drives) and opens its window from the context menu, built the
+// first time it is asked for. The one remote control window is the keypad's child from then on.
+void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);
+// The keypad's remote control window once it has been opened; nullptr before.
+RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad);

@@ -53,19 +53,37 @@ void DrawFrame(QPainter& painter, const QRect& work, const QColor& colour) {
     FillSpan(painter, work.right(), work.top(), work.right(), work.bottom(), colour);
 }
 
-// The parent's own background under the button, as it is now. Only the parent itself is
-// rendered, never its children, so the button and its neighbours do not end up in the copy.
+// The parent's own background, rendered once for all the keys on it and kept in a property of
+// the parent (a child object would change the children Qt is painting): a window's first paint
+// would otherwise render the window again for each of its keys. Only the parent itself is
+// rendered, never its children, so no key ends up in a copy.
+constexpr char kParentBackground[] = "talvero_parent_background";
+
+QPixmap ParentBackground(QWidget& parent, qreal ratio) {
+    QPixmap pixels = parent.property(kParentBackground).value<QPixmap>();
+    if (pixels.size() != parent.size() * ratio || pixels.devicePixelRatio() != ratio) {
+        pixels = QPixmap(parent.size() * ratio);
+        pixels.setDevicePixelRatio(ratio);
+        pixels.fill(Qt::transparent);
+        parent.render(&pixels, QPoint(), QRegion(parent.rect()), QWidget::DrawWindowBackground);
+        parent.setProperty(kParentBackground, pixels);
+    }
+    return pixels;
+}
+
+// The parent's own background under the button, as it is now.
 QPixmap ParentPixelsUnder(const QWidget& button) {
     const qreal ratio = button.devicePixelRatioF();
-    QPixmap pixmap(button.size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
     QWidget* parent = button.parentWidget();
     if (parent == nullptr) {
+        QPixmap pixmap(button.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(button.palette().color(button.backgroundRole()));
         return pixmap;
     }
-    pixmap.fill(Qt::transparent);
-    parent->render(&pixmap, QPoint(), QRegion(button.geometry()), QWidget::DrawWindowBackground);
+    const QRect under(button.geometry().topLeft() * ratio, button.size() * ratio);
+    QPixmap pixmap = ParentBackground(*parent, ratio).copy(under);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

@@ -61,6 +61,97 @@ CameraRow Named(CameraRow row, const QString& name, bool poll = true) {
     return row;
 }
 
+// The rows of rows_as_typed, by what they try: the protocols and ways, the names and polling, the
+// on-air values.
+void WayRows() {
+    const std::optional<CameraRow> none;
+    QTest::newRow("visca over ip") << "visca-ip udp 10.0.0.12:52381"
+                                   << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
+    QTest::newRow("raw visca, spaces") << "  visca   udp 10.0.0.13:1259  "
+                                       << std::optional(Udp(Protocol::Visca, "10.0.0.13", 1259));
+    QTest::newRow("visca chain") << "visca serial address 3"
+                                 << std::optional(Serial(Protocol::Visca, 3));
+    QTest::newRow("pelco-d with address")
+        << "pelco-d udp 10.0.0.5:6000 address 9"
+        << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
+    QTest::newRow("pelco-p serial") << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
+    QTest::newRow("unknown protocol") << "onvif udp 10.0.0.5:80" << none;
+    QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
+    QTest::newRow("udp without endpoint") << "visca udp" << none;
+    QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
+    QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
+    QTest::newRow("host name") << "visca udp camera.local:1259" << none;
+    QTest::newRow("address too big") << "visca serial address 256" << none;
+    QTest::newRow("address not a number") << "visca serial address x" << none;
+    QTest::newRow("words after") << "visca serial address 2 fast" << none;
+    QTest::newRow("raw visca on tcp")
+        << "visca tcp 10.0.0.5:5678" << std::optional(Tcp("10.0.0.5", 5678));
+    QTest::newRow("raw visca on tcp with address")
+        << "visca tcp 10.0.0.5:5678 address 2" << std::optional(Tcp("10.0.0.5", 5678, 2));
+    QTest::newRow("visca over ip on tcp") << "visca-ip tcp 10.0.0.5:5678" << none;
+    QTest::newRow("pelco-d on tcp") << "pelco-d tcp 10.0.0.5:5678" << none;
+    QTest::newRow("pelco-p on tcp") << "pelco-p tcp 10.0.0.5:5678" << none;
+    QTest::newRow("tcp without endpoint") << "visca tcp" << none;
+    QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
+    QTest::newRow("empty") << "" << none;
+}
+
+const CameraRow kPulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+
+void NameRows() {
+    const std::optional<CameraRow> none;
+    QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
+                                 << std::optional(Named(kPulpit, "Pulpit left"));
+    // An INI reader drops the quotes of a value typed by hand: the words still make the name.
+    QTest::newRow("name without its quotes")
+        << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
+        << std::optional(Named(kPulpit, "Pulpit left", false));
+    QTest::newRow("options in any order")
+        << "pelco-d serial poll off name Lectern address 4"
+        << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
+    QTest::newRow("a keyword as a quoted name")
+        << "visca serial address 2 name \"poll\""
+        << std::optional(Named(Serial(Protocol::Visca, 2), "poll"));
+    QTest::newRow("poll on") << "visca serial poll on" << std::optional(Serial(Protocol::Visca));
+    QTest::newRow("quote left open") << "visca serial name \"Pulpit left" << none;
+    QTest::newRow("quote inside a word") << "visca serial name Pul\"pit" << none;
+    QTest::newRow("quoted keyword") << "visca serial \"address\" 2" << none;
+    QTest::newRow("empty name") << "visca serial name \"\"" << none;
+    QTest::newRow("name missing") << "visca serial name" << none;
+    QTest::newRow("name too long")
+        << QStringLiteral("visca serial name %1").arg(QString(kLongestCameraName + 1, 'x')) << none;
+    QTest::newRow("name with a tab") << "visca serial name \"a\tb\"" << none;
+    QTest::newRow("name twice") << "visca serial name a name b" << none;
+    QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
+    QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
+    QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
+}
+
+void OnAirRows() {
+    const std::optional<CameraRow> none;
+    CameraRow on_air = kPulpit;
+    on_air.tally = 0;
+    on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
+    on_air.preset_speed = 0x18;
+    QTest::newRow("tally, snapshot and preset speed")
+        << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
+           "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
+        << std::optional(on_air);
+    CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
+    pelco_tally.tally = 65534;
+    QTest::newRow("a pelco camera's tally")
+        << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
+    QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
+    QTest::newRow("tally below 0") << "visca serial tally -1" << none;
+    QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
+    QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
+    QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
+    QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
+    QTest::newRow("snapshot not on the web") << "visca serial snapshot file:///etc/passwd" << none;
+    QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
+    QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
+}
+
 }  // namespace
 
 class TestCameraRows : public QObject {
@@ -70,91 +161,9 @@ private slots:
     void rows_as_typed_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<CameraRow>>("row");
-        const std::optional<CameraRow> none;
-        QTest::newRow("visca over ip")
-            << "visca-ip udp 10.0.0.12:52381"
-            << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
-        QTest::newRow("raw visca, spaces")
-            << "  visca   udp 10.0.0.13:1259  "
-            << std::optional(Udp(Protocol::Visca, "10.0.0.13", 1259));
-        QTest::newRow("visca chain")
-            << "visca serial address 3" << std::optional(Serial(Protocol::Visca, 3));
-        QTest::newRow("pelco-d with address")
-            << "pelco-d udp 10.0.0.5:6000 address 9"
-            << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
-        QTest::newRow("pelco-p serial")
-            << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
-        QTest::newRow("unknown protocol") << "onvif udp 10.0.0.5:80" << none;
-        QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
-        QTest::newRow("udp without endpoint") << "visca udp" << none;
-        QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
-        QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
-        QTest::newRow("host name") << "visca udp camera.local:1259" << none;
-        QTest::newRow("address too big") << "visca serial address 256" << none;
-        QTest::newRow("address not a number") << "visca serial address x" << none;
-        QTest::newRow("words after") << "visca serial address 2 fast" << none;
-        QTest::newRow("raw visca on tcp")
-            << "visca tcp 10.0.0.5:5678" << std::optional(Tcp("10.0.0.5", 5678));
-        QTest::newRow("raw visca on tcp with address")
-            << "visca tcp 10.0.0.5:5678 address 2" << std::optional(Tcp("10.0.0.5", 5678, 2));
-        QTest::newRow("visca over ip on tcp") << "visca-ip tcp 10.0.0.5:5678" << none;
-        QTest::newRow("pelco-d on tcp") << "pelco-d tcp 10.0.0.5:5678" << none;
-        QTest::newRow("pelco-p on tcp") << "pelco-p tcp 10.0.0.5:5678" << none;
-        QTest::newRow("tcp without endpoint") << "visca tcp" << none;
-        QTest::newRow("tcp port 0") << "visca tcp 10.0.0.5:0" << none;
-        QTest::newRow("empty") << "" << none;
-
-        const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
-        QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
-                                     << std::optional(Named(pulpit, "Pulpit left"));
-        // An INI reader drops the quotes of a value typed by hand: the words still make the name.
-        QTest::newRow("name without its quotes")
-            << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
-            << std::optional(Named(pulpit, "Pulpit left", false));
-        QTest::newRow("options in any order")
-            << "pelco-d serial poll off name Lectern address 4"
-            << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
-        QTest::newRow("a keyword as a quoted name")
-            << "visca serial address 2 name \"poll\""
-            << std::optional(Named(Serial(Protocol::Visca, 2), "poll"));
-        QTest::newRow("poll on") << "visca serial poll on"
-                                 << std::optional(Serial(Protocol::Visca));
-        QTest::newRow("quote left open") << "visca serial name \"Pulpit left" << none;
-        QTest::newRow("quote inside a word") << "visca serial name Pul\"pit" << none;
-        QTest::newRow("quoted keyword") << "visca serial \"address\" 2" << none;
-        QTest::newRow("empty name") << "visca serial name \"\"" << none;
-        QTest::newRow("name missing") << "visca serial name" << none;
-        QTest::newRow("name too long")
-            << QStringLiteral("visca serial name %1").arg(QString(kLongestCameraName + 1, 'x'))
-            << none;
-        QTest::newRow("name with a tab") << "visca serial name \"a\tb\"" << none;
-        QTest::newRow("name twice") << "visca serial name a name b" << none;
-        QTest::newRow("poll twice") << "visca serial poll off poll on" << none;
-        QTest::newRow("poll maybe") << "visca serial poll maybe" << none;
-        QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
-
-        CameraRow on_air = pulpit;
-        on_air.tally = 0;
-        on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
-        on_air.preset_speed = 0x18;
-        QTest::newRow("tally, snapshot and preset speed")
-            << "visca-ip udp 10.0.0.12:52381 tally 0 preset-speed 0x18 snapshot "
-               "http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1"
-            << std::optional(on_air);
-        CameraRow pelco_tally = Serial(Protocol::PelcoD, 2);
-        pelco_tally.tally = 65534;
-        QTest::newRow("a pelco camera's tally")
-            << "pelco-d serial address 2 tally 65534" << std::optional(pelco_tally);
-        QTest::newRow("tally of every display") << "visca serial tally 65535" << none;
-        QTest::newRow("tally below 0") << "visca serial tally -1" << none;
-        QTest::newRow("tally twice") << "visca serial tally 1 tally 2" << none;
-        QTest::newRow("pelco has no preset speed") << "pelco-d serial preset-speed 5" << none;
-        QTest::newRow("preset speed 0") << "visca serial preset-speed 0" << none;
-        QTest::newRow("preset speed past 24") << "visca serial preset-speed 25" << none;
-        QTest::newRow("snapshot not on the web")
-            << "visca serial snapshot file:///etc/passwd" << none;
-        QTest::newRow("snapshot without a host") << "visca serial snapshot http:///a.jpg" << none;
-        QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
+        WayRows();
+        NameRows();
+        OnAirRows();
     }
     void rows_as_typed() {
         QFETCH(QString, text);

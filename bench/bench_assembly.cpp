@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "protocol/frame_assembly.h"
+#include "pelco/motion_frames.h"
 #include "protocol/frame_format.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/motion_frames.h"
+#include "reception/frame_assembly.h"
+#include "reception/incoming_frames.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "keypad_state.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 
 namespace {
 

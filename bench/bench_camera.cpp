@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include "camera_window.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "scene_view.h"
 #include "virtual_cameras.h"
 

@@ -48,7 +48,6 @@ void ConfigureStation(Station& station, quint16 port) {
     station.settings.IPAddress.fill(InetAddr(QStringLiteral("127.0.0.1")));
     station.settings.FlagCom = 0;
     station.settings.FlagLan = 1;
-    DeriveWorkingCopies(station.settings);
     station.ApplySavedSettings();
     station.OpenLinks(LinkUse::SendOnly);
 }

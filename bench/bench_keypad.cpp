@@ -6,8 +6,9 @@
 // Application (settings loaded, keypad, extended window, keyboard, gamepads; the monitor and the
 // remote control window are built when first opened) to its links open and to the first
 // synthesized press that reaches the camera, with the peak memory.
-// The presses run twice, with the traffic monitor closed and open, the traffic log taking every
-// frame as the application's does; another figure is what the wire tap costs per frame on its
+// The presses run three times: with the traffic monitor closed and open, the traffic log taking
+// every frame as the application's does, and then with the cameras that move kept in their file
+// as the shipped program keeps them; another figure is what the wire tap costs per frame on its
 // own, with the watchers the shipped program gives it.
 // Loopback only: every endpoint is 127.0.0.1. Run it under xvfb-run (or any display).
 #include <netinet/in.h>
@@ -34,8 +35,8 @@
 #include "keypad_shown.h"
 #include "loopback_port.h"
 #include "monitor/traffic_monitor_window.h"
+#include "pelco/motion_frames.h"
 #include "port_watch.h"
-#include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
 #include "stamped_receive.h"
 #include "station.h"
@@ -325,11 +326,23 @@ int TimePresses(Station& station, SettingsStore& store, KeypadWindow& keypad, in
     const PressSamples open = RunPresses(left, listener);
     const int rows_shown = monitor.Model().rowCount();
     monitor.hide();
+    // The cameras that move kept in a file beside the settings, as the shipped program keeps
+    // them: every press and release changes the record.
+    QTemporaryDir record_dir;
+    station.RecordMotionIn(record_dir.filePath(QStringLiteral("Talvero-moving.json")));
+    const PressSamples recorded = RunPresses(left, listener);
     const double tap_us = TapMicroseconds(traffic);
     const std::vector<std::chrono::nanoseconds> bare_samples = BareSends(port, listener);
     const std::vector<std::chrono::nanoseconds> change_samples = CameraChanges(station);
 
     PrintPresses(closed, open);
+    const LatencySummary recorded_datagram = Summarise(recorded.to_datagram);
+    const LatencySummary recorded_handled = Summarise(recorded.handled);
+    std::printf(
+        "synthesized, monitor closed, motion record on: to datagram median %.1f us, p99 %.1f "
+        "us; press handled median %.1f us, p99 %.1f us\n",
+        recorded_datagram.median_us, recorded_datagram.p99_us, recorded_handled.median_us,
+        recorded_handled.p99_us);
     const LatencySummary bare = Summarise(bare_samples);
     const LatencySummary change = Summarise(change_samples);
     std::printf(

@@ -104,9 +104,9 @@ void RunClient(quint16 server_port, int listener, quint16 listener_port, int cou
         const Clock::time_point round = Clock::now();
         MeasureFloor(udp, target, listener, samples);
         const std::string message =
-            TextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
-                                   R"("motion": "right", "hold_ms": 10000})"
-                                 : R"({"id": 2, "command": "release", "camera": 1})");
+            MaskedTextFrame(i % 2 == 0 ? R"({"id": 1, "command": "press", "camera": 1, )"
+                                         R"("motion": "right", "hold_ms": 10000})"
+                                       : R"({"id": 2, "command": "release", "camera": 1})");
         MeasureRelay(relay, message, listener, samples);
         std::this_thread::sleep_until(round + pace / 2);
         const Clock::time_point start = Clock::now();
@@ -183,13 +183,13 @@ int main(int argc, char* argv[]) {
     Print("WebSocket message -> datagram", websocket);
     Print("bare sendto -> datagram", floor);
     Print("bare relay thread -> datagram", relay);
-    std::printf("HTTP to the floor              median %7.1f x   p99 %7.1f x\n",
+    std::printf("HTTP to the floor              median %7.2f x   p99 %7.2f x\n",
                 http.median_us / floor.median_us, http.p99_us / floor.p99_us);
-    std::printf("WebSocket to the floor         median %7.1f x   p99 %7.1f x\n",
+    std::printf("WebSocket to the floor         median %7.2f x   p99 %7.2f x\n",
                 websocket.median_us / floor.median_us, websocket.p99_us / floor.p99_us);
-    std::printf("HTTP to the relay              median %7.1f x   p99 %7.1f x\n",
+    std::printf("HTTP to the relay              median %7.2f x   p99 %7.2f x\n",
                 http.median_us / relay.median_us, http.p99_us / relay.p99_us);
-    std::printf("WebSocket to the relay         median %7.1f x   p99 %7.1f x\n",
+    std::printf("WebSocket to the relay         median %7.2f x   p99 %7.2f x\n",
                 websocket.median_us / relay.median_us, websocket.p99_us / relay.p99_us);
     return samples.failures == 0 ? 0 : 1;
 }

@@ -124,11 +124,13 @@ void Drive(LoadClient& client, int index, const Options& options, std::uint16_t 
         R"({"camera": )" + camera + R"(, "motion": "right", "hold_ms": 10000})";
     const std::string release_body = R"({"camera": )" + camera + "}";
     const std::string press =
-        client.websocket ? TextFrame(R"({"id": 1, "command": "press", )" + press_body.substr(1))
-                         : Request("press", press_body, token);
+        client.websocket
+            ? MaskedTextFrame(R"({"id": 1, "command": "press", )" + press_body.substr(1))
+            : Request("press", press_body, token);
     const std::string release =
-        client.websocket ? TextFrame(R"({"id": 2, "command": "release", )" + release_body.substr(1))
-                         : Request("release", release_body, token);
+        client.websocket
+            ? MaskedTextFrame(R"({"id": 2, "command": "release", )" + release_body.substr(1))
+            : Request("release", release_body, token);
     const Clock::duration interval =
         std::chrono::nanoseconds(1000000000LL * options.clients / options.rate);
     const Clock::duration offset = interval * index / options.clients;

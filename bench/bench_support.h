@@ -15,7 +15,7 @@
 #include <QCoreApplication>
 
 #include "operator_messages.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "settings/inet_address.h"
 #include "station.h"
 
@@ -90,7 +90,6 @@ inline void ConfigureRelay(Station& station, int master, quint16 port) {
     station.settings.IPPort = port;
     station.settings.IPAddress[0] = InetAddr(QStringLiteral("127.0.0.1"));
     station.settings.StringNum[0] = QStringLiteral("0-64");
-    DeriveWorkingCopies(station.settings);
     station.ApplySavedSettings();
 }
 

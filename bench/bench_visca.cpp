@@ -41,8 +41,8 @@
 #include "keypad_shown.h"
 #include "links/serial_write.h"
 #include "loopback_port.h"
+#include "pelco/motion_frames.h"
 #include "port_watch.h"
-#include "protocol/motion_frames.h"
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/icon_button.h"
@@ -274,11 +274,14 @@ int MixedSite(Station& station, IconButton* left, PortWatch& camera_port, Answer
     ViscaSamples busy;
     const auto busy_start = Clock::now();
     for (int i = 0; i < kSitePresses && busy.lost < kGiveUp; ++i) {
-        // Right and stop in turn to the Pelco camera, as a tool or the remote control sends them.
+        // Right and stop in turn to the Pelco camera, as a tool or the remote control sends them,
+        // a settle pause apart: a stop sent while its motion still waits for the line takes the
+        // motion's place, and the line would carry only the stop.
         station.SendTo(kPelcoCamera, DriveFor(Motion::Right, Speed(32, 63)));
+        QTest::qWait(int(kSiteGap.count() / 2));
         station.SendTo(kPelcoCamera, Drive{});
         ViscaPress(station, left, camera_port, answers, busy);
-        QTest::qWait(int(kSiteGap.count()));
+        QTest::qWait(int(kSiteGap.count() / 2));
     }
     const double busy_seconds = std::chrono::duration<double>(Clock::now() - busy_start).count();
     // The last frames leave before the figures are read.

@@ -23,21 +23,7 @@
 // that port, as it does in use, each stamped by the kernel as it arrives.
 class PortWatch final {
 public:
-    explicit PortWatch(std::uint16_t port)
-        : m_fd(::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP))), m_port(port) {
-        sockaddr_ll address{};
-        address.sll_family = AF_PACKET;
-        address.sll_protocol = htons(ETH_P_IP);
-        address.sll_ifindex = int(::if_nametoindex("lo"));
-        timeval timeout{2, 0};
-        const int on = 1;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
-            ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
-            std::perror("packet socket on lo");
-            std::exit(1);
-        }
-    }
+    explicit PortWatch(std::uint16_t port) : m_fd(LoopbackPacketSocket({2, 0})), m_port(port) {}
     ~PortWatch() { ::close(m_fd); }
     PortWatch(const PortWatch&) = delete;
     PortWatch& operator=(const PortWatch&) = delete;

@@ -59,7 +59,7 @@ inline std::string Request(const char* route, const std::string& body, const std
 }
 
 // A client's text frame: final, masked (clients must mask), payload under 126 bytes.
-inline std::string TextFrame(const std::string& text) {
+inline std::string MaskedTextFrame(const std::string& text) {
     const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
     std::string frame;
     frame += static_cast<char>(0x81);

@@ -3,12 +3,18 @@
 // Datagrams read with the kernel's stamp of their arrival (SO_TIMESTAMPNS set on the socket, on
 // the system clock), so that a latency runs to the moment a datagram arrived and not to the
 // moment the reading thread got round to it.
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -52,4 +58,23 @@ inline StampedRead ReceiveStamped(int fd, void* bytes, std::size_t capacity, voi
         }
     }
     return read;
+}
+
+// A packet socket on lo that sees every IPv4 packet there, each read with the kernel's stamp of
+// its arrival, and gives up a read after the time-out; the program ends when it cannot be had
+// (it needs root, in the private network namespace).
+inline int LoopbackPacketSocket(timeval timeout) {
+    const int fd = ::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
+    sockaddr_ll address{};
+    address.sll_family = AF_PACKET;
+    address.sll_protocol = htons(ETH_P_IP);
+    address.sll_ifindex = int(::if_nametoindex("lo"));
+    const int on = 1;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
+        std::perror("packet socket on lo");
+        std::exit(1);
+    }
+    return fd;
 }

@@ -22,12 +22,13 @@ if [ ${#missing[@]} -ne 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The npm packages the tests drive the program with, as each folder's lock file pins them
-# (again when the lock file changed).
+# The npm packages the tests drive the program with, and the Companion module's, as each
+# folder's lock file pins them (again when the lock file changed).
 if ! command -v npm >/dev/null; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
 fi
-for clients in "$here/../tests/onvif/clients" "$here/../tests/tally/clients"; do
+for clients in "$here/../tests/onvif/clients" "$here/../tests/tally/clients" \
+    "$here/../integrations/companion"; do
     if [ ! -f "$clients/node_modules/.package-lock.json" ] ||
         [ "$clients/package-lock.json" -nt "$clients/node_modules/.package-lock.json" ]; then
         npm ci --prefix "$clients" --no-audit --no-fund --loglevel=error

@@ -4,17 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSlider>
 
 #include "cameras/cameras_window.h"
 #include "config/config_dialog.h"
+#include "desk_settings.h"
+#include "exit_sequence.h"
 #include "extended/extended_window.h"
 #include "gamepad_source.h"
 #include "input/input_help.h"
 #include "input/keyboard_control.h"
+#include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "monitor/traffic_monitor_window.h"
 #include "remote/remote_window.h"
 #include "settings/private_copy_folder.h"
+#include "widgets/template_builder.h"
 #include "widgets/x11_display.h"
 
 namespace {
@@ -30,7 +35,8 @@ void ShowInputHelp(KeypadWindow& keypad, const GamepadSettings& settings,
 
 }  // namespace
 
-Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust)
+Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust,
+                         CameraCredentials* credentials)
     : m_store(store) {
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
@@ -45,11 +51,48 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
         adjust(loaded);
     }
     m_station.UseSettings(loaded);
+    if (const SiteDeskSettings site = m_store.LoadSiteDeskSettings(); site.enabled) {
+        const auto desk = DeskOptionsFrom(site, DeskPasswordPath(m_store.Folder()));
+        if (const auto* options = std::get_if<DeskOptions>(&desk)) {
+            m_desk = std::make_unique<SiteDesk>(m_station, *options);
+        } else {
+            m_desk_problem = std::get<QString>(desk);
+            m_station.UseSiteCameras(std::map<int, CameraRow>{});
+        }
+    }
     m_station.PaceCameraAnswers();
+    if (credentials != nullptr) {
+        m_station.UseCredentials(credentials);
+    } else {
+        UseSecretStore(loaded);
+    }
     // Before anything can move: what a past run left moving is owed its stop, which goes first
     // when the keypad opens its links.
     m_station.RecordMotionIn(MotionRecordPath(m_store));
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
+    // A signal is a way out like Escape: the cameras are stopped at once, the keypad closes as
+    // Escape closes it (its opacity kept), and every window's loop ends, a message box's too.
+    connect(&m_exit_signals, &ExitSignals::Received, this, [this] {
+        StopEveryCameraBeforeExit(m_station, m_remote);
+        if (m_keypad) {
+            m_keypad->reject();
+        }
+        QCoreApplication::exit(0);
+    });
+}
+
+void Application::UseSecretStore(const Settings& loaded) {
+    // The file's passwords at once, the secret store's once it has answered.
+    m_station.UseCredentials(&m_credentials);
+    std::vector<int> logging_in;
+    for (const auto& [camera, row] : loaded.CameraRows) {
+        if (!row.user.isEmpty()) {
+            logging_in.push_back(camera);
+        }
+    }
+    m_credentials.Start(
+        logging_in, [this] { m_station.UseCredentials(&m_credentials); },
+        [this](const QString& problem) { m_messages.Show(Message::SettingsNotWritten, problem); });
 }
 
 int Application::Run() {
@@ -84,8 +127,19 @@ int Application::Run() {
                          [this, &keypad, &gamepad] { ShowInputHelp(keypad, m_gamepad, gamepad); });
         ConnectMonitor(keypad, m_traffic, m_store);
         ConnectRemote(keypad, m_remote);
+        if (m_desk) {
+            keypad.SetDeviceNotice([this](int camera) { return m_desk->DeviceNotice(camera); });
+            QObject::connect(m_desk.get(), &SiteDesk::NoticeChanged, &keypad,
+                             &KeypadWindow::RefreshDeviceField);
+            // After the first paint, like the links: a broker named by a host name is looked up.
+            QObject::connect(&keypad, &KeypadWindow::LinksOpened, m_desk.get(), &SiteDesk::Start);
+        } else if (!m_desk_problem.isEmpty()) {
+            keypad.SetDeviceNotice([this](int) { return m_desk_problem; });
+        }
         m_messages.SetMainWindow(&keypad);
+        m_keypad = &keypad;
         keypad.exec();
+        m_keypad = nullptr;
         if (TrafficMonitorWindow* monitor = OpenedMonitor(keypad)) {
             monitor->hide();
         }
@@ -93,8 +147,11 @@ int Application::Run() {
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
     // (a stop refused and still owed, a remote move) is stopped before the program ends.
-    m_remote.Stop();
-    m_station.StopEveryCamera();
+    StopEveryCameraBeforeExit(m_station, m_remote);
+    if (m_desk) {
+        // After the stops, which go out first; the goodbye leaves no will for the site.
+        m_desk->Leave();
+    }
     // The keypad is gone, so a box owned by no window says it; told once, as the position that
     // the exit could not write is tried again here. A store refused at the start was told then.
     const StoreFailure failure = m_store.WriteHue(m_station.hue_to_save);
@@ -174,6 +231,11 @@ void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
                      &KeypadWindow::ShowCurrentDevice);
     QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
                      &KeypadWindow::ShowRemoteDriving);
+    // The slider follows a speed set remotely, and sets it on the keypad as a drag would; its
+    // top is the fastest (speed = 100 - position).
+    QObject::connect(&remote, &RemoteControl::SpeedChanged, &keypad, [&keypad](int speed) {
+        FindControl<QSlider>(keypad, keypad_ids::kSpeedSlider)->setValue(100 - speed);
+    });
     QObject::connect(&keypad, &KeypadWindow::RemoteRequested, &keypad, [&keypad, &remote] {
         RemoteWindow* window = OpenedRemoteWindow(keypad);
         if (window == nullptr) {

@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QObject>
 
-#include "protocol/pause.h"
+#include "exit_signals.h"
+#include "keychain_credentials.h"
 #include "remote_control.h"
 #include "settings/gamepad_settings.h"
 #include "settings/settings_store.h"
+#include "site_desk.h"
 #include "station.h"
 #include "tally/tally_listener.h"
+#include "timing/pause.h"
 #include "widgets/message_boxes.h"
 #include "wire/traffic_log.h"
 
@@ -28,8 +32,11 @@ class Application final : public QObject {
     Q_OBJECT
 
 public:
-    // adjust, when given, changes the loaded settings before anything uses them.
-    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {});
+    // adjust, when given, changes the loaded settings before anything uses them; credentials,
+    // when given, keep the cameras' passwords instead of the desktop's secret store (the demo's
+    // own).
+    explicit Application(SettingsStore& store, const std::function<void(Settings&)>& adjust = {},
+                         CameraCredentials* credentials = nullptr);
 
     // Runs the keypad; returns when it has closed and "Hue" is written.
     int Run();
@@ -43,6 +50,8 @@ public:
     TrafficLog& Traffic() { return m_traffic; }
     // The remote control API: on when its settings say so, or when the demo turns it on.
     RemoteControl& Remote() { return m_remote; }
+    // The keypad as a desk of a site, when its "Site" group says so (and describes a desk).
+    SiteDesk* Desk() { return m_desk.get(); }
 
 signals:
     // The keypad has opened its links (after its first paint, once the gamepads have started):
@@ -52,8 +61,12 @@ signals:
 private:
     // The "Tally" and "Speeds" groups, into the station.
     void LoadOnAirSettings();
+    // The cameras' passwords from the desktop's secret store, or the file where none runs.
+    void UseSecretStore(const Settings& loaded);
 
     SettingsStore& m_store;
+    // Before the station, which asks it for the cameras' passwords.
+    KeychainCredentials m_credentials{m_store.Folder()};
     MessageBoxes m_messages;
     EventLoopPause m_pause;
     Station m_station{m_messages, m_pause};
@@ -64,6 +77,14 @@ private:
     GamepadSettings m_gamepad;
     // The switcher's tally, heard once the keypad's links are open.
     TallyListener m_tally{m_station};
+    // A desk of a site: every camera the site's, reached through it. A "Site" group that is on
+    // but describes no desk leaves the keypad a desk without cameras, saying why at the device
+    // field, rather than driving the site's lines itself.
+    std::unique_ptr<SiteDesk> m_desk;
+    QString m_desk_problem;
+    // SIGTERM, SIGINT and SIGHUP end the program the way Escape does.
+    ExitSignals m_exit_signals;
+    KeypadWindow* m_keypad = nullptr;
     std::vector<ResetValue> m_settings_reset;
     QString m_settings_refused;
 };

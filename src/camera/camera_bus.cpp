@@ -7,9 +7,9 @@
 #include "codec/visca_messages.h"
 #include "links/address_list.h"
 #include "position_answers.h"
-#include "protocol/frame_description.h"
 #include "visca_answers.h"
 #include "visca_drive_axes.h"
+#include "wire/frame_description.h"
 
 CameraBus::CameraBus(const std::vector<int>& addresses, CameraClock now, CameraProtocol protocol)
     : m_now(std::move(now)), m_protocol(protocol), m_last_tick(m_now()) {

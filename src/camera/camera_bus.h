@@ -11,8 +11,8 @@
 #include "camera_clock.h"
 #include "camera_misbehaviour.h"
 #include "camera_model.h"
-#include "protocol/frame_assembly.h"
-#include "protocol/line_silence.h"
+#include "reception/frame_assembly.h"
+#include "reception/line_silence.h"
 
 // How the cameras hear their line: the protocols they take (both, as domes that detect the
 // protocol do, or one), and the Pelco-P wire address of camera 1.

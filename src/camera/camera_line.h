@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "camera_misbehaviour.h"
-#include "protocol/line_silence.h"
+#include "reception/line_silence.h"
 
 class CameraBus;
 class PseudoTerminal;

@@ -7,7 +7,7 @@
 
 #include "bearing.h"
 #include "codec/codec_table.h"
-#include "protocol/pelco_d.h"
+#include "pelco/pelco_d.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "command/camera_command.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // What the head is doing beyond plain motion commands.
 enum class CameraMode { Idle, Preset, Scan, Pan };

@@ -9,8 +9,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "protocol/frame_description.h"
 #include "scene_view.h"
+#include "wire/frame_description.h"
 
 namespace {
 

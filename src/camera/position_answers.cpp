@@ -6,7 +6,7 @@
 #include "codec/pelco_position.h"
 #include "codec/visca_inquiries.h"
 #include "codec/visca_ip_header.h"
-#include "protocol/pelco_p.h"
+#include "pelco/pelco_p.h"
 
 namespace {
 
@@ -100,6 +100,8 @@ std::vector<QByteArray> PositionAnswersTo(
                        : std::nullopt;
             return wrapped ? std::vector<QByteArray>{Bytes(*wrapped)} : std::vector<QByteArray>{};
         }
+        case Protocol::Onvif:
+            break;  // the ONVIF camera answers over HTTP, not on this line
     }
     return {};
 }

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "link_commands.h"
 #include "links/address_list.h"
 #include "onvif_commands.h"
-#include "protocol/frame_description.h"
 #include "query_command.h"
 #include "settings/settings.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUdpSocket>
 
-#include "protocol/frame_assembly.h"
+#include "reception/frame_assembly.h"
 #include "wire/wire_event.h"
 
 // What `talvero-cli monitor --udp-listen` hears: datagrams on one local address and port, each

@@ -12,8 +12,8 @@
 #include "frame_commands.h"
 #include "link_choice.h"
 #include "link_options.h"
-#include "protocol/frame_description.h"
 #include "station.h"
+#include "wire/frame_description.h"
 #include "wire/wire_line.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "operator_messages.h"
 #include "position/position_text.h"
 #include "position_asker.h"
-#include "protocol/frame_assembly.h"
+#include "reception/frame_assembly.h"
 #include "wire/wire_event.h"
 
 namespace {

@@ -9,6 +9,9 @@
 // "talvero.wire": one line per frame and link note, off by default
 // (QT_LOGGING_RULES="talvero.wire=true" turns it on).
 Q_DECLARE_LOGGING_CATEGORY(WireLogCategory)
+// "talvero.wire.xml": the XML of every request to an ONVIF camera and of its answer, the
+// password digest and nonce masked; off by default (QT_LOGGING_RULES="talvero.wire.xml=true").
+Q_DECLARE_LOGGING_CATEGORY(WireXmlLogCategory)
 // "talvero.settings": settings writes that went wrong and the locks a save went on without.
 Q_DECLARE_LOGGING_CATEGORY(SettingsLogCategory)
 // "talvero.link": a link opened, closed, lost and reopened, and the system's reason when it

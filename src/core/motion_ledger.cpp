@@ -9,17 +9,20 @@ MotionLedger::Entry* MotionLedger::Find(int camera, const Route& route) {
     return found == m_moving.end() ? nullptr : &*found;
 }
 
-void MotionLedger::MotionSent(int camera, const Route& route, std::uint64_t id) {
+MotionLedger::Entry& MotionLedger::EntryFor(int camera, const Route& route) {
     if (Entry* const entry = Find(camera, route)) {
-        entry->motion_id = id;
-        entry->stop.taken = 0;
-        return;
+        return *entry;
     }
     Entry entry;
     entry.camera = camera;
     entry.route = route;
+    return m_moving.emplace_back(entry);
+}
+
+void MotionLedger::MotionSent(int camera, const Route& route, std::uint64_t id) {
+    Entry& entry = EntryFor(camera, route);
     entry.motion_id = id;
-    m_moving.push_back(entry);
+    entry.stop.taken = 0;
 }
 
 void MotionLedger::StopGoing(int camera, const Route& route, int parts, std::uint64_t first_id) {
@@ -68,15 +71,16 @@ MotionLedger::StopEnd MotionLedger::StopPartEnded(int camera, const Route& route
 }
 
 void MotionLedger::StopOwed(int camera, const Route& route) {
-    if (Entry* const entry = Find(camera, route)) {
-        entry->stop_owed = true;
-        return;
+    EntryFor(camera, route).stop_owed = true;
+}
+
+bool MotionLedger::Forget(int camera, const Route& route) {
+    Entry* const entry = Find(camera, route);
+    if (entry == nullptr) {
+        return false;
     }
-    Entry entry;
-    entry.camera = camera;
-    entry.route = route;
-    entry.stop_owed = true;
-    m_moving.push_back(entry);
+    m_moving.erase(m_moving.begin() + (entry - m_moving.data()));
+    return true;
 }
 
 bool MotionLedger::IsMoving(int camera) const {

@@ -47,6 +47,10 @@ public:
     // The camera moves on the route and owes a stop there (a stop that could not be framed at
     // all, or a motion a past run left).
     void StopOwed(int camera, const Route& route);
+    // Nothing moves the camera on the route after all: the way's far end refused to act for
+    // this program (a site whose camera another desk controls, and which stopped whatever this
+    // desk moved when control passed). False when it was not moving there.
+    bool Forget(int camera, const Route& route);
 
     bool IsMoving(int camera) const;
     bool AnyOwed() const;
@@ -56,6 +60,8 @@ public:
 
 private:
     Entry* Find(int camera, const Route& route);
+    // The camera's entry on the route, made (moving, nothing sent yet) if it has none.
+    Entry& EntryFor(int camera, const Route& route);
 
     std::vector<Entry> m_moving;
 };

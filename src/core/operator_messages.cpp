@@ -74,6 +74,8 @@ constexpr Entry kCatalogue[] = {
     {Message::OnAirRefused, "Not sent: %1", MessageLook::Warning, true, true},
     {Message::TallyProblem, "Tally: %1", MessageLook::Warning, true, true},
     {Message::PresetPictureFailed, "No picture for %1", MessageLook::Warning, true, true},
+    {Message::CommandNotDone, "Camera %1 did not carry out the command", MessageLook::Warning, true,
+     true},
     // The monitor raises it over itself, so that the keypad stays usable meanwhile.
     {Message::TrafficNotSaved, "Cannot write %1", MessageLook::Error, false},
 };

@@ -41,6 +41,7 @@ enum class Message {
     OnAirRefused,         // the on-air guard kept a move or a recall from the camera on air; why
     TallyProblem,         // the tally input cannot listen, or a packet could not be read; why
     PresetPictureFailed,  // a preset's picture could not be taken; "camera 2, preset 5: why"
+    CommandNotDone,       // a camera's session did not carry a command out; "12 (refused: why)"
     // Not a message: how many there are, so that the catalogue and its test cover them all. New
     // messages go above it.
     Count,

@@ -10,9 +10,9 @@
 #include "links/serial_write.h"
 #include "links/transport_table.h"
 #include "log_categories.h"
-#include "protocol/command_motion.h"
-#include "protocol/frame_description.h"
+#include "pelco/command_motion.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 #include "wire/wire_log.h"
 
 namespace {
@@ -37,6 +37,42 @@ bool MovesAxes(const CameraCommand& command) {
     }
     return std::holds_alternative<PatternCommand>(command) ||
            std::holds_alternative<ResetCommand>(command);
+}
+
+// A site takes a command in the operator's terms, as one message, and encodes it for the
+// camera's own line itself; the desk checks only that the camera's protocol has the command, at
+// an address the protocol can carry (the site knows the camera's own).
+bool ThroughSite(const Route& route) {
+    return route.transport == TransportKind::Site;
+}
+
+int CheckedAddress(const Route& route) {
+    return ThroughSite(route)
+               ? CodecFor(route.format.protocol).WireAddress(1, route.format.pelco_p_address_base)
+               : route.wire_address;
+}
+
+// The command's frames for the camera, before any session of its own (a stop needs none); a
+// command through a site is one message, the intent, when the camera's protocol has it.
+std::optional<EncodedCommand> EncodeFor(const Route& route, const CameraCommand& command) {
+    const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands()) {
+        // No frames: the command whole, when the protocol has it.
+        return codec.Lacks(command) ? std::nullopt : std::optional(EncodedCommand(1));
+    }
+    std::optional<EncodedCommand> encoded =
+        CodecFor(route.format.protocol).EncodeIn(command, CheckedAddress(route), route.format);
+    if (encoded && !encoded->empty() && ThroughSite(route)) {
+        encoded = EncodedCommand(1);
+    }
+    return encoded;
+}
+
+// A command goes whole to a site, and to a camera whose session makes its own requests (ONVIF).
+Payload PayloadFor(const Route& route, const TimedFrame& part, const CameraCommand& command) {
+    return ThroughSite(route) || CodecFor(route.format.protocol).CarriesCommands()
+               ? Payload(command)
+               : Payload(part.frame);
 }
 
 }  // namespace
@@ -83,7 +119,8 @@ Station::Station(OperatorMessages& messages, Pause& pause)
            },
            [this](const Route& from, const HeardPosition& heard) {
                m_positions.Heard(from, heard);
-           }},
+           },
+           [this](int camera, const Route& route) { return AccessOf(camera, route); }},
           m_wire),
       m_incoming(
           settings, m_links.serial.Buffer(), m_links.udp.Buffer(), *this,
@@ -190,13 +227,10 @@ void Station::ReportReceived(const WireFrame& frame, ReceivedOn link) {
     }
     // A camera that answers a query on the serial line, or to the keypad's listening port rather
     // than to the socket that asked (which cannot tell the endpoint: the wire address must do).
-    const Route& from = m_positions.WatchedRoute();
-    if (link == ReceivedOn::Serial ? from.transport != TransportKind::Serial
-                                   : from.transport != TransportKind::Udp) {
-        return;
-    }
+    const TransportKind way =
+        link == ReceivedOn::Serial ? TransportKind::Serial : TransportKind::Udp;
     for (const HeardPosition& heard : CodecFor(frame.GetProtocol()).PositionsIn(frame.Bytes())) {
-        m_positions.Heard(from, heard);
+        m_positions.HeardOn(way, heard);
     }
 }
 
@@ -244,6 +278,9 @@ void Station::NoteOnWire(const QString& link, const QString& text, NoteKind kind
 }
 
 void Station::OpenLinks(LinkUse use) {
+    if (IsDeskOfSite()) {
+        return;  // the site alone talks to the cameras
+    }
     // What could not go while the links were shut goes as soon as they are open, before anything
     // else: from the loop, so that a box that a link's failure opens on the way (a receive port
     // taken) does not hold the stops until the operator has read it.
@@ -294,13 +331,34 @@ void Station::SelectNextDevice(int step) {
 
 void Station::UseSettings(const Settings& next) {
     settings = next;
-    DeriveWorkingCopies(settings);
+    dialog_fields.reset();
     ApplySavedSettings();
     WatchCurrentCamera();
 }
 
+void Station::UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras) {
+    if (cameras == m_site_cameras) {
+        return;
+    }
+    m_site_cameras = std::move(cameras);
+    ApplySavedSettings();
+    WatchCurrentCamera();
+}
+
+Settings Station::RoutedSettings() const {
+    if (!m_site_cameras) {
+        return settings;
+    }
+    Settings routed = settings;
+    routed.FlagCom = 0;
+    routed.FlagLan = 0;
+    routed.StringNum.fill(QString());
+    routed.CameraRows = *m_site_cameras;
+    return routed;
+}
+
 void Station::ApplySavedSettings() {
-    m_cameras = CameraTable(settings);
+    m_cameras = CameraTable(RoutedSettings());
     m_tallies.UseCameras(m_cameras.CamerasWithRoutes(), settings.CameraRows);
     m_told_unknown_tally.clear();
     m_exchanges.Forget();
@@ -330,7 +388,9 @@ void Station::StopAllCameras() {
     }
     StopEveryCamera();
     for (const int camera : m_cameras.CamerasWithRoutes()) {
-        if (!stopped.contains(camera)) {
+        // A site stops by its leases what no desk holds; a stop to each of its cameras would
+        // claim every free one for this desk, one after the other.
+        if (!stopped.contains(camera) && !ThroughSite(m_cameras.RouteFor(camera))) {
             SendStopOn(camera, m_cameras.RouteFor(camera));
         }
     }
@@ -375,10 +435,20 @@ void Station::SendOwedStopsTo(int camera) {
 bool Station::SendStopOn(int camera, const Route& route) {
     // A stop at once ends the camera's ramp: no later step may start it again.
     m_ramp.Cancel(camera);
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        // The camera's session makes the stop's requests (and each retry signs anew).
+        m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.kind = MessageKind::Stop;
+        message.payload = CameraCommand{Drive{}};
+        m_exchanges.Send(message);
+        return true;
+    }
     // Every part of the stop: a protocol that stops each axis with its own message (VISCA) is
     // still only when all of them were taken.
-    const std::optional<EncodedCommand> stop =
-        CodecFor(route.format.protocol).EncodeIn(Drive{}, route.wire_address, route.format);
+    const std::optional<EncodedCommand> stop = EncodeFor(route, Drive{});
     if (!stop || stop->empty()) {
         m_ledger.StopOwed(camera, route);
         return false;
@@ -390,7 +460,7 @@ bool Station::SendStopOn(int camera, const Route& route) {
         message.route = route;
         message.kind = MessageKind::Stop;
         message.part = static_cast<std::uint8_t>(index);
-        message.payload = (*stop)[index].frame;
+        message.payload = PayloadFor(route, (*stop)[index], Drive{});
         m_exchanges.Send(message);
     }
     return true;
@@ -419,6 +489,17 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
         } else {
             StopCamera(camera);
         }
+    }
+    if (ThroughSite(message.route) && result.outcome == ExchangeResult::Outcome::Refused) {
+        RefusedBySite(message);
+        return;
+    }
+    if (message.kind != MessageKind::Stop && message.Command() != nullptr &&
+        result.outcome == ExchangeResult::Outcome::Refused) {
+        // A camera whose session carries the command says itself why it did not do it (a preset
+        // it lacks, a refused login); what the link could not carry its link tells.
+        messages.Show(Message::CommandNotDone,
+                      QStringLiteral("%1 (%2)").arg(message.camera).arg(ResultText(result)));
     }
     if (message.kind != MessageKind::Stop || result.outcome == ExchangeResult::Outcome::Dropped) {
         // A stop dropped from a queue gave its place to the same stop, sent in its stead.
@@ -452,6 +533,19 @@ void Station::Ended(const OutgoingMessage& message, const ExchangeResult& result
             TellOwedStops();
             break;
     }
+}
+
+void Station::RefusedBySite(const OutgoingMessage& message) {
+    // A site refuses a desk that does not control the camera (another desk does, or the site
+    // owns no such camera), and stops whatever a desk moved before control passed from it: a
+    // refused motion moved nothing, a refused stop is owed nothing.
+    if (!m_ledger.Forget(message.camera, message.route)) {
+        return;
+    }
+    m_stop_retries.erase({message.camera, message.route});
+    ForgetMotionIfStill();
+    TellOwedStops();
+    LedgerChanged();
 }
 
 void Station::RetryStop(int camera, const Route& route) {
@@ -488,9 +582,8 @@ void Station::TellOwedStops() {
     }
 }
 
-void Station::PaceCameraAnswers(
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
-    std::function<std::chrono::steady_clock::time_point()> now) {
+void Station::PaceCameraAnswers(Scheduler after,
+                                std::function<std::chrono::steady_clock::time_point()> now) {
     if (!after) {
         after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
             QTimer::singleShot(wait, &m_links.udp, std::move(work));
@@ -507,17 +600,25 @@ void Station::Later(std::chrono::milliseconds wait, std::function<void()> work) 
     }
 }
 
-void Station::WatchCurrentCamera(bool anew) {
-    const int camera = keypad.current_address;
-    const Route route = m_cameras.RouteFor(camera);
-    std::vector<WireFrame> queries;
-    if (m_after && HasRoute(route)) {
-        queries = CodecFor(route.format.protocol).PositionQueries(route.wire_address);
+CameraPositions::Asking Station::AskingOf(int camera) const {
+    CameraPositions::Asking asking;
+    asking.route = m_cameras.RouteFor(camera);
+    // A site asks its cameras itself: a desk sends it commands, never queries.
+    if (m_after && HasRoute(asking.route) && !ThroughSite(asking.route)) {
+        asking.queries =
+            CodecFor(asking.route.format.protocol).PositionQueries(asking.route.wire_address);
     }
     // A site that wants silence on a camera's line turns the asking off in its row.
     const auto row = settings.CameraRows.find(camera);
-    const bool allowed = row == settings.CameraRows.end() || row->second.poll;
-    m_positions.Watch(camera, route, std::move(queries), allowed, anew);
+    asking.allowed = row == settings.CameraRows.end() || row->second.poll;
+    return asking;
+}
+
+void Station::WatchCurrentCamera(bool anew) {
+    if (!anew) {
+        m_positions.Reconfigure();
+    }
+    m_positions.PickKeypadCamera(keypad.current_address, anew);
 }
 
 bool Station::QueryMustWait(const Route& route) const {
@@ -548,9 +649,9 @@ void Station::TellChange(const StationChange& change) {
     }
 }
 
-void Station::PositionChanged() {
-    TellChange({StationChange::Kind::Position, keypad.current_address, {}});
-    if (m_refresh_window) {
+void Station::PositionChanged(int camera) {
+    TellChange({StationChange::Kind::Position, camera, {}});
+    if (camera == keypad.current_address && m_refresh_window) {
         m_refresh_window();
     }
 }
@@ -566,7 +667,7 @@ void Station::ForgetMotionIfStill() {
 }
 
 bool Station::ResetCamera() {
-    if (!SerialIsTheOnlyLink(settings) || m_links.serial.IsOpen()) {
+    if (!SerialIsTheOnlyLink(RoutedSettings()) || m_links.serial.IsOpen()) {
         m_senders.SendReset();
         return true;
     }
@@ -600,7 +701,7 @@ bool Station::CameraIsMoving() const {
 }
 
 std::chrono::microseconds Station::FrameInterval() const {
-    if (SerialIsTheOnlyLink(settings)) {
+    if (SerialIsTheOnlyLink(RoutedSettings())) {
         return FrameTimeOnLine(settings.BaudRate,
                                CodecFor(FormatOf(settings).protocol).TypicalSize());
     }
@@ -766,10 +867,37 @@ void Station::TallyProblemOver() {
 void Station::Send(int camera, const CameraCommand& command) {
     const Route route = m_cameras.RouteFor(camera);
     const Codec& codec = CodecFor(route.format.protocol);
+    if (codec.CarriesCommands() && !ThroughSite(route)) {
+        // As for a protocol without the command; a camera that lacks it says why.
+        if (const std::optional<QString> lacking = LacksCommand(camera, command)) {
+            messages.Show(
+                Message::CommandNotOnCamera,
+                QStringLiteral("%1 (%2, %3)")
+                    .arg(camera)
+                    .arg(QLatin1String(codec.Name()),
+                         codec.Lacks(command) ? QLatin1String(CommandName(command)) : *lacking));
+            return;
+        }
+        // The command whole, for the camera's session to make its requests.
+        SendOwedStopsTo(camera);
+        if (KindOf(command) == MessageKind::Stop) {
+            m_ledger.StopGoing(camera, route, 1, m_exchanges.NextId());
+        }
+        SendPart(camera, route, TimedFrame{}, 0, command);
+        if (const auto* preset = std::get_if<PresetCommand>(&command);
+            preset != nullptr && preset->action == PresetCommand::Action::Recall) {
+            m_positions.WentToPreset(camera, preset->number);
+        }
+        return;
+    }
+    // A camera's session remembers what its protocol leaves to the sender (the menu it opened);
+    // through a site, the site's own does.
     const std::optional<EncodedCommand> encoded =
-        m_exchanges.SessionFor(camera, route).Encode(command);
+        ThroughSite(route) ? EncodeFor(route, command)
+                           : m_exchanges.SessionFor(camera, route).Encode(command);
     if (!encoded || encoded->empty()) {
-        const CommandRefusal refusal = codec.RefusalOf(command, route.wire_address, route.format);
+        const CommandRefusal refusal =
+            codec.RefusalOf(command, CheckedAddress(route), route.format);
         if (refusal.why == CommandRefusal::Why::Address) {
             messages.Show(Message::CameraAddressNotCarried, QStringLiteral("%1 (%2, address %3)")
                                                                 .arg(camera)
@@ -811,11 +939,45 @@ void Station::RelayFrame(const WireFrame& frame) {
     m_exchanges.Send(message);
 }
 
-bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+std::optional<QString> Station::LacksCommand(int camera, const CameraCommand& command) const {
     const Route route = m_cameras.RouteFor(camera);
-    return CodecFor(route.format.protocol)
-               .RefusalOf(command, route.wire_address, route.format)
-               .why == CommandRefusal::Why::None;
+    if (std::optional<QString> lacking = CodecFor(route.format.protocol).Lacks(command)) {
+        return lacking;
+    }
+    return m_exchanges.Lacks(route, command);
+}
+
+CameraAccess Station::AccessOf(int camera, const Route& route) {
+    CameraAccess& access = m_access_used[{camera, route}];
+    // A route the settings no longer give the camera (its row changed while it moved) logs in as
+    // it did when it was the camera's: its stop must still get through.
+    if (const auto row = settings.CameraRows.find(camera);
+        row != settings.CameraRows.end() && m_cameras.RouteFor(camera) == route) {
+        access.user = row->second.user;
+        access.profile = row->second.profile;
+        access.pin = row->second.pin;
+    }
+    access.password = m_credentials != nullptr ? m_credentials->PasswordOf(camera) : QString();
+    return access;
+}
+
+void Station::UseCredentials(CameraCredentials* credentials) {
+    m_credentials = credentials;
+    // Sessions made before logged in with the passwords known then; what they carry goes on.
+    m_exchanges.AccessChanged();
+}
+
+bool Station::CameraHasCommand(int camera, const CameraCommand& command) const {
+    return RefusalFor(camera, command).why == CommandRefusal::Why::None;
+}
+
+CommandRefusal Station::RefusalFor(int camera, const CameraCommand& command) const {
+    const Route route = m_cameras.RouteFor(camera);
+    if (CodecFor(route.format.protocol).CarriesCommands() && !ThroughSite(route)) {
+        const std::optional<QString> lacking = LacksCommand(camera, command);
+        return lacking ? CommandRefusal{CommandRefusal::Why::Command, *lacking} : CommandRefusal{};
+    }
+    return CodecFor(route.format.protocol).RefusalOf(command, CheckedAddress(route), route.format);
 }
 
 bool Station::CameraHasAddress(int camera) const {
@@ -833,7 +995,11 @@ bool Station::CameraLinkReady(int camera) const {
             return m_links.serial.IsOpen();
         case TransportKind::Udp:
             return m_links.udp.CanSend();
+        case TransportKind::Site:
+            return m_links.site.IsPlugged();
         case TransportKind::Tcp:
+        case TransportKind::Http:
+        case TransportKind::Https:
             break;
     }
     return true;
@@ -865,7 +1031,8 @@ void Station::Deliver(int camera, const Route& route, const EncodedCommand& enco
 
 void Station::SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                        const CameraCommand& command) {
-    if (!HasRoute(route)) {
+    // A desk of a site marks a camera its site does not own at the device field instead.
+    if (!HasRoute(route) && !IsDeskOfSite()) {
         // Once per camera until the lists change: a held key must not stack boxes.
         const auto number = static_cast<std::size_t>(camera);
         if (number < m_told_no_route.size() && !m_told_no_route[number]) {
@@ -879,7 +1046,7 @@ void Station::SendPart(int camera, const Route& route, const TimedFrame& part, s
     message.kind = KindOf(command);
     message.moves_axes = MovesAxes(command);
     message.part = static_cast<std::uint8_t>(index);
-    message.payload = part.frame;
+    message.payload = PayloadFor(route, part, command);
     const std::uint64_t id = m_exchanges.Send(message);
     if (!HasRoute(route)) {
         return;

@@ -22,14 +22,17 @@
 #include "motion_record.h"
 #include "on_air_guard.h"
 #include "operator_messages.h"
-#include "position/position_watch.h"
-#include "protocol/frame_relay.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/pause.h"
+#include "position/camera_positions.h"
+#include "reception/frame_relay.h"
+#include "reception/incoming_frames.h"
+#include "settings/camera_credentials.h"
+#include "settings/dialog_fields.h"
 #include "settings/on_air_settings.h"
 #include "settings/settings.h"
 #include "station_change.h"
 #include "tally/camera_tallies.h"
+#include "timing/pause.h"
+#include "timing/scheduler.h"
 #include "wire/wire_event.h"
 
 // The one owner of the program's shared state and the only way to the links. Windows, tools and
@@ -56,6 +59,9 @@ public:
 
     // The settings record, edited in place by the configuration dialog.
     Settings settings;
+    // The dialog's own forms left by a rate pick or COM port typing without a Save; none once
+    // settings are put to use (the dialog then shows them as stored).
+    std::optional<DialogFields> dialog_fields;
     // What the keypad and the extended window have picked.
     KeypadState keypad;
     // The opacity the keypad had when it closed, stored for the next start.
@@ -73,6 +79,15 @@ public:
     // The next (step 1) or previous (step -1) address, wrapping within 1..64, selected as above;
     // the window shows the new number.
     void SelectNextDevice(int step);
+    // The keypad as a desk of a site: from now on the cameras the site owns, each by its row
+    // (transport Site: a command goes as an intent through the site's link, UseSiteLink), are
+    // the only cameras reached, in place of every route the settings give, and no link of the
+    // keypad's own is opened. Nothing: the settings' routes again. Decided before the links
+    // open (the keypad's start); the settings themselves are kept as they are.
+    void UseSiteCameras(std::optional<std::map<int, CameraRow>> cameras);
+    bool IsDeskOfSite() const { return m_site_cameras.has_value(); }
+    // The program's link to its site (nullptr: none); messages to a site are refused without.
+    void UseSiteLink(Transport* link) { m_links.site.Plug(link); }
     // The settings from now on, wherever they come from (the store, a tool's options, a test):
     // their working copies derived and the camera table rebuilt as below.
     void UseSettings(const Settings& next);
@@ -161,12 +176,13 @@ public:
     // one before (camera_exchanges.h), and stops not taken go again; after runs work later from
     // the window's loop (a timer on it when not given), on the clock now gives (the steady
     // clock when not given). Tools that send and leave do without.
-    void PaceCameraAnswers(
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after = {},
-        std::function<std::chrono::steady_clock::time_point()> now = {});
+    void PaceCameraAnswers(Scheduler after = {},
+                           std::function<std::chrono::steady_clock::time_point()> now = {});
     // Where the keypad's camera points and the preset it sits on, as far as the keypad knows
     // (position_watch.h); asked only once the station paces answers.
     const PositionWatch::Known& CurrentPosition() const { return m_positions.Current(); }
+    // Where every camera that answered points (the keypad's own among them), by camera.
+    std::map<int, PositionWatch::Known> KnownPositions() const { return m_positions.Answered(); }
     // Called with every change outside listeners follow (station_change.h), until
     // StopTellingChanges; safe from inside a call.
     int TellChanges(std::function<void(const StationChange&)> listener);
@@ -182,6 +198,9 @@ public:
     // Whether SendTo would send the command to the camera: its protocol has it. Remote clients
     // ask first, so that a refusal is their answer rather than a notice on the keypad.
     bool CameraHasCommand(int camera, const CameraCommand& command) const;
+    // Why SendTo would not send the command to the camera, in words for a client ("VISCA
+    // carries presets 1 to 128 on this camera, not 200"); why None when it would.
+    CommandRefusal RefusalFor(int camera, const CameraCommand& command) const;
     // Whether the camera's protocol can carry its address on the wire at all (raw VISCA carries
     // 1 to 7): a command refused for a camera without one is refused for that reason.
     bool CameraHasAddress(int camera) const;
@@ -199,6 +218,11 @@ public:
     std::chrono::microseconds FrameInterval() const;
     // The commands of the keypad's and the extended window's buttons.
     CommandSenders& Commands() { return m_senders; }
+    // Where the passwords of cameras that log in (ONVIF) are kept, from now on, and again when
+    // they changed: the cameras' sessions log in with them from their next request on. Without
+    // one, such cameras are driven without a password.
+    void UseCredentials(CameraCredentials* credentials);
+    CameraCredentials* Credentials() const { return m_credentials; }
 
     // Received frames are handed to the main window from now on; refresh_window runs after each
     // hand-over. Without a window they wait in the buffers.
@@ -269,6 +293,10 @@ private:
                  const CameraCommand& command);
     void SendPart(int camera, const Route& route, const TimedFrame& part, std::size_t index,
                   const CameraCommand& command);
+    // Why the camera lacks the command: its protocol has none, or its session learnt it lacks it.
+    std::optional<QString> LacksCommand(int camera, const CameraCommand& command) const;
+    // What the camera's session on the route needs from its row and the credentials.
+    CameraAccess AccessOf(int camera, const Route& route);
     // Stops every moving camera the predicate picks, each on its own route.
     void StopWhere(const std::function<bool(const MotionLedger::Entry&)>& which);
     void SendOwedStopsTo(int camera);
@@ -279,7 +307,9 @@ private:
     // The ledger changed: the record follows.
     void LedgerChanged();
     // Where the keypad's camera points changed: listeners and the window are told.
-    void PositionChanged();
+    void PositionChanged(int camera);
+    // How the camera's position is asked on its route now.
+    CameraPositions::Asking AskingOf(int camera) const;
     // The cameras on the serial line whose protocol needs it (a VISCA chain) are set up for use,
     // once the line is open.
     void SetUpSerialCameras();
@@ -290,6 +320,11 @@ private:
     // waits there, or, on the serial line, a camera on it moves (its stop must never wait behind
     // a query and the answer's turn on a half-duplex line).
     bool QueryMustWait(const Route& route) const;
+    // The settings routes and links are made from: the settings, or for a desk of a site the
+    // site's cameras alone, with no link of the keypad's own.
+    Settings RoutedSettings() const;
+    // A site refused a desk's intent: nothing of the desk's moves the camera.
+    void RefusedBySite(const OutgoingMessage& message);
     // The keypad's record of its motion follows the ledger: a stop that reached the current
     // camera by any way ends the motion the keypad sent.
     void ForgetMotionIfStill();
@@ -298,10 +333,14 @@ private:
     void Later(std::chrono::milliseconds wait, std::function<void()> work);
 
     Pause& m_pause;
+    CameraCredentials* m_credentials = nullptr;
+    // How each camera's route logged in last, for a route the settings have since taken away.
+    std::map<std::pair<int, Route>, CameraAccess> m_access_used;
     WireTap m_wire;
     Transports m_links{settings, m_pause};
     CameraTable m_cameras;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    std::optional<std::map<int, CameraRow>> m_site_cameras;
+    Scheduler m_after;
     CameraExchanges m_exchanges;
     MotionLedger m_ledger;
     std::unique_ptr<MotionRecord> m_record;
@@ -337,13 +376,14 @@ private:
     IncomingFrames m_incoming;
     std::map<int, std::function<void(const StationChange&)>> m_change_listeners;
     int m_next_change_listener = 0;
-    PositionWatch m_positions{{[this](const Route& route, const WireFrame& frame) {
-                                   return m_exchanges.SendQuery(keypad.current_address, route,
-                                                                frame);
-                               },
-                               [this](const Route& route) { return QueryMustWait(route); },
-                               [this](std::chrono::milliseconds wait, std::function<void()> work) {
-                                   Later(wait, std::move(work));
-                               },
-                               [this] { PositionChanged(); }}};
+    CameraPositions m_positions{
+        {[this](int camera, const Route& route, const WireFrame& frame) {
+             return m_exchanges.SendQuery(camera, route, frame);
+         },
+         [this](const Route& route) { return QueryMustWait(route); },
+         [this](std::chrono::milliseconds wait, std::function<void()> work) {
+             Later(wait, std::move(work));
+         },
+         [this](int camera) { return AskingOf(camera); },
+         [this](int camera) { PositionChanged(camera); }}};
 };

@@ -4,11 +4,9 @@
 #include <utility>
 
 DeadMan::DeadMan(RemoteClock& clock, std::function<void(int camera)> stop)
-    : m_clock(clock), m_stop(std::move(stop)) {}
+    : m_clock(clock), m_timer(clock.NewTimer()), m_stop(std::move(stop)) {}
 
-DeadMan::~DeadMan() {
-    m_clock.Cancel();
-}
+DeadMan::~DeadMan() = default;
 
 void DeadMan::Hold(int camera, Motion motion, std::chrono::milliseconds hold,
                    RemoteClientId client) {
@@ -64,7 +62,7 @@ void DeadMan::StopWhere(const std::function<bool(const Entry&)>& which) {
 
 void DeadMan::Arm() {
     if (m_holds.empty()) {
-        m_clock.Cancel();
+        m_timer->Cancel();
         return;
     }
     const auto first =
@@ -72,5 +70,5 @@ void DeadMan::Arm() {
                          [](const Entry& a, const Entry& b) { return a.until < b.until; });
     const std::chrono::milliseconds delay =
         std::max(first->until - m_clock.Now(), std::chrono::milliseconds::zero());
-    m_clock.WakeIn(delay, [this] { StopExpired(); });
+    m_timer->Start(delay, [this] { StopExpired(); });
 }

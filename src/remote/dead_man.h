@@ -3,14 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "command/motion.h"
+#include "remote_client_id.h"
 #include "remote_clock.h"
-
-// Who holds a motion: one WebSocket connection, or one address for plain HTTP.
-using RemoteClientId = std::uint64_t;
 
 // The remote control's dead-man: every motion a remote client holds has a time by which it must
 // be renewed or released. One that runs out, one whose client went away and every one still
@@ -51,6 +50,7 @@ private:
     void Arm();
 
     RemoteClock& m_clock;
+    std::unique_ptr<RemoteTimer> m_timer;
     std::function<void(int camera)> m_stop;
     std::vector<Entry> m_holds;
 };

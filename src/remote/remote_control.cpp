@@ -5,6 +5,9 @@ RemoteControl::RemoteControl(Station& station, SettingsStore& store, QObject* pa
     connect(&m_server, &RemoteServer::ClientsChanged, this, &RemoteControl::ClientsChanged);
     connect(&m_server, &RemoteServer::DrivingChanged, this, &RemoteControl::DrivingChanged);
     connect(&m_server, &RemoteServer::CameraSelected, this, &RemoteControl::CameraSelected);
+    connect(&m_server, &RemoteServer::SpeedChanged, this, &RemoteControl::SpeedChanged);
+    // Preset names are kept with the settings and survive restarts.
+    m_server.Driver().Presets().UseStore(&m_store);
 }
 
 std::vector<ResetValue> RemoteControl::Load() {
@@ -25,6 +28,12 @@ void RemoteControl::SetPort(quint16 port) {
 
 void RemoteControl::SetAllInterfaces(bool all_interfaces) {
     m_settings.all_interfaces = all_interfaces;
+    Save();
+}
+
+void RemoteControl::SetAllowed(const QStringList& host_names, const QStringList& origins) {
+    m_settings.host_names = host_names;
+    m_settings.origins = origins;
     Save();
 }
 
@@ -63,6 +72,7 @@ void RemoteControl::Save() {
 
 void RemoteControl::Apply() {
     m_error.clear();
+    m_server.Allow(m_settings.host_names, m_settings.origins);
     if (!m_settings.enabled) {
         m_server.Stop();
     } else {

@@ -25,6 +25,9 @@ public:
     void SetEnabled(bool enabled);
     void SetPort(quint16 port);
     void SetAllInterfaces(bool all_interfaces);
+    // The names the keypad may be reached by and the web pages whose requests are taken, beside
+    // its own (browser_guard.h).
+    void SetAllowed(const QStringList& host_names, const QStringList& origins);
     // A new token; clients with the old one are refused from now on.
     void RenewToken();
     // On, on 127.0.0.1 at any free port, stored settings untouched: the demo's way.
@@ -48,6 +51,8 @@ signals:
     void ClientsChanged();
     void DrivingChanged(bool driving);
     void CameraSelected(int camera);
+    // A remote client set the keypad's speed (1..100).
+    void SpeedChanged(int speed);
 
 private:
     void Apply();

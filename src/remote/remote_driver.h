@@ -5,6 +5,7 @@
 #include "dead_man.h"
 #include "remote_reply.h"
 #include "remote_request.h"
+#include "settings/preset_names.h"
 
 class Station;
 
@@ -27,14 +28,20 @@ public:
     void ReleaseAll() { m_dead_man.ReleaseAll(); }
     // Whether any remote client holds a motion now.
     bool Driving() const { return !m_dead_man.Holds().empty(); }
-    // The motion in force on the camera in the virtual camera's words, "none" when it is still.
+    // The motion in force on the camera in the virtual camera's words, "none" when it is still,
+    // "stopping" while its stop is on its way, "drive" for a motion of another input's.
     QString MovingOf(int camera) const;
+    // The operator's names for the cameras' presets.
+    PresetNames& Presets() { return m_presets; }
+    const PresetNames& Presets() const { return m_presets; }
 
 signals:
     void CameraSelected(int camera);
     void MotionStarted(int camera, const QString& motion);
     void MotionStopped(int camera);
     void DrivingChanged(bool driving);
+    void SpeedChanged(int speed);
+    void PresetsChanged(int camera);
 
 private:
     void Select(int camera);
@@ -44,9 +51,14 @@ private:
     // Every camera that has a route, those that move first.
     void StopAll();
     RemoteReply CameraReply(int camera) const;
+    RemoteReply Release(std::optional<int> camera);
+    RemoteReply NamePresets(const RemoteRequest& request);
+    // 503 when the camera's link cannot send now, with the reason; nothing when it can.
+    std::optional<RemoteReply> LinkRefusal(int camera) const;
     void TellDriving();
 
     Station& m_station;
     DeadMan m_dead_man;
+    PresetNames m_presets;
     bool m_driving = false;
 };

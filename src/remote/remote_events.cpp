@@ -1,9 +1,9 @@
 #include "remote_events.h"
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
 #include "remote_state.h"
 #include "station.h"
+#include "wire/frame_description.h"
 
 namespace {
 
@@ -45,12 +45,13 @@ QJsonObject ChangeEvent(const StationChange& change, const Station& station) {
     QJsonObject event;
     switch (change.kind) {
         case StationChange::Kind::Position:
-            event = PositionState(station);
+            event = PositionState(station, change.camera);
             break;
         case StationChange::Kind::CameraSilent:
         case StationChange::Kind::CameraAnswers:
         case StationChange::Kind::CameraPicked:
             event.insert(QStringLiteral("camera"), change.camera);
+            event.insert(QStringLiteral("name"), station.Cameras().NameOf(change.camera));
             break;
         case StationChange::Kind::Tally:
             event.insert(QStringLiteral("camera"), change.camera);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<RemoteAction, const char*>, 10> kActionNames{{
+constexpr std::array<std::pair<RemoteAction, const char*>, 12> kActionNames{{
     {RemoteAction::State, "state"},
     {RemoteAction::Select, "select"},
     {RemoteAction::Move, "move"},
@@ -21,6 +22,8 @@ constexpr std::array<std::pair<RemoteAction, const char*>, 10> kActionNames{{
     {RemoteAction::Preset, "preset"},
     {RemoteAction::Aux, "aux"},
     {RemoteAction::Menu, "menu"},
+    {RemoteAction::Speed, "speed"},
+    {RemoteAction::Presets, "presets"},
     {RemoteAction::Tally, "tally"},
 }};
 
@@ -35,32 +38,47 @@ RequestError Bad(const QString& field, const QString& message) {
 }
 
 // The fields each action takes; any other is an error, so that a misspelt "hold_ms" is not
-// quietly the default.
-QStringList FieldsOf(RemoteAction action) {
+// quietly the default. Made once: a command is parsed on its way to the camera.
+const QStringList& FieldsOf(RemoteAction action) {
+    static const QStringList none;
+    static const QStringList camera{QStringLiteral("camera")};
+    static const QStringList move{QStringLiteral("camera"), QStringLiteral("motion"),
+                                  QStringLiteral("duration_ms"), QStringLiteral("speed"),
+                                  QStringLiteral("confirm")};
+    static const QStringList press{QStringLiteral("camera"), QStringLiteral("motion"),
+                                   QStringLiteral("hold_ms"), QStringLiteral("speed"),
+                                   QStringLiteral("confirm")};
+    static const QStringList preset{QStringLiteral("camera"), QStringLiteral("number"),
+                                    QStringLiteral("action"), QStringLiteral("confirm")};
+    static const QStringList tally{QStringLiteral("camera"), QStringLiteral("tally")};
+    static const QStringList aux{QStringLiteral("camera"), QStringLiteral("number"),
+                                 QStringLiteral("on")};
+    static const QStringList speed{QStringLiteral("speed")};
+    static const QStringList presets{QStringLiteral("camera"), QStringLiteral("presets")};
     switch (action) {
         case RemoteAction::State:
-            return {};
+            return none;
         case RemoteAction::Select:
         case RemoteAction::Release:
         case RemoteAction::Stop:
         case RemoteAction::Menu:
-            return {QStringLiteral("camera")};
+            return camera;
         case RemoteAction::Move:
-            return {QStringLiteral("camera"), QStringLiteral("motion"),
-                    QStringLiteral("duration_ms"), QStringLiteral("speed"),
-                    QStringLiteral("confirm")};
+            return move;
         case RemoteAction::Press:
-            return {QStringLiteral("camera"), QStringLiteral("motion"), QStringLiteral("hold_ms"),
-                    QStringLiteral("speed"), QStringLiteral("confirm")};
+            return press;
         case RemoteAction::Preset:
-            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("action"),
-                    QStringLiteral("confirm")};
+            return preset;
         case RemoteAction::Tally:
-            return {QStringLiteral("camera"), QStringLiteral("tally")};
+            return tally;
         case RemoteAction::Aux:
-            return {QStringLiteral("camera"), QStringLiteral("number"), QStringLiteral("on")};
+            return aux;
+        case RemoteAction::Speed:
+            return speed;
+        case RemoteAction::Presets:
+            return presets;
     }
-    return {};
+    return none;
 }
 
 // A whole number within low..high; JSON has only doubles, so 2.5 and 1e300 are refused here.
@@ -84,7 +102,7 @@ public:
     }
 
     std::optional<RequestError> Read() {
-        const QStringList fields = FieldsOf(m_request.action);
+        const QStringList& fields = FieldsOf(m_request.action);
         for (auto it = m_body.begin(); it != m_body.end(); ++it) {
             if (!fields.contains(it.key())) {
                 return Bad(it.key(),
@@ -108,10 +126,12 @@ public:
 
 private:
     bool Required(const QString& field) const {
+        const RemoteAction action = m_request.action;
         return field == QLatin1String("motion") || field == QLatin1String("number") ||
                field == QLatin1String("on") || field == QLatin1String("tally") ||
-               (field == QLatin1String("camera") && (m_request.action == RemoteAction::Select ||
-                                                     m_request.action == RemoteAction::Tally));
+               (field == QLatin1String("speed") && action == RemoteAction::Speed) ||
+               (field == QLatin1String("camera") &&
+                (action == RemoteAction::Select || action == RemoteAction::Tally));
     }
 
     std::optional<RequestError> ReadField(const QString& field) {
@@ -131,6 +151,9 @@ private:
         if (field == QLatin1String("number")) {
             const int high = m_request.action == RemoteAction::Aux ? kHighestAuxNumber : 255;
             return ReadNumber(field, 1, high, [this](int number) { m_request.number = number; });
+        }
+        if (field == QLatin1String("presets")) {
+            return ReadPresetNames();
         }
         if (field == QLatin1String("on") || field == QLatin1String("confirm")) {
             if (!m_body.value(field).isBool()) {
@@ -206,6 +229,38 @@ private:
         return std::nullopt;
     }
 
+    // [{"number": 3, "name": "Altar"}, ...]: each number once; an empty name is none.
+    std::optional<RequestError> ReadPresetNames() {
+        const QString field = QStringLiteral("presets");
+        const QJsonValue value = m_body.value(field);
+        if (!value.isArray()) {
+            return Bad(field, QStringLiteral("presets must be a list of {number, name}"));
+        }
+        std::map<int, QString> names;
+        for (const auto& entry : value.toArray()) {
+            const QJsonObject preset = entry.toObject();
+            if (!entry.isObject() || preset.size() != 2 || !preset.value("name").isString()) {
+                return Bad(field, QStringLiteral("presets must be a list of {number, name}"));
+            }
+            std::variant<int, RequestError> number =
+                WholeNumber(preset, QStringLiteral("number"), 1, 255);
+            if (std::holds_alternative<RequestError>(number)) {
+                return Bad(field, QStringLiteral("a preset's number must be 1 to 255"));
+            }
+            const QString name = preset.value("name").toString();
+            if (const std::optional<QString> problem = PresetNameProblem(name)) {
+                return Bad(field, *problem);
+            }
+            if (!names.emplace(std::get<int>(number), name).second) {
+                return Bad(field,
+                           QStringLiteral("preset %1 is named twice").arg(std::get<int>(number)));
+            }
+        }
+        std::erase_if(names, [](const auto& entry) { return entry.second.isEmpty(); });
+        m_request.preset_names = std::move(names);
+        return std::nullopt;
+    }
+
     QJsonObject m_body;
     RemoteRequest m_request;
 };
@@ -244,6 +299,23 @@ ParsedRequest ParseObject(RemoteAction action, QJsonObject body) {
 }
 
 }  // namespace
+
+std::optional<QString> PresetNameProblem(const QString& name) {
+    if (name.size() > kLongestPresetName) {
+        return QStringLiteral("a preset's name is at most %1 characters").arg(kLongestPresetName);
+    }
+    if (name != name.trimmed()) {
+        return QStringLiteral("a preset's name has no space at either end");
+    }
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            return QStringLiteral("a preset's name has no control characters");
+        }
+    }
+    return std::nullopt;
+}
 
 const char* RemoteActionName(RemoteAction action) {
     for (const auto& [named, name] : kActionNames) {
@@ -293,7 +365,12 @@ ParsedMessage WatchWireMessage(const QJsonValue& id, const QJsonObject& body) {
 ParsedMessage ParseMessage(const QByteArray& text) {
     std::variant<QJsonObject, RequestError> object = ObjectOf(text);
     if (auto* error = std::get_if<RequestError>(&object)) {
-        return {QJsonValue(), std::move(*error), {}};
+        // The id of a message too long to be a command, so that its refusal can name it.
+        QJsonValue id;
+        if (error->status == 413 && text.size() <= kMaxWebSocketMessage) {
+            id = QJsonDocument::fromJson(text).object().value(QStringLiteral("id"));
+        }
+        return {id.isUndefined() ? QJsonValue() : id, std::move(*error), {}};
     }
     QJsonObject body = std::get<QJsonObject>(std::move(object));
     const QJsonValue id = body.take(QStringLiteral("id"));
@@ -306,7 +383,8 @@ ParsedMessage ParseMessage(const QByteArray& text) {
         return {id,
                 Bad(QStringLiteral("command"),
                     QStringLiteral("command must be one of state, select, move, press, "
-                                   "release, stop, preset, aux, menu, watch-wire")),
+                                   "release, stop, preset, aux, menu, speed, presets, tally, "
+                                   "watch-wire")),
                 {}};
     }
     return {id, ParseObject(*action, std::move(body)), {}};

@@ -1,11 +1,14 @@
 #include "remote_server.h"
 
-#include <QHttpServer>
-#include <QHttpServerResponse>
-#include <QJsonDocument>
-#include <QWebSocket>
+#include <algorithm>
 
-#include "client_gate.h"
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include "browser_guard.h"
 #include "remote_events.h"
 #include "remote_state.h"
 #include "remote_token.h"
@@ -13,22 +16,38 @@
 
 namespace {
 
-const QString kApiPath = QStringLiteral("/api/v1");
-const QString kWebSocketPath = QStringLiteral("/api/v1/ws");
+const QByteArray kApiPath = QByteArrayLiteral("/api/v1/");
+const QByteArray kWebSocketPath = QByteArrayLiteral("/api/v1/ws");
+const QByteArray kOpenApiPath = QByteArrayLiteral("/api/v1/openapi.json");
 
-// Whoever sends the request only reads: the rest change something.
-QHttpServerRequest::Method MethodOf(RemoteAction action) {
-    return action == RemoteAction::State ? QHttpServerRequest::Method::Get
-                                         : QHttpServerRequest::Method::Post;
+QByteArray Json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QHttpServerResponse Response(const RemoteReply& reply) {
-    return QHttpServerResponse(reply.body,
-                               static_cast<QHttpServerResponder::StatusCode>(reply.status));
+RemoteReply Refused(int status, const QString& message) {
+    return {status, {{QStringLiteral("error"), message}}};
 }
 
-QString ClientName(const QHostAddress& address) {
-    return address.toString();
+// The routes of commands, each with the one method it takes: whoever only reads GETs, the rest
+// POST.
+std::optional<RemoteAction> ActionAt(const QByteArray& name) {
+    const std::optional<RemoteAction> action = RemoteActionNamed(QString::fromLatin1(name));
+    return action == RemoteAction::Presets ? std::nullopt : action;
+}
+
+// "/api/v1/cameras/3/presets": the camera, 0 for a number out of range; nothing for another path.
+std::optional<int> PresetsCamera(const QByteArray& path) {
+    const QByteArray prefix = kApiPath + "cameras/";
+    if (!path.startsWith(prefix) || !path.endsWith("/presets")) {
+        return std::nullopt;
+    }
+    const QByteArray number = path.mid(prefix.size(), path.size() - prefix.size() - 8);
+    bool ok = false;
+    const int camera = number.toInt(&ok);
+    if (!ok || number.isEmpty() || number.startsWith('+') || number.startsWith('-')) {
+        return std::nullopt;
+    }
+    return camera >= 1 && camera <= kHighestDeviceAddress ? camera : 0;
 }
 
 }  // namespace
@@ -36,26 +55,35 @@ QString ClientName(const QHostAddress& address) {
 RemoteServer::RemoteServer(Station& station, RemoteClock& clock, QObject* parent)
     : QObject(parent),
       m_station(station),
+      m_clock(clock),
       m_driver(station, clock),
       m_rate(clock),
-      m_failures(clock) {
+      m_guesses(clock) {
+    QFile openapi(QStringLiteral(":/remote/openapi.json"));
+    if (openapi.open(QIODevice::ReadOnly)) {
+        m_openapi = openapi.readAll();
+    }
     connect(&m_driver, &RemoteDriver::DrivingChanged, this, &RemoteServer::DrivingChanged);
     m_change_listener = m_station.TellChanges(
         [this](const StationChange& change) { Tell(ChangeEvent(change, m_station)); });
     connect(&m_driver, &RemoteDriver::CameraSelected, this, [this](int camera) {
-        Tell({{QStringLiteral("event"), QStringLiteral("camera-selected")},
-              {QStringLiteral("camera"), camera}});
+        Tell(CameraEvent("camera-selected", camera));
         emit CameraSelected(camera);
     });
     connect(&m_driver, &RemoteDriver::MotionStarted, this,
             [this](int camera, const QString& motion) {
-                Tell({{QStringLiteral("event"), QStringLiteral("motion-started")},
-                      {QStringLiteral("camera"), camera},
-                      {QStringLiteral("motion"), motion}});
+                QJsonObject event = CameraEvent("motion-started", camera);
+                event.insert(QStringLiteral("motion"), motion);
+                Tell(event);
             });
-    connect(&m_driver, &RemoteDriver::MotionStopped, this, [this](int camera) {
-        Tell({{QStringLiteral("event"), QStringLiteral("motion-stopped")},
-              {QStringLiteral("camera"), camera}});
+    connect(&m_driver, &RemoteDriver::MotionStopped, this,
+            [this](int camera) { Tell(CameraEvent("motion-stopped", camera)); });
+    connect(&m_driver, &RemoteDriver::PresetsChanged, this,
+            [this](int camera) { Tell(CameraEvent("presets-changed", camera)); });
+    connect(&m_driver, &RemoteDriver::SpeedChanged, this, [this](int speed) {
+        Tell(
+            {{QStringLiteral("event"), QStringLiteral("speed")}, {QStringLiteral("speed"), speed}});
+        emit SpeedChanged(speed);
     });
 }
 
@@ -69,75 +97,243 @@ bool RemoteServer::Start(const QHostAddress& address, quint16 port, const QStrin
     Stop();
     m_token = token;
     m_error.clear();
-    auto http = std::make_unique<QHttpServer>();
-    auto* gate = new ClientGate(kMostClients, http.get());
-    if (!gate->listen(address, port)) {
-        m_error = gate->errorString();
+    auto listener = std::make_unique<QTcpServer>();
+    if (!listener->listen(address, port)) {
+        m_error = listener->errorString();
         return false;
     }
-    for (const RemoteAction action :
-         {RemoteAction::State, RemoteAction::Select, RemoteAction::Move, RemoteAction::Press,
-          RemoteAction::Release, RemoteAction::Stop, RemoteAction::Preset, RemoteAction::Aux,
-          RemoteAction::Menu, RemoteAction::Tally}) {
-        http->route(
-            kApiPath + QLatin1Char('/') + QLatin1String(RemoteActionName(action)),
-            [this, action](const QHttpServerRequest& request) { return Answer(action, request); });
-    }
-    // Qt hands a connection to the WebSocket server only when a route took the upgrade request
-    // and wrote nothing back; anything else asking there is told what the path is for.
-    http->route(
-        kWebSocketPath, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            if (request.value(QByteArrayLiteral("Upgrade")).toLower() != "websocket") {
-                responder.write(
-                    QJsonDocument(QJsonObject{
-                        {QStringLiteral("error"), QStringLiteral("a WebSocket is opened here")}}),
-                    QHttpServerResponder::StatusCode::BadRequest);
-            }
-        });
-    http->bind(gate);
-    connect(http.get(), &QHttpServer::newWebSocketConnection, this, &RemoteServer::TakeWebSockets);
-    connect(gate, &ClientGate::ClientsChanged, this, &RemoteServer::ClientsChanged);
-    m_http = std::move(http);
-    m_gate = gate;
+    connect(listener.get(), &QTcpServer::newConnection, this, &RemoteServer::Accept);
+    m_listener = std::move(listener);
     emit ClientsChanged();
     return true;
 }
 
 void RemoteServer::Stop() {
     m_driver.ReleaseAll();
-    for (const auto& [socket, client] : m_sockets) {
-        socket->disconnect(this);
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server turned off"));
-        socket->deleteLater();
+    m_listener.reset();
+    const std::vector<RemoteConnection*> connections = std::exchange(m_connections, {});
+    for (RemoteConnection* connection : connections) {
+        WatchWireFor(connection, false);
+        connection->disconnect(this);
+        if (connection->IsWebSocket()) {
+            connection->CloseWebSocket(CloseCode::GoingAway, QStringLiteral("server turned off"));
+        } else {
+            connection->Abort();
+        }
+        connection->deleteLater();
     }
-    m_sockets.clear();
-    m_gate = nullptr;
-    m_http.reset();
+    m_http_clients.clear();
     emit ClientsChanged();
 }
 
+void RemoteServer::Allow(const QStringList& host_names, const QStringList& origins) {
+    m_host_names = host_names;
+    m_origins = origins;
+}
+
 quint16 RemoteServer::Port() const {
-    return m_gate != nullptr ? m_gate->serverPort() : quint16{0};
+    return m_listener ? m_listener->serverPort() : quint16{0};
 }
 
 QStringList RemoteServer::Clients() const {
-    return m_gate != nullptr ? m_gate->Peers() : QStringList();
+    QStringList peers;
+    for (const RemoteConnection* connection : m_connections) {
+        if (connection->Authenticated() && !connection->IsClosing()) {
+            peers << connection->Peer();
+        }
+    }
+    peers.sort();
+    return peers;
 }
 
-std::optional<RemoteReply> RemoteServer::Refusal(const QString& address, const QByteArray& token) {
-    const std::chrono::milliseconds wait = m_failures.WaitFor(address);
-    if (wait.count() > 0) {
-        return RemoteReply{
-            429,
-            {{QStringLiteral("error"),
-              QStringLiteral("too many wrong tokens; try again in %1 ms").arg(wait.count())}}};
+int RemoteServer::Strangers() const {
+    return static_cast<int>(std::count_if(
+        m_connections.begin(), m_connections.end(),
+        [](const RemoteConnection* connection) { return !connection->Authenticated(); }));
+}
+
+int RemoteServer::Authenticated() const {
+    return static_cast<int>(m_connections.size()) - Strangers();
+}
+
+void RemoteServer::Accept() {
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        // Strangers have a few places of their own: the newest takes the place of the one that
+        // waited longest, and never one of a client with the token.
+        if (Strangers() >= kMostStrangers) {
+            const auto oldest = std::find_if(
+                m_connections.begin(), m_connections.end(),
+                [](const RemoteConnection* connection) { return !connection->Authenticated(); });
+            (*oldest)->Abort();
+        }
+        auto* connection = new RemoteConnection(socket, m_clock, *this, m_next_client++, this);
+        m_connections.push_back(connection);
+        connection->Start();
     }
+}
+
+void RemoteServer::HandleClosed(RemoteConnection& connection) {
+    const auto found = std::find(m_connections.begin(), m_connections.end(), &connection);
+    if (found == m_connections.end()) {
+        return;
+    }
+    m_connections.erase(found);
+    WatchWireFor(&connection, false);
+    connection.deleteLater();
+    if (connection.IsWebSocket()) {
+        m_rate.Forget(connection.RateName());
+        // A client gone with a motion held is the button whose "up" will never come.
+        m_driver.ReleaseClient(connection.Id());
+    }
+    if (connection.Authenticated()) {
+        emit ClientsChanged();
+    }
+}
+
+void RemoteServer::HandleRequest(RemoteConnection& connection, IncomingRequest request) {
+    const auto refuse = [&connection](const RemoteReply& reply, bool close) {
+        connection.Reply(reply.status, Json(reply.body), close);
+    };
+    // What a browser sends for a page that is not the operator's: under another name (a page
+    // of another site pointed at this machine), or from a page of another origin.
+    if (!request.HasHeader("host")) {
+        refuse(Refused(400, QStringLiteral("the request has no Host")), true);
+        return;
+    }
+    if (!HostAllowed(request.Header("host"), connection.LocalAddress(), Port(), m_host_names)) {
+        refuse(Refused(421, QStringLiteral("this server is not reached by the name %1; the "
+                                           "operator may list it in the remote control window")
+                                .arg(QString::fromLatin1(request.Header("host")).left(64))),
+               true);
+        return;
+    }
+    if (!OriginAllowed(request.Header("origin"), m_origins)) {
+        refuse(Refused(403, QStringLiteral("requests from the page %1 are not taken; the operator "
+                                           "may list it in the remote control window")
+                                .arg(QString::fromLatin1(request.Header("origin")).left(64))),
+               true);
+        return;
+    }
+    if (request.path == kOpenApiPath) {
+        if (request.method != "GET") {
+            connection.Reply(405, Json(Refused(405, QStringLiteral("openapi.json takes GET")).body),
+                             false, {}, "Allow: GET\r\n");
+        } else {
+            connection.Reply(200, m_openapi, false);
+        }
+        return;
+    }
+    const QByteArray token =
+        TokenOfRequest(request.Header("authorization"),
+                       QUrlQuery(QString::fromLatin1(request.query))
+                           .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded));
     if (!TokenMatches(token, m_token)) {
-        m_failures.Failed(address);
-        return RemoteReply{401,
-                           {{QStringLiteral("error"), QStringLiteral("wrong or missing token")}}};
+        // Only the connection that guessed waits, longer at each guess and once guesses come
+        // thick from anywhere; a request with the right token never does.
+        const std::chrono::milliseconds wait = m_guesses.Failed(connection.WrongTokens());
+        connection.CountWrongToken();
+        connection.Reply(401, Json(Refused(401, QStringLiteral("wrong or missing token")).body),
+                         false, wait);
+        return;
     }
-    m_failures.Succeeded(address);
+    if (!connection.Authenticated()) {
+        if (Authenticated() >= kMostClients) {
+            refuse(Refused(503, QStringLiteral("too many clients: at most %1").arg(kMostClients)),
+                   true);
+            return;
+        }
+        connection.SetAuthenticated();
+        emit ClientsChanged();
+    }
+    QByteArray extra_headers;
+    const std::optional<RemoteReply> reply = Route(connection, request, extra_headers);
+    if (reply) {
+        connection.Reply(reply->status, Json(reply->body), false, {}, extra_headers);
+    }
+}
+
+std::optional<RemoteReply> RemoteServer::Route(RemoteConnection& connection,
+                                               const IncomingRequest& request,
+                                               QByteArray& extra_headers) {
+    const QString& address = connection.PeerName();
+    if (request.path == kWebSocketPath) {
+        return OpenWebSocket(connection, request);
+    }
+    const auto wrong_method = [&](const char* method) {
+        extra_headers = QByteArray("Allow: ") + method + "\r\n";
+        return Refused(405, QStringLiteral("%1 takes %2")
+                                .arg(QString::fromLatin1(request.path), QLatin1String(method)));
+    };
+    if (const std::optional<int> camera = PresetsCamera(request.path)) {
+        if (*camera == 0) {
+            return Refused(
+                404,
+                QStringLiteral("no camera there: cameras are 1 to %1").arg(kHighestDeviceAddress));
+        }
+        if (request.method != "GET" && request.method != "PUT") {
+            return wrong_method("GET, PUT");
+        }
+        return Command(RemoteAction::Presets, camera, request, connection.RateName(), address);
+    }
+    const std::optional<RemoteAction> action = request.path.startsWith(kApiPath)
+                                                   ? ActionAt(request.path.mid(kApiPath.size()))
+                                                   : std::nullopt;
+    if (!action) {
+        return Refused(404, QStringLiteral("no route %1: see /api/v1/openapi.json")
+                                .arg(QString::fromLatin1(request.path.left(128))));
+    }
+    const char* method = *action == RemoteAction::State ? "GET" : "POST";
+    if (request.method != method) {
+        return wrong_method(method);
+    }
+    return Command(*action, std::nullopt, request, connection.RateName(), address);
+}
+
+RemoteReply RemoteServer::Command(RemoteAction action, std::optional<int> path_camera,
+                                  const IncomingRequest& request, const QString& rate_name,
+                                  const QString& address) {
+    if (!m_rate.Admit(rate_name)) {
+        return Refused(429, QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond));
+    }
+    ParsedRequest parsed = ParseRequest(action, request.body);
+    if (const auto* error = std::get_if<RequestError>(&parsed)) {
+        return ErrorReply(*error);
+    }
+    RemoteRequest command = std::get<RemoteRequest>(std::move(parsed));
+    if (path_camera) {
+        // The camera is the path's; a body names only the presets, and only to PUT them.
+        const bool put = request.method == "PUT";
+        if (command.camera) {
+            return ErrorReply(
+                {400, QStringLiteral("camera"), QStringLiteral("the camera is in the path")});
+        }
+        if (put != command.preset_names.has_value()) {
+            return ErrorReply({400, QStringLiteral("presets"),
+                               put ? QStringLiteral("presets is required")
+                                   : QStringLiteral("GET takes no body")});
+        }
+        command.camera = path_camera;
+    }
+    return m_driver.Run(command, HttpClient(address));
+}
+
+std::optional<RemoteReply> RemoteServer::OpenWebSocket(RemoteConnection& connection,
+                                                       const IncomingRequest& request) {
+    if (!request.Header("upgrade").toLower().contains("websocket")) {
+        return Refused(400, QStringLiteral("a WebSocket is opened here"));
+    }
+    if (request.method != "GET" || !request.Header("connection").toLower().contains("upgrade") ||
+        !IsWebSocketKey(request.Header("sec-websocket-key"))) {
+        return Refused(400, QStringLiteral("not a WebSocket handshake"));
+    }
+    if (request.Header("sec-websocket-version") != "13") {
+        connection.Reply(
+            426, Json(Refused(426, QStringLiteral("WebSocket version 13 is spoken here")).body),
+            true, {}, "Sec-WebSocket-Version: 13\r\n");
+        return std::nullopt;
+    }
+    connection.Upgrade(WebSocketAccept(request.Header("sec-websocket-key")));
     return std::nullopt;
 }
 
@@ -149,125 +345,56 @@ RemoteClientId RemoteServer::HttpClient(const QString& address) {
     return entry->second;
 }
 
-QHttpServerResponse RemoteServer::Answer(RemoteAction action, const QHttpServerRequest& request) {
-    const QString address = ClientName(request.remoteAddress());
-    const QByteArray token =
-        TokenOfRequest(request.value(QByteArrayLiteral("Authorization")),
-                       request.query().queryItemValue(QStringLiteral("token")));
-    if (const std::optional<RemoteReply> refusal = Refusal(address, token)) {
-        return Response(*refusal);
-    }
-    if (request.method() != MethodOf(action)) {
-        return Response({405,
-                         {{QStringLiteral("error"),
-                           QStringLiteral("%1 takes %2")
-                               .arg(QLatin1String(RemoteActionName(action)),
-                                    action == RemoteAction::State ? QStringLiteral("GET")
-                                                                  : QStringLiteral("POST"))}}});
-    }
-    if (!m_rate.Admit(QStringLiteral("http ") + address)) {
-        return Response({429,
-                         {{QStringLiteral("error"),
-                           QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond)}}});
-    }
-    const ParsedRequest parsed = ParseRequest(action, request.body());
-    if (const auto* error = std::get_if<RequestError>(&parsed)) {
-        return Response(ErrorReply(*error));
-    }
-    return Response(m_driver.Run(std::get<RemoteRequest>(parsed), HttpClient(address)));
-}
-
-void RemoteServer::TakeWebSockets() {
-    while (m_http && m_http->hasPendingWebSocketConnections()) {
-        QWebSocket* socket = m_http->nextPendingWebSocketConnection().release();
-        socket->setParent(this);
-        const QString address = ClientName(socket->peerAddress());
-        const QUrl url = socket->requestUrl();
-        const QByteArray token =
-            TokenOfRequest(socket->request().rawHeader(QByteArrayLiteral("Authorization")),
-                           QUrlQuery(url).queryItemValue(QStringLiteral("token")));
-        std::optional<RemoteReply> refusal;
-        if (url.path() != kWebSocketPath) {
-            refusal = RemoteReply{404, {}};
-        } else {
-            refusal = Refusal(address, token);
-        }
-        if (refusal) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          QStringLiteral("%1 %2")
-                              .arg(refusal->status)
-                              .arg(refusal->body.value(QStringLiteral("error")).toString()));
-            socket->deleteLater();
-            continue;
-        }
-        const RemoteClientId client = m_next_client++;
-        m_sockets.emplace(socket, client);
-        socket->setMaxAllowedIncomingMessageSize(16 * kMaxRequestBody);
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket, client](const QString& message) {
-                    Answer(socket, client, message.toUtf8());
-                });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { Drop(socket); });
-    }
-}
-
-void RemoteServer::Answer(QWebSocket* socket, RemoteClientId client, const QByteArray& message) {
-    ParsedMessage parsed = ParseMessage(message);
+void RemoteServer::HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) {
+    ParsedMessage parsed = ParseMessage(message.payload);
     RemoteReply reply;
-    if (!m_rate.Admit(QStringLiteral("ws %1").arg(client))) {
-        reply = {429,
-                 {{QStringLiteral("error"),
-                   QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond)}}};
+    if (!m_rate.Admit(connection.RateName())) {
+        reply = Refused(429, QStringLiteral("over %1 commands a second").arg(kCommandsPerSecond));
+    } else if (message.kind == WebSocketEvent::Kind::Binary) {
+        reply = Refused(400, QStringLiteral("commands are text messages"));
     } else if (const auto* error = std::get_if<RequestError>(&parsed.request)) {
         reply = ErrorReply(*error);
     } else if (parsed.watch_wire) {
         // Asked of the connection, not of the station: every frame from now on, or none.
-        WatchWireFor(socket, *parsed.watch_wire);
+        WatchWireFor(&connection, *parsed.watch_wire);
         reply = {200, {{QStringLiteral("watching_wire"), *parsed.watch_wire}}};
     } else {
-        reply = m_driver.Run(std::get<RemoteRequest>(parsed.request), client);
+        reply = m_driver.Run(std::get<RemoteRequest>(parsed.request), connection.Id());
     }
     const QJsonObject answer{{QStringLiteral("id"), parsed.id},
                              {QStringLiteral("status"), reply.status},
                              {QStringLiteral("reply"), reply.body}};
-    socket->sendTextMessage(
-        QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+    connection.SendFrame(TextFrame(Json(answer)));
+}
+
+QJsonObject RemoteServer::CameraEvent(const char* event, int camera) const {
+    return {{QStringLiteral("event"), QLatin1String(event)},
+            {QStringLiteral("camera"), camera},
+            {QStringLiteral("name"), m_station.Cameras().NameOf(camera)}};
 }
 
 void RemoteServer::Tell(const QJsonObject& event) {
-    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
-    for (const auto& [socket, client] : m_sockets) {
-        socket->sendTextMessage(text);
+    const QByteArray frame = TextFrame(Json(event));
+    // A copy: a client dropped for not reading leaves the list meanwhile.
+    const std::vector<RemoteConnection*> connections = m_connections;
+    for (RemoteConnection* connection : connections) {
+        if (connection->IsWebSocket()) {
+            connection->SendFrame(frame);
+        }
     }
 }
 
-void RemoteServer::WatchWireFor(QWebSocket* socket, bool watch) {
-    const auto watching = m_wire_watchers.find(socket);
+void RemoteServer::WatchWireFor(RemoteConnection* connection, bool watch) {
+    const auto watching = m_wire_watchers.find(connection);
     if (watching != m_wire_watchers.end()) {
         m_station.StopWatchingWire(watching->second);
         m_wire_watchers.erase(watching);
     }
     if (watch) {
-        m_wire_watchers.emplace(socket, m_station.WatchWire([this, socket](const WireEvent& event) {
-            const QJsonObject frame = FrameEvent(event, m_station.settings.PelcoPAddressBase);
-            socket->sendTextMessage(
-                QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
-        }));
+        m_wire_watchers.emplace(
+            connection, m_station.WatchWire([this, connection](const WireEvent& event) {
+                connection->SendFrame(
+                    TextFrame(Json(FrameEvent(event, m_station.settings.PelcoPAddressBase))));
+            }));
     }
-}
-
-void RemoteServer::Drop(QWebSocket* socket) {
-    WatchWireFor(socket, false);
-    const auto found = m_sockets.find(socket);
-    if (found == m_sockets.end()) {
-        return;
-    }
-    const RemoteClientId client = found->second;
-    m_sockets.erase(found);
-    m_rate.Forget(QStringLiteral("ws %1").arg(client));
-    socket->deleteLater();
-    // A client gone with a motion held is the button whose "up" will never come.
-    m_driver.ReleaseClient(client);
-    // The gate does not hear a WebSocket's connection close.
-    emit ClientsChanged();
 }

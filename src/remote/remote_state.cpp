@@ -27,19 +27,20 @@ QJsonObject Links(const Station& station) {
     };
 }
 
-// Every camera that the table gives a route, with its protocol, its way (and endpoint on the
-// network), whether it moves, and whether it went silent: a camera that answers its messages
-// and stopped doing so, and has not answered since.
+// Every camera the settings name that the table gives a route, with its name, its protocol, its
+// way (and endpoint on the network), whether it moves, and whether it went silent: a camera that
+// answers its messages and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     const CameraTable& table = station.Cameras();
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!HasRoute(route)) {
+        if (!CameraIsConfigured(station.settings, camera) || !HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
             {QStringLiteral("camera"), camera},
+            {QStringLiteral("name"), table.NameOf(camera)},
             {QStringLiteral("protocol"), QLatin1String(CodecFor(route.format.protocol).Name())},
             {QStringLiteral("link"), QLatin1String(TransportFor(route.transport).key)},
             {QStringLiteral("moving"), driver.MovingOf(camera)},
@@ -54,16 +55,36 @@ QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     return cameras;
 }
 
+// Every camera that told where it points, the keypad's own among them.
+QJsonArray Positions(const Station& station) {
+    QJsonArray positions;
+    for (const auto& entry : station.KnownPositions()) {
+        positions.append(PositionState(station, entry.first));
+    }
+    return positions;
+}
+
 }  // namespace
 
-QJsonObject PositionState(const Station& station) {
-    const PositionWatch::Known& known = station.CurrentPosition();
-    QJsonObject position{{QStringLiteral("camera"), station.keypad.current_address}};
+QJsonObject PositionState(const Station& station, int camera) {
+    const std::map<int, PositionWatch::Known> answered = station.KnownPositions();
+    const auto found = answered.find(camera);
+    const PositionWatch::Known known =
+        camera == station.keypad.current_address
+            ? station.CurrentPosition()
+            : (found != answered.end() ? found->second : PositionWatch::Known{});
+    QJsonObject position{{QStringLiteral("camera"), camera}};
+    // Degrees, or for a camera that does not say its range (ONVIF's generic space) a share of it
+    // in percent, under names of their own so that no client reads a share as degrees.
+    const bool share = known.position.pan_tilt_as_share;
+    const double scale = share ? 100.0 : 1.0;
     if (known.position.pan) {
-        position.insert(QStringLiteral("pan"), *known.position.pan);
+        position.insert(share ? QStringLiteral("pan_percent") : QStringLiteral("pan"),
+                        *known.position.pan * scale);
     }
     if (known.position.tilt) {
-        position.insert(QStringLiteral("tilt"), *known.position.tilt);
+        position.insert(share ? QStringLiteral("tilt_percent") : QStringLiteral("tilt"),
+                        *known.position.tilt * scale);
     }
     if (known.position.zoom) {
         position.insert(QStringLiteral("zoom"), *known.position.zoom);
@@ -90,10 +111,18 @@ QJsonObject StationState(const Station& station, const RemoteDriver& driver) {
         {QStringLiteral("remote_driving"), driver.Driving()},
         {QStringLiteral("links"), Links(station)},
         {QStringLiteral("cameras"), Cameras(station, driver)},
-        {QStringLiteral("position"), PositionState(station)},
+        {QStringLiteral("position"), PositionState(station, camera)},
+        {QStringLiteral("positions"), Positions(station)},
     };
 }
 
-const char* ProtocolNameOf(const Settings& settings, int camera) {
-    return CodecFor(CameraTable(settings).RouteFor(camera).format.protocol).Name();
+QString LinkNameOf(const Station& station, int camera) {
+    const Route route = station.Cameras().RouteFor(camera);
+    return HasRoute(route) ? station.LinkNameFor(route) : QStringLiteral("no route");
+}
+
+bool CameraIsConfigured(const Settings& settings, int camera) {
+    return settings.CameraRows.contains(camera) ||
+           (camera >= 0 && camera <= kHighestDeviceAddress &&
+            BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
 }

@@ -12,10 +12,14 @@ class Station;
 // camera points.
 QJsonObject StationState(const Station& station, const RemoteDriver& driver);
 
-// Where the keypad's camera points, as far as it told (pan and tilt in degrees, zoom 0-1), and
-// the preset it sits on: {"camera": 3, "pan": 23.5, "tilt": -4, "zoom": 0.1, "preset": 2}, the
-// parts not known left out.
-QJsonObject PositionState(const Station& station);
+// Where a camera points, as far as it told (pan and tilt in degrees, zoom 0-1), and the preset
+// it sits on: {"camera": 3, "pan": 23.5, "tilt": -4, "zoom": 0.1, "preset": 2}, the parts not
+// known left out.
+QJsonObject PositionState(const Station& station, int camera);
 
-// The protocol the camera is spoken to in, as the camera table gives it: "Pelco D" ...
-const char* ProtocolNameOf(const Settings& settings, int camera);
+// The link the camera's messages take, as the traffic monitor names it: "serial /dev/ttyUSB0",
+// "udp 10.0.0.5:6000", "tcp 10.0.0.11:5678"; "no route" for a camera that has none.
+QString LinkNameOf(const Station& station, int camera);
+// Whether the settings name the camera: it has a row, or an endpoint's device list names it.
+// Remote clients are told of these cameras alone.
+bool CameraIsConfigured(const Settings& settings, int camera);

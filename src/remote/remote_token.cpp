@@ -28,9 +28,11 @@ bool TokenMatches(const QByteArray& given, const QString& expected) {
 }
 
 QByteArray TokenOfRequest(const QByteArray& authorization, const QString& query_token) {
-    const QByteArray bearer = QByteArrayLiteral("Bearer ");
-    if (authorization.startsWith(bearer)) {
-        return authorization.mid(bearer.size()).trimmed();
+    // The scheme's name is case-insensitive (RFC 9110, 11.1); one or more spaces follow it.
+    const QByteArray given = authorization.trimmed();
+    const qsizetype space = given.indexOf(' ');
+    if (space > 0 && given.left(space).toLower() == "bearer") {
+        return given.mid(space + 1).trimmed();
     }
     return query_token.toLatin1();
 }

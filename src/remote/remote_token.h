@@ -8,5 +8,6 @@
 QString NewRemoteToken();
 // Whether the token given matches the one set, in a time that does not tell how much of it did.
 bool TokenMatches(const QByteArray& given, const QString& expected);
-// The token a request carries: "Authorization: Bearer <token>", else "?token=<token>".
+// The token a request carries: "Authorization: Bearer <token>" (the scheme in any case), else
+// "?token=<token>".
 QByteArray TokenOfRequest(const QByteArray& authorization, const QString& query_token);

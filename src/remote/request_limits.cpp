@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// kGuessDelay doubled for each step, up to kLongestGuessDelay.
+std::chrono::milliseconds Doubled(int steps) {
+    return std::min(kGuessDelay * (1 << std::clamp(steps, 0, 16)), kLongestGuessDelay);
+}
+
+// The most failures remembered: enough to know that the free ones are long spent.
+constexpr std::size_t kMostRemembered = 4096;
+
+}  // namespace
+
 bool CommandRate::Admit(const QString& client) {
     const std::chrono::milliseconds now = m_clock.Now();
     std::deque<std::chrono::milliseconds>& sent = m_sent[client];
@@ -15,21 +27,16 @@ bool CommandRate::Admit(const QString& client) {
     return true;
 }
 
-std::chrono::milliseconds AuthFailures::WaitFor(const QString& address) const {
-    const auto found = m_failures.find(address);
-    if (found == m_failures.end()) {
-        return std::chrono::milliseconds::zero();
+std::chrono::milliseconds GuessLimit::Failed(int earlier_on_connection) {
+    const std::chrono::milliseconds now = m_clock.Now();
+    while (!m_recent.empty() && now - m_recent.front() >= kGuessWindow) {
+        m_recent.pop_front();
     }
-    return std::max(found->second.until - m_clock.Now(), std::chrono::milliseconds::zero());
-}
-
-void AuthFailures::Failed(const QString& address) {
-    Record& record = m_failures[address];
-    ++record.count;
-    if (record.count > kFreeFailures) {
-        const int doublings = std::min(record.count - kFreeFailures - 1, 16);
-        const std::chrono::milliseconds wait =
-            std::min(std::chrono::milliseconds(1000) * (1 << doublings), kLongestWait);
-        record.until = m_clock.Now() + wait;
+    if (m_recent.size() >= kMostRemembered) {
+        m_recent.pop_front();
     }
+    m_recent.push_back(now);
+    const int over_free = Recent() - kFreeGuesses;
+    const std::chrono::milliseconds connection = Doubled(earlier_on_connection);
+    return over_free > 0 ? std::max(connection, Doubled(over_free)) : connection;
 }

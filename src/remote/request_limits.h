@@ -7,10 +7,7 @@
 #include <QString>
 
 #include "remote_clock.h"
-
-// The most commands one client may send in a second, and the most clients at once.
-inline constexpr int kCommandsPerSecond = 100;
-inline constexpr int kMostClients = 32;
+#include "remote_limits.h"
 
 // Counts each client's commands over the last second; the one over kCommandsPerSecond is
 // refused (and not counted), so that a stuck script cannot flood a camera's line.
@@ -27,26 +24,20 @@ private:
     std::map<QString, std::deque<std::chrono::milliseconds>> m_sent;
 };
 
-// Slows guessing of the token: after a few wrong tokens from one address, the address is
-// refused unheard for a while that doubles with each further failure (up to a minute); a right
-// token clears it.
-class AuthFailures {
+// Slows guessing of the token without ever slowing the operator: each wrong token's reply waits,
+// on the connection that sent it, for longer the more wrong tokens that connection sent, and for
+// longer still once many came from anyone in the last minute, whatever addresses they came
+// from. The right token is never counted and never waits.
+class GuessLimit {
 public:
-    explicit AuthFailures(const RemoteClock& clock) : m_clock(clock) {}
+    explicit GuessLimit(const RemoteClock& clock) : m_clock(clock) {}
 
-    // How long the address must still wait; zero when it may try.
-    std::chrono::milliseconds WaitFor(const QString& address) const;
-    void Failed(const QString& address);
-    void Succeeded(const QString& address) { m_failures.erase(address); }
-
-    static constexpr int kFreeFailures = 3;
-    static constexpr std::chrono::milliseconds kLongestWait{60000};
+    // A wrong token, after the connection's earlier ones: how long its reply waits.
+    std::chrono::milliseconds Failed(int earlier_on_connection);
+    // Wrong tokens from anyone in the last kGuessWindow.
+    int Recent() const { return static_cast<int>(m_recent.size()); }
 
 private:
-    struct Record {
-        int count = 0;
-        std::chrono::milliseconds until{0};
-    };
     const RemoteClock& m_clock;
-    std::map<QString, Record> m_failures;
+    std::deque<std::chrono::milliseconds> m_recent;
 };

@@ -64,6 +64,8 @@ public:
     // Whether the site said it runs (its retained status); nothing before the status is known.
     std::optional<bool> SiteOnline() const { return m_site_online; }
     bool IsConnected() const { return m_broker.IsConnected(); }
+    // Intents sent and not answered yet.
+    std::size_t Unanswered() const { return m_pending.size(); }
     const QString& LastError() const { return m_broker.LastError(); }
     const DeskOptions& Options() const { return m_options; }
 

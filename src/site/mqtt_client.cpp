@@ -156,6 +156,9 @@ std::optional<QString> MqttClient::MakeHandle() {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
     mosquitto_int_option(m_handle, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A stop is one small packet: with Nagle's algorithm it would wait for the broker's delayed
+    // acknowledgement of the one before (40 ms measured on loopback).
+    mosquitto_int_option(m_handle, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m_handle, &MqttClient::OnConnect);
     mosquitto_disconnect_callback_set(m_handle, &MqttClient::OnDisconnect);
     mosquitto_message_callback_set(m_handle, &MqttClient::OnMessage);

@@ -1,5 +1,6 @@
 #include "site.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -105,13 +106,21 @@ void Site::Start() {
         StateChanged();
     });
     m_station.WatchWire([this](const WireEvent&) { StateChanged(); });
-    // A site that died may have left a camera moving; nothing may move before its owner says.
-    for (const int camera : m_cameras) {
-        m_station.SendTo(camera, Drive{});
+    // A site that died may have left cameras moving: its record says which, and each gets its
+    // stop before any intent is taken. The others are left as they are (a tour, a preset on
+    // its way).
+    const QString record = SiteMotionRecordPath(m_site);
+    if (!QDir().mkpath(m_site.state_folder)) {
+        qCWarning(SiteLogCategory).noquote()
+            << "the state folder" << m_site.state_folder
+            << "cannot be made: should this site die, its next start will not know which "
+               "cameras it left moving";
     }
+    const std::size_t left_moving = MotionRecord::Read(record).size();
+    m_station.RecordMotionIn(record);
     qCInfo(SiteLogCategory).noquote()
-        << "site" << m_site.name << "owns" << m_cameras.size() << "camera(s), each sent a stop;"
-        << "broker" << BrokerUrlText(m_site.broker);
+        << "site" << m_site.name << "owns" << m_cameras.size() << "camera(s);" << left_moving
+        << "left moving by its last run, each sent a stop; broker" << BrokerUrlText(m_site.broker);
     m_broker.Subscribe(m_topics.EveryIntent(), kSure);
     m_broker.Subscribe(m_topics.EveryDeskStatus(), kSure);
     m_broker.Start();

@@ -14,12 +14,12 @@
 #include "intent_order.h"
 #include "motion_leases.h"
 #include "mqtt_client.h"
-#include "protocol/pause.h"
 #include "site_messages.h"
 #include "site_replies.h"
 #include "site_settings.h"
 #include "site_topics.h"
 #include "station.h"
+#include "timing/pause.h"
 
 // A site: the one owner of its cameras' lines (through the station, the only writer to each
 // camera), which desks drive over an MQTT broker by intents. It arbitrates control of each
@@ -30,9 +30,9 @@
 // No camera is left moving across the network: a press holds its motion for its lease only,
 // and the site stops the camera when the lease runs out, when the desk's last will arrives,
 // when control passes to another desk (before the new desk's motion goes out), when the site
-// loses the broker (every moving camera), and when the site ends. A site that starts stops
-// every camera it owns before it takes any intent, in case one was left moving by a site that
-// died.
+// loses the broker (every moving camera), and when the site ends. Which cameras move is kept in
+// the site's state folder as it changes, so that a site that starts stops, before it takes any
+// intent, every camera a site that died left moving, and leaves the others as they are.
 class Site final : public QObject {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ public:
     Site(const Site&) = delete;
     Site& operator=(const Site&) = delete;
 
-    // Opens the links, stops every camera and connects to the broker.
+    // Opens the links, stops what the last run left moving and connects to the broker.
     void Start();
     // Stops every camera that moves, frees every lock, says goodbye to the broker; Finished
     // follows once the stops have gone out and the broker has the goodbye (or after 2 s).

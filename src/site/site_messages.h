@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 
 #include "operator_messages.h"
 
@@ -21,4 +22,5 @@ private:
     void Tell(const QString& text);
 
     std::function<void(const QString& text)> m_tell;
+    std::set<Message> m_told;
 };

@@ -30,6 +30,19 @@ QString TextOf(const QVariant& value) {
     return value.toString().trimmed();
 }
 
+// systemd's StateDirectory= for a service; otherwise the user's state folder, per site.
+QString DefaultStateFolder(const QString& site) {
+    const QString service = qEnvironmentVariable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+    if (!service.isEmpty()) {
+        return QDir(service).filePath(site);
+    }
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty()) {
+        base = QDir::home().filePath(QStringLiteral(".local/state"));
+    }
+    return QDir(base).filePath(QStringLiteral("talvero-site/%1").arg(site));
+}
+
 std::variant<SiteSettings, QString> ReadGroups(QSettings& ini, const QString& settings_path) {
     SiteSettings site;
     ini.beginGroup(QStringLiteral("Site"));
@@ -63,6 +76,10 @@ std::variant<SiteSettings, QString> ReadGroups(QSettings& ini, const QString& se
                 .arg(idle);
         }
         site.idle_release = std::chrono::milliseconds(std::lround(seconds * 1000.0));
+    }
+    site.state_folder = TextOf(ini.value(QStringLiteral("State")));
+    if (site.state_folder.isEmpty()) {
+        site.state_folder = DefaultStateFolder(site.name);
     }
     const QString cameras = TextOf(ini.value(QStringLiteral("Cameras")));
     if (!cameras.isEmpty()) {
@@ -119,6 +136,10 @@ std::variant<SiteSettings, QString> ReadSiteSettings(const QString& settings_pat
     file.close();
     QSettings ini(file.fileName(), QSettings::IniFormat);
     return ReadGroups(ini, settings_path);
+}
+
+QString SiteMotionRecordPath(const SiteSettings& site) {
+    return QDir(site.state_folder).filePath(QStringLiteral("moving.json"));
 }
 
 QString SitePasswordPath(const QString& settings_path) {

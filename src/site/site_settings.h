@@ -23,6 +23,9 @@ inline constexpr std::chrono::milliseconds kDefaultIdleRelease{30000};
 //   IdleRelease=30                    seconds without a control action before control is freed
 //   Cameras=1-8,12                    the cameras this site owns (1-255); left out: every camera
 //                                     the settings give a way to
+//   State=/var/lib/talvero-site/hall  where the site keeps which of its cameras move; left out:
+//                                     $STATE_DIRECTORY/NAME (a systemd service), else
+//                                     $XDG_STATE_HOME/talvero-site/NAME
 //   [Desks]
 //   alpha=2                           priority 1 (highest) to 9; a desk without a row has 9
 //   chief=1 exclusive admin
@@ -35,10 +38,16 @@ struct SiteSettings : BrokerLogin {
     // Empty: every camera the settings give a way to.
     std::set<int> cameras;
     DeskTable desks;
+    // The site's own folder: the record of the cameras that move, so that a site that died
+    // is followed by one that stops them (and only them).
+    QString state_folder;
 };
 
 // The site's groups of the file, or why the site cannot run on them ("[Site] Name is missing").
 std::variant<SiteSettings, QString> ReadSiteSettings(const QString& settings_path);
+
+// The record of the site's moving cameras, in its state folder.
+QString SiteMotionRecordPath(const SiteSettings& site);
 
 // Where the broker password is kept, beside the settings file.
 QString SitePasswordPath(const QString& settings_path);

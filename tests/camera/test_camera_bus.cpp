@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "camera_bus.h"
-#include "protocol/frame_description.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "support/frame_hex.h"
 #include "support/framing_cases.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "camera_window.h"
-#include "protocol/motion_frames.h"
-#include "protocol/pelco_d.h"
+#include "pelco/motion_frames.h"
+#include "pelco/pelco_d.h"
 
 namespace {
 

@@ -26,7 +26,6 @@ struct Desk {
         station.settings.FlagLan = 0;
         station.settings.BaudRate = 9600;
         station.settings.ComDevice = cameras.Line().DevicePath();
-        DeriveWorkingCopies(station.settings);
         station.ApplySavedSettings();
         keypad = std::make_unique<KeypadWindow>(station, store);
         keypad->show();

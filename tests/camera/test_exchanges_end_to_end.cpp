@@ -1,13 +1,17 @@
 // Every kind of camera the keypad drives, behaving or misbehaving as real ones do, against every
 // way of letting go: the keypad's owner drives virtual cameras over a real pseudo-terminal, real
-// UDP and real TCP on loopback. Each case ends with the camera still within a second of the
-// let-go (of the link's return, when it was cut), and nothing starts on it after it stood still:
-// no motion older than the stop is ever carried out.
+// UDP, real TCP and real HTTP (ONVIF) on loopback. Each case ends with the camera still within a
+// second of the let-go (of the link's return, when it was cut), and nothing starts on it after it
+// stood still: no motion older than the stop is ever carried out.
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include "onvif/onvif_camera_options.h"
+#include "onvif/virtual_onvif_camera.h"
+#include "settings/credentials_file.h"
 #include "station.h"
 #include "support/loopback_udp.h"
 #include "support/recorded_station.h"
@@ -34,7 +38,29 @@ struct Kind {
 enum class LetGo { Release, Tap, CameraChange, ProtocolChange, LinkCutAndMended };
 
 bool Answers(const Kind& kind) {
-    return kind.protocol == Protocol::Visca || kind.protocol == Protocol::ViscaOverIp;
+    return kind.protocol == Protocol::Visca || kind.protocol == Protocol::ViscaOverIp ||
+           kind.protocol == Protocol::Onvif;
+}
+
+// Each camera of its own (over IP, or an ONVIF device), rather than an address on a bus.
+bool OwnCameras(const Kind& kind) {
+    return kind.protocol == Protocol::ViscaOverIp || kind.protocol == Protocol::Onvif;
+}
+
+// The virtual ONVIF camera's quirks, as talvero-camera takes them ("clock-off 3600").
+OnvifQuirks QuirksOf(const QStringList& misbehaviour) {
+    QStringList arguments{QStringLiteral("--protocol"), QStringLiteral("onvif"),
+                          QStringLiteral("--http-listen"), QStringLiteral("8000")};
+    for (const QString& quirk : misbehaviour) {
+        arguments << QStringLiteral("--quirk") << quirk.split(QLatin1Char(' '));
+    }
+    return ParseOnvifCameraOptions(arguments).quirks;
+}
+
+// The camera operations that act on the model.
+bool Acts(const QString& operation) {
+    return operation == QLatin1String("ContinuousMove") || operation == QLatin1String("Stop") ||
+           operation == QLatin1String("Move");
 }
 
 // Cameras 1 and 2 of the keypad on their line. Over IP each camera is one of its own, at a port
@@ -46,8 +72,23 @@ struct Desk {
         settings.FlagLan = 0;
         settings.BaudRate = 9600;
         settings.Protocol = kind.protocol == Protocol::PelcoP ? 1 : 0;
-        const int buses = kind.protocol == Protocol::ViscaOverIp ? 2 : 1;
-        for (int bus = 0; bus < buses; ++bus) {
+        const int buses = OwnCameras(kind) ? 2 : 1;
+        for (int bus = 0; bus < buses && kind.protocol == Protocol::Onvif; ++bus) {
+            onvif[bus] = std::make_unique<VirtualOnvifCamera>(QuirksOf(kind.misbehaviour));
+            QObject::connect(&onvif[bus]->camera, &OnvifCamera::Answered,
+                             [this, bus](const QString& operation) {
+                                 if (Acts(operation)) {
+                                     Applied(bus + 1, operation);
+                                 }
+                             });
+            const int camera = bus + 1;
+            CameraRow row = *OnvifRowOfUrl(onvif[bus]->Url().toString());
+            row.user = kCredentials.user;
+            row.poll = false;
+            settings.CameraRows[camera] = row;
+            credentials.Keep(camera, kCredentials.password);
+        }
+        for (int bus = 0; bus < buses && kind.protocol != Protocol::Onvif; ++bus) {
             CameraOptions options;
             options.addresses = QStringLiteral("1-7");
             options.protocol.protocols =
@@ -66,15 +107,20 @@ struct Desk {
                 options.tcp_port = ports[bus];
             }
             cameras[bus] = std::make_unique<VirtualCameras>(options);
-            QObject::connect(
-                &cameras[bus]->Bus(), &CameraBus::FrameApplied,
-                [this, bus](int address, const WireFrame& frame) { Applied(bus, address, frame); });
+            QObject::connect(&cameras[bus]->Bus(), &CameraBus::FrameApplied,
+                             [this, bus](int address, const WireFrame& frame) {
+                                 Applied(OwnCameras(this->kind) ? bus + 1 : address,
+                                         QString::fromLatin1(
+                                             QByteArray(reinterpret_cast<const char*>(frame.data()),
+                                                        qsizetype(frame.size()))
+                                                 .toHex(' ')));
+                             });
         }
         if (kind.transport == TransportKind::Serial) {
             settings.FlagCom = 1;
             settings.ComDevice = cameras[0]->Line().DevicePath();
         }
-        if (Answers(kind)) {
+        if (Answers(kind) && kind.protocol != Protocol::Onvif) {
             for (const int camera : {1, 2}) {
                 CameraRow row(kind.protocol, kind.transport, {}, camera);
                 if (kind.transport != TransportKind::Serial) {
@@ -93,6 +139,7 @@ struct Desk {
             settings.StringNum[0] = QStringLiteral("1-64");
         }
         station.UseSettings(settings);
+        station.UseCredentials(&credentials);
         station.PaceCameraAnswers();
         // As the keypad: a VISCA chain answers on the serial line, which the window's hand-over
         // reads.
@@ -111,32 +158,34 @@ struct Desk {
     }
     // Camera 1 or 2 of the keypad as its bus holds it.
     const CameraModel& Camera(int number) {
+        if (kind.protocol == Protocol::Onvif) {
+            return onvif[number - 1]->Model();
+        }
         CameraBus& bus = BusOf(number);
         bus.Tick();
-        return *bus.Camera(kind.protocol == Protocol::ViscaOverIp ? 1 : number);
+        return *bus.Camera(OwnCameras(kind) ? 1 : number);
     }
     bool Still(int number) { return Camera(number).Moving() == QLatin1String("none"); }
-    CameraBus& BusOf(int number) {
-        return cameras[kind.protocol == Protocol::ViscaOverIp ? number - 1 : 0]->Bus();
-    }
+    CameraBus& BusOf(int number) { return cameras[OwnCameras(kind) ? number - 1 : 0]->Bus(); }
 
-    // Each motion a camera carried out, once it had stood still after the let-go, is a fault.
-    void Applied(int bus, int address, const WireFrame& frame) {
-        const int number = kind.protocol == Protocol::ViscaOverIp ? bus + 1 : address;
+    // Each motion a camera carried out (a frame, or an ONVIF operation), once it had stood still
+    // after the let-go, is a fault.
+    void Applied(int number, const QString& what) {
         if (number != 1) {
             return;
         }
         ++applied;
         if (watching && Camera(1).Moving() != QLatin1String("none")) {
-            started_after_still << QString::fromLatin1(
-                QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()))
-                    .toHex(' '));
+            started_after_still << what;
         }
     }
 
     Kind kind;
     std::array<quint16, 2> ports{};
     std::array<std::unique_ptr<VirtualCameras>, 2> cameras;
+    std::array<std::unique_ptr<VirtualOnvifCamera>, 2> onvif;
+    QTemporaryDir folder;
+    CredentialsFile credentials{folder.path()};
     RecordedStation recorded;
     Station& station = recorded.station;
     bool watching = false;
@@ -207,6 +256,20 @@ private slots:
         for (const char* misbehaviour : {"late", "buffer-full-on-stop"}) {
             const Kind kind{Protocol::Visca, TransportKind::Tcp, {misbehaviour}};
             QTest::addRow("VISCA TCP %s, release", misbehaviour) << kind << LetGo::Release;
+        }
+        // ONVIF over HTTP, and each way its cameras misbehave; a camera without a working Stop is
+        // stopped by a move at no speed whatever the let-go.
+        for (const auto& [let_go_name, let_go] : let_goes) {
+            QTest::addRow("ONVIF, %s", let_go_name)
+                << Kind{Protocol::Onvif, TransportKind::Http, {}} << let_go;
+            QTest::addRow("ONVIF no-stop, %s", let_go_name)
+                << Kind{Protocol::Onvif, TransportKind::Http, {"no-stop"}} << let_go;
+        }
+        for (const char* quirk : {"ignores-timeout", "rejects-timeout", "whole-seconds-only",
+                                  "no-combined-move", "digest-only", "wsse-only", "clock-off 3600",
+                                  "local-time-as-utc", "wrong-xaddr", "slow-status"}) {
+            QTest::addRow("ONVIF %s, release", quirk)
+                << Kind{Protocol::Onvif, TransportKind::Http, {quirk}} << LetGo::Release;
         }
     }
 

@@ -11,7 +11,7 @@
 #include "input/keyboard_control.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
-#include "protocol/command_motion.h"
+#include "pelco/command_motion.h"
 #include "protocol/frame_format.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
@@ -58,7 +58,6 @@ struct Desk {
             settings.StringNum.fill(QString());
             settings.StringNum[0] = QStringLiteral("1-64");
         }
-        DeriveWorkingCopies(settings);
         station.ApplySavedSettings();
         keypad = std::make_unique<KeypadWindow>(station, store);
         keyboard.Watch(*keypad);

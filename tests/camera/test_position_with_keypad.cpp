@@ -66,7 +66,10 @@ struct Desk {
         station.WatchWire([this](const WireEvent& event) {
             if (event.direction == WireDirection::Sent && event.frame.size() == 7 &&
                 event.frame[3] == 0x51) {
-                ++pan_queries;
+                ++pan_queries_of[event.frame[1]];
+                if (event.frame[1] == kCamera) {
+                    ++pan_queries;
+                }
             }
         });
         keypad = std::make_unique<KeypadWindow>(station, store);
@@ -83,9 +86,9 @@ struct Desk {
             work();
         }
     }
-    const CameraModel& Camera() {
+    const CameraModel& Camera(int camera = kCamera) {
         cameras.Bus().Tick();
-        return *cameras.Bus().Camera(kCamera);
+        return *cameras.Bus().Camera(camera);
     }
     IconButton* Key(int id) { return FindControl<IconButton>(*keypad, id); }
     QString Line() const { return FindControl<QLabel>(*keypad, keypad_ids::kPosition)->text(); }
@@ -97,12 +100,12 @@ struct Desk {
         }
         return line.mid(2, line.indexOf(QChar(0x00B0)) - 2).toDouble();
     }
-    void Hold(int key, double seconds_held) {
+    void Hold(int key, double seconds_held, int camera = kCamera) {
         QTest::mousePress(Key(key), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Camera().Moving() != QStringLiteral("none"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Camera(camera).Moving() != QStringLiteral("none"), kWaitMs);
         seconds += seconds_held;
         QTest::mouseRelease(Key(key), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(Camera().Moving(), QStringLiteral("none"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Camera(camera).Moving(), QStringLiteral("none"), kWaitMs);
     }
 
     double seconds = 0.0;
@@ -116,6 +119,7 @@ struct Desk {
     Station station{messages, pause};
     std::vector<std::function<void()>> timers;
     int pan_queries = 0;
+    std::map<int, int> pan_queries_of;
     std::unique_ptr<KeypadWindow> keypad;
     bool links_open = false;
 };
@@ -183,6 +187,31 @@ private slots:
         QCOMPARE(desk.Line(), QStringLiteral("preset 3"));
         desk.Hold(keypad_ids::kLeft, 0.2);
         QVERIFY(!desk.Line().startsWith(QStringLiteral("preset")));
+    }
+
+    // Every camera commanded is asked, not only the keypad's: the one it drove before goes on
+    // being asked, less often, and a remote client sees where each points.
+    void a_camera_driven_before_is_still_asked() {
+        constexpr int kOther = 5;
+        Desk desk(Way::Serial);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
+        desk.Hold(keypad_ids::kRight, 1.0);
+        desk.station.SelectDevice(kOther);
+        desk.Hold(keypad_ids::kLeft, 0.5, kOther);
+        const int asked_before = desk.pan_queries_of[kCamera];
+        for (int period = 0; period < 6; ++period) {
+            desk.TimePasses();
+            QTest::qWait(20);
+        }
+        QVERIFY(desk.pan_queries_of[kCamera] > asked_before);
+        const std::map<int, PositionWatch::Known> known = desk.station.KnownPositions();
+        for (const int camera : {kCamera, kOther}) {
+            QVERIFY2(known.contains(camera), qPrintable(QString::number(camera)));
+            const std::optional<double> pan = known.at(camera).position.pan;
+            QVERIFY(pan && std::abs(*pan - desk.Camera(camera).Pose().pan) < 1.0);
+        }
+        // Cameras never commanded are never asked.
+        QCOMPARE(desk.pan_queries_of.size(), std::size_t{2});
     }
 
     // A camera on a one-way line is asked once after the operator's command and never again

@@ -12,13 +12,13 @@
 
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
-#include "protocol/frame_description.h"
 #include "station.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"
 #include "virtual_cameras.h"
 #include "widgets/icon_button.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -93,6 +93,9 @@ const Expected kExpected[] = {
     {"camera connection failed", Message::CameraConnectFailed,
      "Cannot connect to a camera: check its power, its network cable and its port", L::Error, true,
      ""},
+    {"command not done", Message::CommandNotDone,
+     "Camera 12 (refused: the camera has no preset 7) did not carry out the command", L::Warning,
+     true, "12 (refused: the camera has no preset 7)"},
 };
 
 }  // namespace
@@ -147,7 +150,7 @@ private slots:
               Message::CommandNotOnCamera, Message::CameraNotAnswering,
               Message::CameraAddressNotCarried, Message::CommandNotCarried, Message::StopNotTaken,
               Message::CameraRefusesNumbers, Message::PortAwayForFrame, Message::OnAirRefused,
-              Message::TallyProblem, Message::PresetPictureFailed}) {
+              Message::TallyProblem, Message::PresetPictureFailed, Message::CommandNotDone}) {
             QVERIFY2(IsOutageNotice(message), qPrintable(MessageText(message)));
         }
         for (const Message message :

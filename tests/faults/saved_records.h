@@ -35,7 +35,6 @@ inline Settings SavedRecord(int which) {
     settings.Left = first ? 111 : 222;
     settings.Top = first ? 33 : 44;
     settings.ComDevice = first ? QStringLiteral("/dev/ttyUSB3") : QString();
-    DeriveWorkingCopies(settings);
     return settings;
 }
 

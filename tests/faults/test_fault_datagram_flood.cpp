@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "keypad/keypad_window.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "station.h"
 #include "support/loopback_udp.h"
 #include "support/recording_links.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "station.h"
 #include "support/pty_pair.h"
 #include "support/recorded_station.h"

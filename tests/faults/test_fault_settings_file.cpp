@@ -67,7 +67,6 @@ Settings WrittenRecord(std::int32_t top) {
     settings.Hue = 150;
     settings.Left = 120;
     settings.Top = top;
-    DeriveWorkingCopies(settings);
     return settings;
 }
 
@@ -81,7 +80,6 @@ Settings WrittenUpTo(const char* last_read, Settings record) {
         }
         after = after || QLatin1String(value.name) == QLatin1String(last_read);
     }
-    DeriveWorkingCopies(record);
     return record;
 }
 

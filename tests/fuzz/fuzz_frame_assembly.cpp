@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_search.h"
-#include "protocol/incoming_frames.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_search.h"
+#include "reception/incoming_frames.h"
 
 namespace {
 

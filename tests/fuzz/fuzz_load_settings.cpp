@@ -34,11 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsStore store(SettingsPath());
     Settings settings;
     store.LoadSettings(settings);
-    const bool within_limits =
-        settings.ComPort != 0 && settings.IPPort != 0 && settings.BaudRate != 0 &&
-        settings.Protocol != 65535 && settings.FlagCom != 65535 && settings.FlagLan != 65535 &&
-        settings.Left != 65535 && settings.Top != 65535 && settings.BaudIndex >= 0 &&
-        settings.BaudIndex <= 3 && settings.DialogIPPort == settings.IPPort;
+    const bool within_limits = settings.ComPort != 0 && settings.IPPort != 0 &&
+                               settings.BaudRate != 0 && settings.Protocol != 65535 &&
+                               settings.FlagCom != 65535 && settings.FlagLan != 65535 &&
+                               settings.Left != 65535 && settings.Top != 65535;
     for (const QString& list : settings.StringNum) {
         if (list == QLatin1String("m")) {
             std::abort();

@@ -3,7 +3,6 @@
 // certificate that does not match its pin. Each ends in a clear reason and no move is sent.
 #include <memory>
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -11,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/self_signed_certificate.h"
 #include "virtual_onvif_camera.h"
 
 namespace {
@@ -91,13 +91,6 @@ bool AskedToMove(const StubCamera& camera) {
     return false;
 }
 
-QString Openssl(const QStringList& arguments) {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), arguments);
-    openssl.waitForFinished(30000);
-    return QString::fromLatin1(openssl.readAllStandardOutput()).trimmed();
-}
-
 Drive Right() {
     Drive drive;
     drive.pan = Speed::Full();
@@ -164,22 +157,11 @@ void TestOnvifBadReplies::self_signed_certificate_is_taken_only_when_it_matches_
     if (!QSslSocket::supportsSsl()) {
         QFAIL("Qt has no TLS backend here");
     }
-    QTemporaryDir dir;
-    const QString key_file = dir.filePath(QStringLiteral("key.pem"));
-    const QString certificate_file = dir.filePath(QStringLiteral("certificate.pem"));
-    Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", key_file, "-out", certificate_file, "-days", "2", "-subj",
-             "/CN=camera.invalid"});
     // openssl's own reading of the fingerprint, to set against ours.
-    const QString printed =
-        Openssl({"x509", "-noout", "-fingerprint", "-sha256", "-in", certificate_file});
-    const QString fingerprint = QStringLiteral("SHA256:") + printed.section(QLatin1Char('='), 1);
-    QFile key_bytes(key_file);
-    QVERIFY(key_bytes.open(QIODevice::ReadOnly));
-    const QSslKey key(&key_bytes, QSsl::Ec);
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificate_file);
-    QVERIFY(!key.isNull() && certificates.size() == 1);
-    QCOMPARE(CertificatePin::FingerprintOf(certificates.first()), fingerprint);
+    const SelfSignedCertificate made;
+    QVERIFY(made.Made());
+    const QString& fingerprint = made.fingerprint;
+    QCOMPARE(CertificatePin::FingerprintOf(made.certificate), fingerprint);
 
     const QString other = QStringLiteral("SHA256:") + QString(QStringLiteral("AB:")).repeated(31) +
                           QStringLiteral("AB");
@@ -201,7 +183,7 @@ void TestOnvifBadReplies::self_signed_certificate_is_taken_only_when_it_matches_
     };
     for (const auto& [pin, reason, reached] : cases) {
         StubCamera camera(HttpAnswer("200 OK", "not a SOAP reply"));
-        camera.UseTls(certificates.first(), key);
+        camera.UseTls(made.certificate, made.key);
         OnvifPoster::Options options;
         options.pin = pin;
         OnvifClient client(camera.Url(), kCredentials, options);

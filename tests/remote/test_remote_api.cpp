@@ -110,7 +110,7 @@ private slots:
         f.clock.Advance(milliseconds(1));
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
         QVERIFY(!f.station.Ledger().IsMoving(1));
-        QVERIFY(!f.clock.WakeUpPending());
+        QVERIFY(!f.server.Driver().Driving());
     }
 
     // Release, stop and a move that runs its time; the state tells what moves.
@@ -196,13 +196,13 @@ private slots:
         QCOMPARE(client.Ask({{"command", "select"}, {"camera", 1}}, 2).value("status").toInt(),
                  200);
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kRight1});
-        QVERIFY(f.clock.WakeUpPending());
+        QVERIFY(f.server.Driver().Driving());
 
         QCOMPARE(client.Ask({{"command", "select"}, {"camera", 3}}, 3).value("status").toInt(),
                  200);
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
         QCOMPARE(f.station.keypad.current_address, std::uint8_t{3});
-        QVERIFY(!f.clock.WakeUpPending());
+        QVERIFY(!f.server.Driver().Driving());
         QTRY_COMPARE(client.Events(), (QStringList{"motion-started 1 right", "camera-selected 1",
                                                    "motion-stopped 1", "camera-selected 3"}));
     }
@@ -258,6 +258,7 @@ private slots:
         };
         const QString loopback = QStringLiteral("127.0.0.1:%1");
         QCOMPARE(camera(1), (QJsonObject{{"camera", 1},
+                                         {"name", ""},
                                          {"protocol", "Pelco D"},
                                          {"link", "udp"},
                                          {"endpoint", loopback.arg(f.port)},
@@ -270,14 +271,17 @@ private slots:
         QCOMPARE(camera(8).value("endpoint").toString(), QStringLiteral("127.0.0.1:5678"));
 
         // Camera 7's listener never answers: its answer time runs out twice, the message sent
-        // once more between.
+        // once more between. (Its position is asked too, on a period of its own, left to wait.)
         QCOMPARE(http.Post(f.Url("preset"), R"({"camera": 7, "number": 1})", f.token).status, 200);
         for (int time_out = 0; time_out < 2; ++time_out) {
-            auto due = std::move(answer_times);
-            answer_times.clear();
-            QCOMPARE(due.size(), std::size_t{1});
-            now += due.front().first;
-            due.front().second();
+            const auto answer_time = std::find_if(
+                answer_times.begin(), answer_times.end(),
+                [](const auto& entry) { return entry.first == CameraExchanges::kAnswerTime; });
+            QVERIFY(answer_time != answer_times.end());
+            const std::function<void()> work = std::move(answer_time->second);
+            answer_times.erase(answer_time);
+            now += CameraExchanges::kAnswerTime;
+            work();
         }
         QVERIFY(camera(7).value("silent").toBool());
         QVERIFY(!camera(1).value("silent").toBool());
@@ -445,37 +449,73 @@ private slots:
         QCOMPARE(f.recorded.messages_log.events, QStringList{});
     }
 
-    // A wrong or missing token is 401 on every way in, and changes nothing; after a few, the
-    // address waits before it is heard again, even with the right token.
-    void wrong_or_missing_token() {
+    // A wrong or missing token is 401 on every way in, and changes nothing; its reply waits on
+    // its own connection, longer at each guess there, while the right token is answered at once
+    // from the same address. (The old limit by address had the operator's next release wait.)
+    void wrong_tokens_slow_only_their_connection() {
         RemoteFixture f;
         QVERIFY(f.bound);
         HttpClient http;
-        const QByteArray press = R"({"motion": "right"})";
-        QCOMPARE(http.Post(f.Url("press"), press, QString()).status, 401);
-        QCOMPARE(http.Post(f.Url("press"), press, f.token.left(31) + "0").status, 401);
-        QUrl with_query = f.Url("state");
-        with_query.setQuery(QStringLiteral("token=nothex"));
-        QCOMPARE(http.Send("GET", with_query, {}, QString()).status, 401);
-        QCOMPARE(f.Datagrams(), QList<QByteArray>{});
+        const QByteArray press = R"({"motion": "right", "hold_ms": 10000, "speed": 100})";
+        QCOMPARE(http.Post(f.Url("press"), press, f.token).status, 200);
+        f.Datagrams();
 
-        QCOMPARE(http.Post(f.Url("press"), press, QStringLiteral("x")).status, 401);
-        QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).status, 429);
-        f.clock.Advance(milliseconds(1000));
+        RawClient guesser(f.server.Port());
+        for (int guess = 0; guess < 4; ++guess) {
+            guesser.Send(RawClient::Get("/api/v1/state", "Authorization: Bearer 0123\r\n"));
+            // Held back: nothing until the guess's delay has run.
+            QVERIFY(!guesser.ReplyWithin(50));
+            f.clock.Advance(kGuessDelay * (1 << guess) - milliseconds(1));
+            QVERIFY(!guesser.ReplyWithin(0));
+            f.clock.Advance(milliseconds(1));
+            QVERIFY(guesser.ReplyWithin(5000));
+            QCOMPARE(guesser.Status(), 401);
+        }
+        // The operator's release, from the same address, is neither counted nor held.
+        QCOMPARE(http.Post(f.Url("release"), {}, f.token).status, 200);
+        QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop1});
+        QUrl with_query = f.Url("state");
         with_query.setQuery(QStringLiteral("token=") + f.token);
         QCOMPARE(http.Send("GET", with_query, {}, QString()).status, 200);
 
-        // A WebSocket without the token is closed before it can say anything.
+        // A WebSocket without the token is refused before it opens.
         QWebSocket socket;
         QSignalSpy closed(&socket, &QWebSocket::disconnected);
         socket.open(f.SocketUrl(false));
-        QVERIFY(closed.wait(5000));
-        QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                f.clock.Advance(milliseconds(100));
+                return !closed.isEmpty();
+            },
+            5000));
+        QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // A guesser spreading over many source addresses gains nothing: past the few free guesses
+    // every wrong token waits, from whatever address, however new its connection.
+    void guesses_are_counted_in_total() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        for (int guess = 0; guess < kFreeGuesses; ++guess) {
+            RawClient guesser(f.server.Port(), 0x7F000002 + guess);
+            guesser.Send(RawClient::Get("/api/v1/state", "Authorization: Bearer 00\r\n"));
+            QVERIFY(!guesser.ReplyWithin(20));
+            f.clock.Advance(kGuessDelay);
+            QVERIFY(guesser.ReplyWithin(5000));
+        }
+        RawClient late(f.server.Port(), 0x7F0000F0);
+        late.Send(RawClient::Get("/api/v1/state", "Authorization: Bearer 00\r\n"));
+        QVERIFY(!late.ReplyWithin(20));
+        f.clock.Advance(kGuessDelay);
+        QVERIFY(!late.ReplyWithin(50));
+        f.clock.Advance(kGuessDelay);
+        QVERIFY(late.ReplyWithin(5000));
+        QCOMPARE(late.Status(), 401);
     }
 
     // Over 100 commands in a second from one client: the rest are refused until the second is
     // over.
-    void command_rate_and_client_limits() {
+    void command_rate() {
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
@@ -487,18 +527,47 @@ private slots:
         QCOMPARE(client.Ask({{"command", "state"}}, 1000).value("status").toInt(), 429);
         f.clock.Advance(milliseconds(1000));
         QCOMPARE(client.Ask({{"command", "state"}}, 1001).value("status").toInt(), 200);
+    }
 
-        // 32 connections at once; the next one is turned away.
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    // Connections that never send the token (idle, or trickling a request) cannot keep a client
+    // with it out: they have places of their own, a newcomer takes the oldest's, they are closed
+    // when idle, and a request that does not come whole in time is 408. At most 32 clients with
+    // the token; the 33rd is told 503.
+    void strangers_never_take_the_clients_places() {
+        RemoteFixture f;
+        QVERIFY(f.bound);
+        std::vector<std::unique_ptr<RawClient>> strangers;
+        for (int i = 0; i < kMostClients; ++i) {
+            strangers.push_back(std::make_unique<RawClient>(f.server.Port()));
+            if (i % 2 == 1) {
+                strangers.back()->Send("POST /api/v1/press HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            }
+        }
+        QTRY_COMPARE(f.server.Strangers(), kMostStrangers);
+        HttpClient http;
+        QCOMPARE(http.Post(f.Url("press"), R"({"motion": "right", "speed": 100})", f.token).status,
+                 200);
+        QCOMPARE(http.Post(f.Url("release"), {}, f.token).status, 200);
+        QCOMPARE(f.Datagrams(), (QList<QByteArray>{kRight1, kStop1}));
+
+        // Idle strangers are closed; one trickling its request is told 408 first.
+        f.clock.Advance(kRequestDeadline);
+        QTRY_COMPARE(f.server.Strangers(), 0);
+        int timed_out = 0;
+        for (const auto& stranger : strangers) {
+            timed_out += stranger->ReplyWithin(0) && stranger->Status() == 408 ? 1 : 0;
+        }
+        QVERIFY(timed_out > 0);
+
+        std::vector<std::unique_ptr<SocketClient>> clients;
         for (int i = 1; i < kMostClients; ++i) {
-            sockets.push_back(std::make_unique<QTcpSocket>());
-            sockets.back()->connectToHost(QHostAddress::LocalHost, f.server.Port());
+            clients.push_back(std::make_unique<SocketClient>());
+            QVERIFY(clients.back()->Open(f.SocketUrl()));
         }
         QTRY_COMPARE(f.server.Clients().size(), kMostClients);
-        QTcpSocket extra;
-        extra.connectToHost(QHostAddress::LocalHost, f.server.Port());
-        QByteArray refusal;
-        QTRY_VERIFY((refusal += extra.readAll()).startsWith("HTTP/1.1 503"));
+        QCOMPARE(http.Send("GET", f.Url("state"), {}, f.token).status, 200);
+        HttpClient extra;
+        QCOMPARE(extra.Send("GET", f.Url("state"), {}, f.token).status, 503);
         QCOMPARE(f.server.Clients().size(), kMostClients);
     }
 

@@ -2,6 +2,7 @@
 // folder, the token in its owner-only file beside it, and the server turned on, off and given a
 // new token, with a real HTTP client on loopback.
 #include <QFile>
+#include <QJsonArray>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -40,7 +41,7 @@ private slots:
         RemoteControl remote(recorded.station, store);
         const std::vector<ResetValue> reset = remote.Load();
         QCOMPARE(reset, (std::vector<ResetValue>{{"RemoteControl/Port", "8961"}}));
-        QCOMPARE(remote.Stored(), (RemoteSettings{false, 8961, true}));
+        QCOMPARE(remote.Stored(), (RemoteSettings{false, 8961, true, {}, {}}));
         QVERIFY(!remote.IsOn());
         QVERIFY(FileText(path).contains("Enabled=false"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Talvero-remote-token"))));
@@ -85,6 +86,45 @@ private slots:
         QVERIFY(!again.IsOn());
         QCOMPARE(http.Send("GET", state, {}, again.Token()).status, 0);
         QVERIFY(FileText(path).contains("Enabled=false"));
+    }
+
+    // The presets' names and the names and pages the operator lets in are stored with the
+    // settings: the next run has them.
+    void names_survive_a_restart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        RecordedStation recorded;
+        HttpClient http;
+        const quint16 port = FreeTcpPort();
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1/cameras/%2/presets");
+        const QJsonArray named{QJsonObject{{"number", 5}, {"name", "Altar"}},
+                               QJsonObject{{"number", 7}, {"name", "Pulpit, wide"}}};
+        {
+            SettingsStore store(path);
+            RemoteControl remote(recorded.station, store);
+            remote.Load();
+            remote.SetPort(port);
+            remote.SetAllowed({QStringLiteral("studio-pc.local")},
+                              {QStringLiteral("http://panel.local")});
+            remote.SetEnabled(true);
+            const QByteArray body = QJsonDocument(QJsonObject{{"presets", named}}).toJson();
+            const HttpAnswer put =
+                http.Send("PUT", QUrl(base.arg(port).arg(3)), body, remote.Token());
+            QCOMPARE(put.status, 200);
+            QCOMPARE(put.body.value("presets").toArray(), named);
+        }
+        SettingsStore store(path);
+        RemoteControl again(recorded.station, store);
+        again.Load();
+        QCOMPARE(again.Stored().host_names, QStringList{"studio-pc.local"});
+        QCOMPARE(again.Stored().origins, QStringList{"http://panel.local"});
+        const HttpAnswer got = http.Send("GET", QUrl(base.arg(port).arg(3)), {}, again.Token());
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body.value("presets").toArray(), named);
+        QCOMPARE(http.Send("GET", QUrl(base.arg(port).arg(4)), {}, again.Token())
+                     .body.value("presets")
+                     .toArray(),
+                 QJsonArray());
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exchange/outgoing_message.h"
-#include "protocol/command_frame.h"
-#include "protocol/command_motion.h"
+#include "pelco/command_frame.h"
+#include "pelco/command_motion.h"
 
 // A frame as a message, for tests that hand links messages of their own: for no camera unless
 // named, to the endpoint given (none: the serial line's way).

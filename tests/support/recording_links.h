@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "operator_messages.h"
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_hand_over.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_hand_over.h"
 #include "support/recording_sinks.h"
 
 // A message as the tests log it: its look, whether a window owns its box, and its text:

@@ -8,9 +8,9 @@
 
 #include "codec/codec_table.h"
 #include "command/command_sink.h"
-#include "protocol/frame_description.h"
-#include "protocol/frame_relay.h"
-#include "protocol/pause.h"
+#include "reception/frame_relay.h"
+#include "timing/pause.h"
+#include "wire/frame_description.h"
 
 // Records what senders do, in order: "FF 01 ..." for a dispatched frame, "pause 200" for a wait.
 struct EventLog {

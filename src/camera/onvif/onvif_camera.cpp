@@ -75,19 +75,13 @@ QDateTime OnvifCamera::Clock() const {
 }
 
 CameraReply OnvifCamera::Answer(const XmlElement& operation, const QUrl& base) {
-    if (operation.ns == kDevice) {
-        return Device(operation, base);
-    }
-    if (operation.ns == kMedia) {
-        return Media(operation, base);
-    }
-    if (operation.ns == kPtz) {
-        return Ptz(operation);
-    }
-    if (operation.ns == kImaging) {
-        return Imaging(operation);
-    }
-    return NotSupported(operation.name);
+    CameraReply reply = operation.ns == kDevice    ? Device(operation, base)
+                        : operation.ns == kMedia   ? Media(operation, base)
+                        : operation.ns == kPtz     ? Ptz(operation)
+                        : operation.ns == kImaging ? Imaging(operation)
+                                                   : NotSupported(operation.name);
+    emit Answered(operation.name);
+    return reply;
 }
 
 CameraReply OnvifCamera::Device(const XmlElement& operation, const QUrl& base) {

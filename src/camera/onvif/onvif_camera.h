@@ -36,6 +36,10 @@ public:
     // port the request reached, for the service addresses.
     CameraReply Answer(const XmlElement& operation, const QUrl& base);
 
+signals:
+    // An operation was answered (and, when it acts on the camera, acted on already).
+    void Answered(const QString& operation);
+
 private:
     struct StoredPreset {
         int number = 0;  // the model's preset slot

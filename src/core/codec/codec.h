@@ -29,6 +29,16 @@ struct DecodedFrame {
 };
 
 class CodecSession;
+struct Route;
+
+// What a camera's session needs beyond its route, for protocols that log in (ONVIF): the user
+// and password, the profile the row names, and the certificate it pins ("SHA256:…").
+struct CameraAccess {
+    QString user;
+    QString password;
+    QString profile;
+    QString pin;
+};
 
 // Why a protocol refuses a command for a camera; why None when it does not.
 struct CommandRefusal {
@@ -120,6 +130,17 @@ public:
     // The conversation with one camera at the wire address in the format (codec_session.h).
     virtual std::unique_ptr<CodecSession> MakeSession(int wire_address,
                                                       const FrameFormat& format) const;
+    // The same for a camera on its route with what its row and the credentials give; by default
+    // the session above, which needs neither.
+    virtual std::unique_ptr<CodecSession> MakeSessionFor(const Route& route,
+                                                         const CameraAccess& access) const;
+
+    // Whether the protocol's sessions take commands whole and make their requests themselves
+    // (CodecSession::Carry), rather than the codec encoding frames for the exchanges to carry.
+    virtual bool CarriesCommands() const { return false; }
+    // For such a protocol: why it has no form for the command at all ("ONVIF has no menu
+    // command"); nothing when its cameras may have it.
+    virtual std::optional<QString> Lacks(const CameraCommand&) const { return std::nullopt; }
 
     // Whether the protocol's cameras answer every message, so that the next waits for the
     // answer to the one before.

@@ -1,18 +1,33 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "codec/codec.h"
+#include "exchange/exchange_result.h"
+#include "exchange/outgoing_message.h"
 #include "protocol/frame_format.h"
+#include "wire/wire_event.h"
 
 // A frame as it goes out to the camera, with the number it carries where its protocol numbers
 // messages.
 struct SealedFrame {
     WireFrame frame;
     std::optional<std::uint32_t> sequence;
+};
+
+// What a session that makes its own requests (CodecSession::Carry) is given to make them with:
+// the way to its camera (each request goes out as a message on the route's transport, and its
+// answer comes back once, from the event loop), the wire tap for each exchange, and the window's
+// loop for work later.
+struct RequestCarrier {
+    std::function<void(const HttpRequest&, std::function<void(const HttpReply&)>)> request;
+    std::function<void(const WireExchange&)> report;
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
 };
 
 // One camera's conversation in its protocol, made by the codec for the camera's wire address and
@@ -48,6 +63,26 @@ public:
     // What the camera said in bytes it sent back.
     std::vector<HeardReply> RepliesIn(std::span<const std::uint8_t> bytes) const {
         return m_codec.RepliesIn(bytes);
+    }
+
+    // For protocols whose codec carries commands (Codec::CarriesCommands): the session takes
+    // each command whole, makes its requests through the carrier (given once, before the first
+    // command) and ends it with one result, through done, never from inside the call. A session
+    // that holds a drive keeps it up itself (ONVIF renews its move) until the next command. The
+    // others never get a command: the codec encodes their frames.
+    virtual void CarryThrough(const RequestCarrier& /*carrier*/) {}
+    virtual void Carry(const CameraCommand& /*command*/,
+                       const std::function<void(const ExchangeResult&)>& done) {
+        done(ExchangeResult::Refused(QStringLiteral("the protocol carries frames, not commands")));
+    }
+    // The camera's login from now on (a password read only now), for what the session sends next.
+    virtual void UseAccess(const CameraAccess& /*access*/) {}
+    // Asks the camera where it points; told only when it answered.
+    virtual void AskPosition(const std::function<void(const CameraPosition&)>& /*told*/) {}
+    // Why this camera lacks the command, as far as the session has learnt it (an AUX the camera
+    // does not list); nothing when it may have it.
+    virtual std::optional<QString> Lacks(const CameraCommand& /*command*/) const {
+        return std::nullopt;
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codec/onvif_codec.h"
 #include "codec/pelco_codec.h"
 #include "codec/visca_codec.h"
 
@@ -11,8 +12,9 @@ const PelcoCodec kPelcoD{kPelcoDRow};
 const PelcoCodec kPelcoP{kPelcoPRow};
 const ViscaCodec kVisca;
 const ViscaOverIpCodec kViscaOverIp;
+const OnvifCodec kOnvif;
 // The links' protocols first, by the settings' protocol index; a new protocol is one more entry.
-const std::array<const Codec*, 4> kCodecs{&kPelcoD, &kPelcoP, &kVisca, &kViscaOverIp};
+const std::array<const Codec*, 5> kCodecs{&kPelcoD, &kPelcoP, &kVisca, &kViscaOverIp, &kOnvif};
 constexpr std::size_t kLinkCodecs = 2;
 
 }  // namespace

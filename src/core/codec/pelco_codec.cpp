@@ -1,10 +1,10 @@
 #include "codec/pelco_codec.h"
 
 #include "codec/pelco_position.h"
-#include "protocol/drive_frames.h"
-#include "protocol/frame_description.h"
-#include "protocol/pelco_d.h"
-#include "protocol/pelco_p.h"
+#include "pelco/drive_frames.h"
+#include "pelco/pelco_d.h"
+#include "pelco/pelco_p.h"
+#include "wire/frame_description.h"
 
 namespace {
 

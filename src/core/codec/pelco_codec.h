@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "codec/codec.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // The Pelco family: Pelco-D and Pelco-P carry the same commands in frames that differ in their
 // start byte, size, end byte, check byte, where a few bits sit and how addresses count. Each is

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "codec/camera_position.h"
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // Asking a Pelco dome where it points: one query per axis (command 2 0x51 pan, 0x53 tilt, 0x55
 // zoom), each answered with a frame of its own (0x59, 0x5B, 0x5D) whose data bytes hold the value,

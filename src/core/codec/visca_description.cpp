@@ -6,7 +6,7 @@
 #include "codec/visca_ip_header.h"
 #include "codec/visca_layout.h"
 #include "codec/visca_replies.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 namespace visca {
 

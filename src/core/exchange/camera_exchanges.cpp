@@ -4,11 +4,42 @@
 #include <utility>
 
 #include <QHostAddress>
+#include <QTimer>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A command in words, for the wire log and the monitor: "motion pan -50% zoom +100%", "stop",
+// "preset recall 3".
+QString CommandWords(const CameraCommand& command) {
+    QString words = QLatin1String(CommandName(command));
+    if (const auto* drive = std::get_if<Drive>(&command)) {
+        const std::pair<const char*, Speed> axes[] = {{"pan", drive->pan},
+                                                      {"tilt", drive->tilt},
+                                                      {"zoom", drive->zoom},
+                                                      {"focus", drive->focus},
+                                                      {"iris", drive->iris}};
+        for (const auto& [axis, speed] : axes) {
+            if (!speed.IsZero()) {
+                words += QStringLiteral(" %1 %2%3%")
+                             .arg(QLatin1String(axis),
+                                  speed.Sign() > 0 ? QStringLiteral("+") : QStringLiteral("-"))
+                             .arg(speed.Steps(100));
+            }
+        }
+    } else if (const auto* preset = std::get_if<PresetCommand>(&command)) {
+        words += QStringLiteral(" %1").arg(preset->number);
+    } else if (const auto* aux = std::get_if<AuxCommand>(&command)) {
+        words += QStringLiteral(" %1").arg(aux->number);
+    }
+    return words;
+}
+
+}  // namespace
 
 CameraExchanges::CameraExchanges(Hooks hooks, const WireTap& tap)
     : m_hooks(std::move(hooks)), m_tap(tap) {}
@@ -33,15 +64,62 @@ CameraConversation& CameraExchanges::ConversationFor(int camera, const Route& ro
     if (made) {
         talk.camera = camera;
         talk.route = route;
-        talk.session =
-            CodecFor(route.format.protocol).MakeSession(route.wire_address, route.format);
+        const Codec& codec = CodecFor(route.format.protocol);
+        talk.session = codec.MakeSessionFor(
+            route, m_hooks.access ? m_hooks.access(camera, route) : CameraAccess{});
+        if (codec.CarriesCommands()) {
+            talk.session->CarryThrough(CarrierFor(camera, route));
+        }
     }
     return talk;
+}
+
+RequestCarrier CameraExchanges::CarrierFor(int camera, const Route& route) {
+    RequestCarrier carrier;
+    // The conversation owns the session, and the session these: they never outlive this.
+    carrier.request = [this, camera, route](const HttpRequest& request,
+                                            std::function<void(const HttpReply&)> answered) {
+        OutgoingMessage message;
+        message.camera = camera;
+        message.route = route;
+        message.payload = request;
+        m_hooks.transport(route.transport).Request(message, std::move(answered));
+    };
+    carrier.report = [this, camera, route](const WireExchange& exchange) {
+        WireEvent event;
+        event.time = std::chrono::system_clock::now();
+        event.direction = WireDirection::Sent;
+        event.link = m_hooks.transport(route.transport).NameFor(route.endpoint);
+        event.delivered = exchange.taken;
+        event.camera = camera;
+        event.format = route.format;
+        event.exchange = exchange;
+        m_tap.Report(event);
+    };
+    carrier.after = [this](std::chrono::milliseconds wait, std::function<void()> work) {
+        // A tool that does not pace its cameras still renews a held move on the event loop.
+        if (m_after) {
+            m_after(wait, std::move(work));
+        } else {
+            QTimer::singleShot(wait, std::move(work));
+        }
+    };
+    return carrier;
 }
 
 std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
     message.id = ++m_next_id;
     const std::uint64_t id = message.id;
+    if (HasRoute(message.route) && message.Command() != nullptr) {
+        if (CodecFor(message.route.format.protocol).CarriesCommands() &&
+            message.route.transport != TransportKind::Site) {
+            m_carrying.insert(id);
+            Offer(ConversationFor(message.camera, message.route), message);
+        } else {
+            Carry(message);
+        }
+        return id;
+    }
     if (!HasRoute(message.route) || message.Frame() == nullptr) {
         WireEvent note;
         note.time = std::chrono::system_clock::now();
@@ -65,6 +143,40 @@ std::uint64_t CameraExchanges::Send(OutgoingMessage message) {
         Transmit(&talk, message);
     }
     return id;
+}
+
+void CameraExchanges::Carry(const OutgoingMessage& message) {
+    // The far end (a site) answers for the camera and paces its line itself: nothing is sealed
+    // or paced here, and the transport's delivery is the exchange's result.
+    const Transport::SendResult sent = m_hooks.transport(message.route.transport).Send(message);
+    QString note =
+        QStringLiteral("camera %1: %2").arg(message.camera).arg(CommandWords(*message.Command()));
+    if (sent.taken == Transport::Taken::Refused) {
+        note += QStringLiteral(", not sent: %1").arg(sent.reason);
+    }
+    NoteAbout(message, note);
+    switch (sent.taken) {
+        case Transport::Taken::Written:
+            Resolve(message, ExchangeResult::Done());
+            break;
+        case Transport::Taken::Queued:
+            m_unanswered_waiting.emplace(message.id, message);
+            break;
+        case Transport::Taken::Refused:
+            Resolve(message, ExchangeResult::LinkFailed(sent.reason));
+            break;
+    }
+}
+
+void CameraExchanges::NoteAbout(const OutgoingMessage& message, const QString& text) const {
+    WireEvent note;
+    note.time = std::chrono::system_clock::now();
+    note.direction = WireDirection::Note;
+    note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
+    note.camera = message.camera;
+    note.format = message.route.format;
+    note.note = text;
+    m_tap.Report(note);
 }
 
 void CameraExchanges::Offer(Conversation& talk, const OutgoingMessage& message) {
@@ -111,6 +223,10 @@ void CameraExchanges::Pump(Conversation& talk) {
 }
 
 bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& message, int sends) {
+    if (message.Command() != nullptr) {
+        CarryInSession(*talk, message);
+        return true;
+    }
     if (const std::optional<WireFrame> opening = talk->session->TakeOpening()) {
         OutgoingMessage reset = message;
         reset.id = 0;
@@ -141,6 +257,48 @@ bool CameraExchanges::Transmit(Conversation* talk, const OutgoingMessage& messag
     return true;
 }
 
+void CameraExchanges::CarryInSession(Conversation& talk, const OutgoingMessage& message) {
+    talk.in_flight.push_back({message, std::nullopt, 1, 0, false, Now()});
+    const Route route = talk.route;
+    const std::uint64_t id = message.id;
+    const std::uint64_t generation = m_generation;
+    // The session may end the command before it returns (a refusal it knows already).
+    talk.session->Carry(*message.Command(), [this, route, id,
+                                             generation](const ExchangeResult& result) {
+        const auto found = m_talks.find(route);
+        if (generation != m_generation || found == m_talks.end()) {
+            return;  // forgotten with the old settings, and told so then
+        }
+        Conversation& later = found->second;
+        const auto sent = std::find_if(later.in_flight.begin(), later.in_flight.end(),
+                                       [id](const auto& entry) { return entry.message.id == id; });
+        if (sent == later.in_flight.end()) {
+            return;
+        }
+        const OutgoingMessage carried = sent->message;
+        later.in_flight.erase(sent);
+        Resolve(carried, result);
+        Pump(later);
+    });
+}
+
+void CameraExchanges::AccessChanged() {
+    for (auto& [route, talk] : m_talks) {
+        if (CodecFor(route.format.protocol).CarriesCommands() && m_hooks.access) {
+            talk.session->UseAccess(m_hooks.access(talk.camera, route));
+        }
+    }
+}
+
+std::optional<QString> CameraExchanges::Lacks(const Route& route,
+                                              const CameraCommand& command) const {
+    const auto found = m_talks.find(route);
+    if (found == m_talks.end()) {
+        return std::nullopt;
+    }
+    return found->second.session->Lacks(command);
+}
+
 Transport::SendResult CameraExchanges::SendSealed(const OutgoingMessage& message,
                                                   const WireFrame& frame, int camera) {
     OutgoingMessage wire = message;
@@ -169,6 +327,15 @@ bool CameraExchanges::SendQuery(int camera, const Route& route, const WireFrame&
         return false;
     }
     Conversation& talk = ConversationFor(camera, route);
+    if (CodecFor(route.format.protocol).CarriesCommands()) {
+        // The session makes the query itself, beside the commands.
+        talk.session->AskPosition([this, route](const CameraPosition& position) {
+            if (m_hooks.positions) {
+                m_hooks.positions(route, {route.wire_address, position});
+            }
+        });
+        return true;
+    }
     OutgoingMessage message;
     message.camera = camera;
     message.route = route;
@@ -192,21 +359,24 @@ void CameraExchanges::Delivered(const OutgoingMessage& message,
     if (message.id == 0) {
         return;  // an opening or a line's set-up: nobody waits for it
     }
-    if (delivery.fate == Transport::Delivery::Fate::Failed && message.Frame() != nullptr) {
-        WireEvent note;
-        note.time = std::chrono::system_clock::now();
-        note.direction = WireDirection::Note;
-        note.link = m_hooks.transport(message.route.transport).NameFor(message.route.endpoint);
-        note.camera = message.camera;
-        note.format = message.route.format;
-        note.note = QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame()));
-        m_tap.Report(note);
+    if (delivery.fate != Transport::Delivery::Fate::Written && message.Command() != nullptr) {
+        NoteAbout(message, QStringLiteral("camera %1: %2 %3: %4")
+                               .arg(message.camera)
+                               .arg(CommandWords(*message.Command()),
+                                    delivery.fate == Transport::Delivery::Fate::Refused
+                                        ? QStringLiteral("refused")
+                                        : QStringLiteral("not carried out"),
+                                    delivery.reason));
     }
-    const ExchangeResult result = delivery.fate == Transport::Delivery::Fate::Written
-                                      ? ExchangeResult::Done()
-                                  : delivery.fate == Transport::Delivery::Fate::Dropped
-                                      ? ExchangeResult::Dropped()
-                                      : ExchangeResult::LinkFailed(delivery.reason);
+    if (delivery.fate == Transport::Delivery::Fate::Failed && message.Frame() != nullptr) {
+        NoteAbout(message, QStringLiteral("not sent: %1").arg(FrameToHex(*message.Frame())));
+    }
+    const ExchangeResult result =
+        delivery.fate == Transport::Delivery::Fate::Written   ? ExchangeResult::Done()
+        : delivery.fate == Transport::Delivery::Fate::Dropped ? ExchangeResult::Dropped()
+        : delivery.fate == Transport::Delivery::Fate::Refused
+            ? ExchangeResult::Refused(delivery.reason)
+            : ExchangeResult::LinkFailed(delivery.reason);
     if (const auto waiting = m_unanswered_waiting.find(message.id);
         waiting != m_unanswered_waiting.end()) {
         const OutgoingMessage made = waiting->second;
@@ -239,6 +409,7 @@ void CameraExchanges::Delivered(const OutgoingMessage& message,
 }
 
 void CameraExchanges::Resolve(const OutgoingMessage& message, const ExchangeResult& result) {
+    m_carrying.erase(message.id);
     if (m_hooks.result) {
         m_hooks.result(message, result);
     }

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <span>
 
 #include "codec/camera_position.h"
 #include "exchange/camera_conversation.h"
 #include "exchange/exchange_result.h"
 #include "links/transport.h"
+#include "timing/scheduler.h"
 #include "wire/wire_event.h"
 
 // Every message to a camera goes through here, and ends with a result: for a camera that answers
@@ -24,6 +27,12 @@
 // matched by order, so that it is driven at its own pace. A camera that says a number was wrong
 // gets its numbering reset, at most a few times a second, and the message again; one that has not
 // answered for a while counts as silent until it has answered again for a while.
+//
+// A camera whose session carries commands itself (ONVIF: each command is HTTP exchanges the
+// session makes, a held drive renewed by it) gets each command whole, in the same queue by the
+// same rules, one at a time and a stop beside the one in flight; its result is the session's. The
+// session's requests go out on the route's transport as messages of their own and are told on the
+// wire tap as exchanges.
 class CameraExchanges {
 public:
     using Clock = std::chrono::steady_clock;
@@ -58,6 +67,9 @@ public:
         std::function<void(int camera, const Route&, bool refusing)> numbering;
         // What answers to a position query say, with the route they came back on.
         std::function<void(const Route&, const HeardPosition&)> positions;
+        // What a camera's session needs beyond its route (a login's user, password, profile and
+        // pin), for the protocols whose sessions log in.
+        std::function<CameraAccess(int camera, const Route&)> access;
     };
 
     CameraExchanges(Hooks hooks, const WireTap& tap);
@@ -65,8 +77,7 @@ public:
     // Runs work later from the window's loop, on the clock given (the steady clock when none).
     // Until given, nothing is paced (a tool that sends and leaves) and every message ends when
     // its link carried it.
-    void PaceWith(std::function<void(std::chrono::milliseconds, std::function<void()>)> after,
-                  std::function<Clock::time_point()> now = {}) {
+    void PaceWith(Scheduler after, std::function<Clock::time_point()> now = {}) {
         m_after = std::move(after);
         if (now) {
             m_hooks.now = std::move(now);
@@ -101,8 +112,17 @@ public:
     void ConnectionMade(const Endpoint& to);
 
     // Whether the message with the id waits in its transport's own queue (a serial line's), not
-    // on its way yet.
-    bool WaitsInTransport(std::uint64_t id) const { return m_unanswered_waiting.contains(id); }
+    // on its way yet; a command a session carries, until it has its result (its requests may
+    // still wait for the session's connection).
+    bool WaitsInTransport(std::uint64_t id) const {
+        return m_unanswered_waiting.contains(id) || m_carrying.contains(id);
+    }
+    // The login of cameras that log in changed (a password known only now): their sessions take
+    // it from the access hook, and go on with what they carry.
+    void AccessChanged();
+    // Why the route's camera lacks the command, as its session has learnt (an AUX it does not
+    // list); nothing when it may have it, or no session has talked to it yet.
+    std::optional<QString> Lacks(const Route& route, const CameraCommand& command) const;
     // Whether a message waits its turn on the route, or one is in flight to it.
     bool Waits(const Route& route) const;
     // Whether the route's camera went silent and has not answered again since.
@@ -114,6 +134,11 @@ private:
     using Conversation = CameraConversation;
 
     bool Paced(const Route& route) const;
+    // A command for a transport whose far end takes commands, not frames (a site): handed over
+    // as it is, its result the transport's.
+    void Carry(const OutgoingMessage& message);
+    // A note on the wire about the message, on its link.
+    void NoteAbout(const OutgoingMessage& message, const QString& text) const;
     Conversation& ConversationFor(int camera, const Route& route);
     Conversation* ConversationAt(TransportKind transport, const Endpoint& from, int wire_address);
     void Offer(Conversation& talk, const OutgoingMessage& message);
@@ -121,6 +146,9 @@ private:
     bool CanSendNext(const Conversation& talk) const;
     // Sends the message now, sealed; for an answering camera it is then in flight.
     bool Transmit(Conversation* talk, const OutgoingMessage& message, int sends = 1);
+    // Hands the command to the conversation's session, in flight until its result.
+    void CarryInSession(Conversation& talk, const OutgoingMessage& message);
+    RequestCarrier CarrierFor(int camera, const Route& route);
     Transport::SendResult SendSealed(const OutgoingMessage& message, const WireFrame& frame,
                                      int camera);
     void ReportSent(const OutgoingMessage& message, const WireFrame& frame,
@@ -143,11 +171,13 @@ private:
 
     Hooks m_hooks;
     const WireTap& m_tap;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> m_after;
+    Scheduler m_after;
     std::map<Route, Conversation> m_talks;
     // Messages waiting in a transport's queue for a camera that never answers: their result is
     // the transport's delivery.
     std::map<std::uint64_t, OutgoingMessage> m_unanswered_waiting;
+    // Commands sessions carry, from Send to their result.
+    std::set<std::uint64_t> m_carrying;
     std::uint64_t m_next_id = 0;
     // Tells time-outs apart, one per sending.
     std::uint64_t m_next_turn = 0;

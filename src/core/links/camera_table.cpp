@@ -7,7 +7,14 @@ CameraTable::CameraTable(const Settings& settings)
       m_format(FormatOf(settings)),
       m_port(static_cast<std::uint16_t>(settings.IPPort & 0xFFFF)),
       m_endpoints(BuildAddressTable(settings)),
-      m_rows(settings.CameraRows) {}
+      m_rows(settings.CameraRows) {
+    for (const auto& [camera, row] : m_rows) {
+        m_row_routes.emplace(camera, RouteOfRow(camera, row));
+    }
+    for (int camera = 0; camera <= kHighestDeviceAddress; ++camera) {
+        m_link_routes.push_back(RouteOfLinks(camera));
+    }
+}
 
 Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
     Route route;
@@ -25,8 +32,8 @@ Route CameraTable::RouteOfRow(int camera, const CameraRow& row) const {
 }
 
 int CameraTable::CameraAt(const Route& route) const {
-    for (const auto& [camera, row] : m_rows) {
-        if (RouteOfRow(camera, row) == route) {
+    for (const auto& [camera, row_route] : m_row_routes) {
+        if (row_route == route) {
             return camera;
         }
     }
@@ -35,9 +42,16 @@ int CameraTable::CameraAt(const Route& route) const {
 }
 
 Route CameraTable::RouteFor(int camera) const {
-    if (const auto row = m_rows.find(camera); row != m_rows.end()) {
-        return RouteOfRow(camera, row->second);
+    if (const auto row = m_row_routes.find(camera); row != m_row_routes.end()) {
+        return row->second;
     }
+    if (camera >= 0 && static_cast<std::size_t>(camera) < m_link_routes.size()) {
+        return m_link_routes[static_cast<std::size_t>(camera)];
+    }
+    return RouteOfLinks(camera);
+}
+
+Route CameraTable::RouteOfLinks(int camera) const {
     Route route;
     route.format = m_format;
     route.wire_address =

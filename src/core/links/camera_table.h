@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "links/address_list.h"
 #include "links/route.h"
@@ -33,10 +34,15 @@ public:
 
 private:
     Route RouteOfRow(int camera, const CameraRow& row) const;
+    Route RouteOfLinks(int camera) const;
 
     bool m_serial_only = true;
     FrameFormat m_format;
     std::uint16_t m_port = 0;
     EndpointTable m_endpoints{};
     std::map<int, CameraRow> m_rows;
+    // Every route worked out once, as the settings are put to use: a route is asked for on
+    // every command, and its endpoint's text costs more than the rest of the press.
+    std::map<int, Route> m_row_routes;
+    std::vector<Route> m_link_routes;
 };

@@ -9,8 +9,8 @@
 
 #include "links/network_control.h"
 #include "links/transport.h"
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_hand_over.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_hand_over.h"
 #include "settings/settings.h"
 
 // The network link: each frame goes out as one UDP datagram (7 bytes of Pelco-D, 8 of Pelco-P) to

@@ -4,8 +4,8 @@
 
 #include "links/network_control.h"
 #include "operator_messages.h"
-#include "protocol/pause.h"
 #include "settings/settings.h"
+#include "timing/pause.h"
 
 // The serial port as OpenLinks handles it.
 class SerialPortControl {

@@ -10,11 +10,11 @@
 #include "links/serial_line.h"
 #include "links/serial_writer.h"
 #include "links/transport.h"
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_hand_over.h"
-#include "protocol/line_silence.h"
-#include "protocol/pause.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_hand_over.h"
+#include "reception/line_silence.h"
 #include "settings/settings.h"
+#include "timing/pause.h"
 
 // SerialLine over a QSerialPort. "Written" means the bytes have left the port, not only Qt's
 // buffer, so that RTS rises after the last bit.

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "links/serial_line.h"
-#include "protocol/pause.h"
+#include "timing/pause.h"
 
 // Writes one frame with RTS cleared around it. After a write that had to be waited for, RTS is
 // held low for the settle pause so that the last stop bit is out before the adapter turns

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "exchange/outgoing_message.h"
 #include "links/route.h"
@@ -42,9 +43,10 @@ public:
     };
     // What became of a message that waited in the transport's queue: it left for the wire, it
     // never will (the reason), or a newer message took its place (a stop cleared it, a newer
-    // drive replaced it).
+    // drive replaced it). A transport whose far end answers for the camera (a site) says also
+    // whether it was refused there, with the far end's reason.
     struct Delivery {
-        enum class Fate : std::uint8_t { Written, Failed, Dropped };
+        enum class Fate : std::uint8_t { Written, Failed, Dropped, Refused };
         Fate fate = Fate::Written;
         QString reason;
     };
@@ -58,6 +60,11 @@ public:
 
     virtual TransportKind Kind() const = 0;
     virtual SendResult Send(const OutgoingMessage& message) = 0;
+    // For transports whose every message is a request with an answer (HTTP): carries the
+    // message's request and calls back once with the answer, from the event loop, never from
+    // inside the call. The others answer that they carry no requests.
+    virtual void Request(const OutgoingMessage& message,
+                         std::function<void(const HttpReply&)> answered);
     // How the wire log and the monitor name the way to the endpoint ("serial /dev/ttyUSB0",
     // "udp 192.168.0.93:6000", "tcp 10.0.0.14:5678").
     virtual QString NameFor(const Endpoint& endpoint) const = 0;
@@ -97,3 +104,10 @@ private:
     DeliverySink m_delivery_sink;
     HeardSink m_heard_sink;
 };
+
+inline void Transport::Request(const OutgoingMessage& /*message*/,
+                               std::function<void(const HttpReply&)> answered) {
+    HttpReply refused;
+    refused.transport_error = QStringLiteral("this link carries frames, not requests");
+    QTimer::singleShot(0, [answered = std::move(answered), refused] { answered(refused); });
+}

@@ -5,10 +5,13 @@
 namespace {
 
 // A new transport is one more row (and its link in Transports).
-constexpr std::array<TransportRow, 3> kTransports{{
+constexpr std::array<TransportRow, 6> kTransports{{
     {TransportKind::Serial, "serial", false},
     {TransportKind::Udp, "udp", true},
     {TransportKind::Tcp, "tcp", true},
+    {TransportKind::Site, "site", true},
+    {TransportKind::Http, "http", true},
+    {TransportKind::Https, "https", true},
 }};
 
 }  // namespace

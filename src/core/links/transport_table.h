@@ -11,7 +11,7 @@
 // camera row names it by, and whether it reaches an endpoint on the network.
 struct TransportRow {
     TransportKind kind;
-    const char* key;  // "serial", "udp", "tcp"
+    const char* key;  // "serial", "udp", "tcp", "site", "http", "https"
     bool networked;
 };
 

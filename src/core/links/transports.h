@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "links/http_link.h"
 #include "links/network_link.h"
+#include "links/plugged_transport.h"
 #include "links/serial_link.h"
 #include "links/tcp_link.h"
 
@@ -23,6 +25,12 @@ public:
                 break;
             case TransportKind::Tcp:
                 return tcp;
+            case TransportKind::Site:
+                return site;
+            case TransportKind::Http:
+                return http;
+            case TransportKind::Https:
+                return https;
         }
         return udp;
     }
@@ -30,4 +38,9 @@ public:
     SerialLink serial;
     NetworkLink udp;
     TcpLink tcp;
+    // A keypad that is a desk of a site reaches the site's cameras through the site's broker,
+    // by the link the program plugs in.
+    PluggedTransport site{TransportKind::Site, QStringLiteral("not a desk of any site")};
+    HttpLink http{TransportKind::Http};
+    HttpLink https{TransportKind::Https};
 };

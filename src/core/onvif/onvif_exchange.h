@@ -9,15 +9,8 @@
 #include "exchange/outgoing_message.h"
 
 // What came back for a request (an HttpRequest of the camera exchanges: where it goes, the
-// operation's name, the envelope): the HTTP status and body when the camera answered, else the
-// transport's reason (refused connection, a certificate that does not match its pin, a redirect
-// not followed, a reply too large ...), with timed_out set when no answer came in time.
-struct OnvifAnswer {
-    int http_status = 0;
-    QByteArray body;
-    QString transport_error;
-    bool timed_out = false;
-};
+// operation's name, the envelope), as every HTTP transport answers.
+using OnvifAnswer = HttpReply;
 
 // Carries a request to the camera and calls back once with its answer, from the event loop
 // (never from inside the call). The session owns no socket; whoever owns the transport posts.

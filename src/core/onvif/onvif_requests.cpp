@@ -1,5 +1,6 @@
 #include "onvif/onvif_requests.h"
 
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 #include "onvif/onvif_namespaces.h"
@@ -16,13 +17,16 @@ using onvif_ns::kSchema;
 // An operation whose body is its element alone, or with text children in order.
 OnvifOperation Simple(OnvifService service, const QString& ns, const QString& name,
                       const QList<QPair<QString, QString>>& fields = {}) {
-    return {service, name, [ns, name, fields](QXmlStreamWriter& writer) {
+    return {service,
+            name,
+            [ns, name, fields](QXmlStreamWriter& writer) {
                 writer.writeStartElement(ns, name);
                 for (const auto& [field, value] : fields) {
                     writer.writeTextElement(ns, field, value);
                 }
                 writer.writeEndElement();
-            }};
+            },
+            {}};
 }
 
 OnvifOperation PtzWithProfile(const QString& name, const QString& profile,
@@ -50,6 +54,22 @@ QString Bool(bool value) {
 }
 
 }  // namespace
+
+QString VelocityText(const PtzVelocity& velocity) {
+    const bool zoom_moves = velocity.zoom && *velocity.zoom != 0.0;
+    const bool pan_tilt_rests =
+        velocity.pan_tilt && velocity.pan_tilt->x == 0.0 && velocity.pan_tilt->y == 0.0;
+    QStringList parts;
+    if (velocity.pan_tilt && !(pan_tilt_rests && zoom_moves)) {
+        parts << QStringLiteral("pan %1 tilt %2")
+                     .arg(velocity.pan_tilt->x, 0, 'f', 2)
+                     .arg(velocity.pan_tilt->y, 0, 'f', 2);
+    }
+    if (velocity.zoom && (zoom_moves || !velocity.pan_tilt)) {
+        parts << QStringLiteral("zoom %1").arg(*velocity.zoom, 0, 'f', 2);
+    }
+    return parts.join(QLatin1Char(' '));
+}
 
 QString OnvifNumber(double value) {
     QString text = QString::number(value, 'f', 4);
@@ -99,7 +119,8 @@ OnvifOperation GetNodes() {
 OnvifOperation ContinuousMove(const QString& profile, const PtzVelocity& velocity,
                               std::optional<int> timeout_seconds) {
     const QString name = QStringLiteral("ContinuousMove");
-    return {OnvifService::Ptz, name, [=](QXmlStreamWriter& writer) {
+    return {OnvifService::Ptz, name,
+            [=](QXmlStreamWriter& writer) {
                 writer.writeStartElement(kPtz, name);
                 writer.writeTextElement(kPtz, QStringLiteral("ProfileToken"), profile);
                 WriteVelocity(writer, velocity);
@@ -108,7 +129,8 @@ OnvifOperation ContinuousMove(const QString& profile, const PtzVelocity& velocit
                                             WholeSecondsDuration(*timeout_seconds));
                 }
                 writer.writeEndElement();
-            }};
+            },
+            VelocityText(velocity)};
 }
 
 OnvifOperation Stop(const QString& profile, bool pan_tilt, bool zoom) {
@@ -130,17 +152,23 @@ OnvifOperation SetPreset(const QString& profile, const QString& name, const QStr
     if (!token.isEmpty()) {
         fields.append({QStringLiteral("PresetToken"), token});
     }
-    return PtzWithProfile(QStringLiteral("SetPreset"), profile, fields);
+    OnvifOperation operation = PtzWithProfile(QStringLiteral("SetPreset"), profile, fields);
+    operation.detail = QStringLiteral("name %1").arg(name);
+    return operation;
 }
 
 OnvifOperation GotoPreset(const QString& profile, const QString& token) {
-    return PtzWithProfile(QStringLiteral("GotoPreset"), profile,
-                          {{QStringLiteral("PresetToken"), token}});
+    OnvifOperation operation = PtzWithProfile(QStringLiteral("GotoPreset"), profile,
+                                              {{QStringLiteral("PresetToken"), token}});
+    operation.detail = QStringLiteral("token %1").arg(token);
+    return operation;
 }
 
 OnvifOperation RemovePreset(const QString& profile, const QString& token) {
-    return PtzWithProfile(QStringLiteral("RemovePreset"), profile,
-                          {{QStringLiteral("PresetToken"), token}});
+    OnvifOperation operation = PtzWithProfile(QStringLiteral("RemovePreset"), profile,
+                                              {{QStringLiteral("PresetToken"), token}});
+    operation.detail = QStringLiteral("token %1").arg(token);
+    return operation;
 }
 
 OnvifOperation GotoHomePosition(const QString& profile) {
@@ -148,13 +176,16 @@ OnvifOperation GotoHomePosition(const QString& profile) {
 }
 
 OnvifOperation SendAuxiliaryCommand(const QString& profile, const QString& data) {
-    return PtzWithProfile(QStringLiteral("SendAuxiliaryCommand"), profile,
-                          {{QStringLiteral("AuxiliaryData"), data}});
+    OnvifOperation operation = PtzWithProfile(QStringLiteral("SendAuxiliaryCommand"), profile,
+                                              {{QStringLiteral("AuxiliaryData"), data}});
+    operation.detail = data;
+    return operation;
 }
 
 OnvifOperation FocusMove(const QString& video_source, double speed) {
     const QString name = QStringLiteral("Move");
-    return {OnvifService::Imaging, name, [=](QXmlStreamWriter& writer) {
+    return {OnvifService::Imaging, name,
+            [=](QXmlStreamWriter& writer) {
                 writer.writeStartElement(kImaging, name);
                 writer.writeTextElement(kImaging, QStringLiteral("VideoSourceToken"), video_source);
                 writer.writeStartElement(kImaging, QStringLiteral("Focus"));
@@ -163,7 +194,8 @@ OnvifOperation FocusMove(const QString& video_source, double speed) {
                 writer.writeEndElement();
                 writer.writeEndElement();
                 writer.writeEndElement();
-            }};
+            },
+            QStringLiteral("focus %1").arg(speed, 0, 'f', 2)};
 }
 
 OnvifOperation FocusStop(const QString& video_source) {

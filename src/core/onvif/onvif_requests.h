@@ -14,6 +14,9 @@ struct OnvifOperation {
     OnvifService service = OnvifService::Device;
     QString name;
     SoapBodyWriter body;
+    // What the monitor shows after the name: the velocities of a move ("pan 0.5 tilt 0"), the
+    // preset's token; empty for the others.
+    QString detail;
 };
 
 // A continuous move's velocities in the camera's own ranges; an axis group left empty is not
@@ -57,3 +60,6 @@ OnvifOperation FocusStop(const QString& video_source);
 
 // A number as the requests write it: at most four decimals, no trailing zeros ("0.5", "-1").
 QString OnvifNumber(double value);
+// A move's velocities as the monitor shows them: "pan 0.50 tilt 0.00", "zoom -0.30", a pan-tilt
+// at rest left out beside a zoom that moves, and a zoom at rest beside a pan-tilt.
+QString VelocityText(const PtzVelocity& velocity);

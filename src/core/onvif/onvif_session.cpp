@@ -82,8 +82,11 @@ void OnvifSession::Exchange(const OnvifOperation& operation, Signing signing, An
         token = MakeUsernameToken(m_config.credentials, m_hooks.nonce(),
                                   m_hooks.now().addSecs(m_clock_offset.count()));
     }
-    const HttpRequest request{m_services.For(operation.service), operation.name,
-                              SoapEnvelope(operation.body, token)};
+    const HttpRequest request{m_services.For(operation.service),
+                              operation.name,
+                              SoapEnvelope(operation.body, token),
+                              operation.detail,
+                              {}};
     std::weak_ptr<char> alive = m_alive;
     m_hooks.post(request, [this, alive, operation, signing, done = std::move(done),
                            clock_read_again](const OnvifAnswer& answer) {
@@ -661,29 +664,36 @@ void OnvifSession::StorePreset(int number, const QString& token, const OnvifResu
              });
 }
 
-void OnvifSession::Aux(const AuxCommand& aux, OnvifResultHandler done) {
+AuxChoice AuxChoiceFor(const QStringList& listed, const AuxCommand& aux) {
     // AUX N is the Nth auxiliary the camera lists ("tt:Wiper" of "tt:Wiper|On"); on and off are
     // its "|On" and "|Off" commands.
     QStringList bases;
-    for (const QString& command : m_node.aux_commands) {
+    for (const QString& command : listed) {
         const QString base = command.section(QLatin1Char('|'), 0, 0);
         if (!bases.contains(base)) {
             bases << base;
         }
     }
     if (aux.number < 1 || aux.number > bases.size()) {
-        done(ExchangeResult::Refused(
-            bases.isEmpty() ? QStringLiteral("the camera lists no AUX command")
-                            : QStringLiteral("the camera lists %1 AUX command(s), not AUX %2")
-                                  .arg(bases.size())
-                                  .arg(aux.number)));
-        return;
+        return {{},
+                bases.isEmpty() ? QStringLiteral("the camera lists no AUX command")
+                                : QStringLiteral("the camera lists %1 AUX command(s), not AUX %2")
+                                      .arg(bases.size())
+                                      .arg(aux.number)};
     }
     const QString data =
         bases[aux.number - 1] + (aux.on ? QStringLiteral("|On") : QStringLiteral("|Off"));
-    if (!m_node.aux_commands.contains(data, Qt::CaseInsensitive)) {
-        done(ExchangeResult::Refused(QStringLiteral("the camera has no \"%1\"").arg(data)));
+    if (!listed.contains(data, Qt::CaseInsensitive)) {
+        return {{}, QStringLiteral("the camera has no \"%1\"").arg(data)};
+    }
+    return {data, {}};
+}
+
+void OnvifSession::Aux(const AuxCommand& aux, OnvifResultHandler done) {
+    const AuxChoice choice = AuxChoiceFor(m_node.aux_commands, aux);
+    if (!choice.refusal.isEmpty()) {
+        done(ExchangeResult::Refused(choice.refusal));
         return;
     }
-    Simple(onvif_requests::SendAuxiliaryCommand(m_profile.token, data), std::move(done));
+    Simple(onvif_requests::SendAuxiliaryCommand(m_profile.token, choice.data), std::move(done));
 }

@@ -18,8 +18,17 @@
 #include "onvif/ptz_spaces.h"
 #include "onvif/service_addresses.h"
 #include "onvif/ws_security.h"
+#include "timing/scheduler.h"
 
 struct XmlElement;
+
+// The auxiliary the camera lists for the keypad's AUX N and on or off: the data to send
+// ("tt:Wiper|On"), or why the camera has none (refusal not empty).
+struct AuxChoice {
+    QString data;
+    QString refusal;
+};
+AuxChoice AuxChoiceFor(const QStringList& listed, const AuxCommand& aux);
 
 // One ONVIF camera as the keypad configures it.
 struct OnvifCameraConfig {
@@ -51,7 +60,7 @@ public:
     struct Hooks {
         OnvifPost post;
         // Runs the work after the time, from the event loop.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+        Scheduler after;
         // The local clock, in UTC.
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
         // A fresh nonce's raw bytes for each token.
@@ -66,6 +75,10 @@ public:
     // Commands sent before it ends wait for it (and connect first when nobody asked).
     void Connect(OnvifResultHandler done);
     bool IsConnected() const { return m_connected; }
+    // The login for every request from now on.
+    void UseCredentials(OnvifCredentials credentials) {
+        m_config.credentials = std::move(credentials);
+    }
 
     // A camera command: a drive held (renewed until the next command) or the stop; a preset
     // stored, recalled or cleared; an AUX command the camera lists. The others are refused with

@@ -31,10 +31,9 @@ double VelocityFor(const Speed& speed, const AxisRange& range) {
 
 CameraPosition OnvifPosition::AsCameraPosition() const {
     CameraPosition position;
-    if (degrees) {
-        position.pan = pan;
-        position.tilt = tilt;
-    }
+    position.pan = pan;
+    position.tilt = tilt;
+    position.pan_tilt_as_share = !degrees;
     position.zoom = zoom;
     return position;
 }

@@ -22,8 +22,8 @@ struct OnvifPosition {
     std::optional<double> zoom;
     bool moving = false;
 
-    // The position as the keypad's other cameras tell theirs (degrees only: pan and tilt are left
-    // out when the camera's range is unknown).
+    // The position as the keypad's other cameras tell theirs (pan and tilt as a share of the
+    // range when the camera's range is unknown).
     CameraPosition AsCameraPosition() const;
 };
 

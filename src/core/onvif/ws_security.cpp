@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include "onvif/onvif_namespaces.h"
@@ -50,4 +51,12 @@ void WriteSecurityHeader(QXmlStreamWriter& writer, const UsernameToken& token) {
     writer.writeTextElement(onvif_ns::kWsu, QStringLiteral("Created"), token.created);
     writer.writeEndElement();
     writer.writeEndElement();
+}
+
+QByteArray MaskedTokens(const QByteArray& envelope) {
+    static const QRegularExpression secret(
+        QStringLiteral("(<(?:[A-Za-z_][\\w.-]*:)?(Password|Nonce)\\b[^>]*>)[^<]*(</)"));
+    QString text = QString::fromUtf8(envelope);
+    text.replace(secret, QStringLiteral("\\1****\\3"));
+    return text.toUtf8();
 }

@@ -33,3 +33,6 @@ UsernameToken MakeUsernameToken(const OnvifCredentials& credentials, const QByte
 QByteArray FreshNonce();
 // The wsse:Security header element with the token in it.
 void WriteSecurityHeader(QXmlStreamWriter& writer, const UsernameToken& token);
+// The envelope with its tokens' password digests and nonces (any prefix) written as "****", for
+// the monitor and the log: what they keep can neither be replayed nor help guess the password.
+QByteArray MaskedTokens(const QByteArray& envelope);

@@ -14,12 +14,18 @@ QString PositionLine(const PositionWatch::Known& known) {
     }
     const CameraPosition& position = known.position;
     QStringList parts;
-    if (position.pan) {
-        parts << QStringLiteral("P %1°").arg(*position.pan, 0, 'f', 1);
-    }
-    if (position.tilt) {
-        parts << QStringLiteral("T %1°").arg(*position.tilt, 0, 'f', 1);
-    }
+    const auto pan_tilt = [&](const char* letter, const std::optional<double>& value) {
+        if (value) {
+            parts << (position.pan_tilt_as_share ? QStringLiteral("%1 %2%")
+                                                       .arg(QLatin1String(letter))
+                                                       .arg(*value * kPercent, 0, 'f', 0)
+                                                 : QStringLiteral("%1 %2°")
+                                                       .arg(QLatin1String(letter))
+                                                       .arg(*value, 0, 'f', 1));
+        }
+    };
+    pan_tilt("P", position.pan);
+    pan_tilt("T", position.tilt);
     if (position.zoom) {
         parts << QStringLiteral("Z %1%").arg(*position.zoom * kPercent, 0, 'f', 0);
     }
@@ -28,12 +34,18 @@ QString PositionLine(const PositionWatch::Known& known) {
 
 QString PositionWords(const CameraPosition& position) {
     QStringList parts;
-    if (position.pan) {
-        parts << QStringLiteral("pan %1").arg(*position.pan, 0, 'f', 2);
-    }
-    if (position.tilt) {
-        parts << QStringLiteral("tilt %1").arg(*position.tilt, 0, 'f', 2);
-    }
+    const auto pan_tilt = [&](const char* name, const std::optional<double>& value) {
+        if (value) {
+            parts
+                << (position.pan_tilt_as_share
+                        ? QStringLiteral("%1 %2%")
+                              .arg(QLatin1String(name))
+                              .arg(*value * kPercent, 0, 'f', 1)
+                        : QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(*value, 0, 'f', 2));
+        }
+    };
+    pan_tilt("pan", position.pan);
+    pan_tilt("tilt", position.tilt);
     if (position.zoom) {
         parts << QStringLiteral("zoom %1%").arg(*position.zoom * kPercent, 0, 'f', 1);
     }

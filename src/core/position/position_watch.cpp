@@ -45,7 +45,7 @@ void PositionWatch::StartPolling() {
 
 void PositionWatch::Poll() {
     const std::uint64_t turn = m_watch_turn;
-    m_hooks.after(kPeriod, [this, turn] {
+    m_hooks.after(m_period, [this, turn] {
         if (turn == m_watch_turn) {
             Poll();
         }

@@ -9,16 +9,20 @@
 #include "codec/camera_position.h"
 #include "links/route.h"
 #include "protocol/wire_frame.h"
+#include "timing/scheduler.h"
 
-// Where the keypad's camera points, for cameras that can tell. Only the camera the keypad drives
-// is asked, once a period, one query in flight at a time, and never while a frame of the
-// operator's waits on its route (a half-duplex line carries one speaker at a time: the query
-// yields). A camera that does not answer its first query is not asked again until it is picked
-// anew: many lines are one-way, and a query nobody answers is only noise on them. Nothing is asked
-// before the operator sends the camera a command: a keypad that only starts sends nothing.
+// Where a camera points, for cameras that can tell. The camera is asked once a period, one query in
+// flight at a time, and never while a frame of the operator's waits on its route (a half-duplex
+// line carries one speaker at a time: the query yields). A camera that does not answer its first
+// query is not asked again until it is picked anew: many lines are one-way, and a query nobody
+// answers is only noise on them. Nothing is asked before the operator sends the camera a command: a
+// keypad that only starts sends nothing.
 class PositionWatch {
 public:
     static constexpr std::chrono::milliseconds kPeriod{1000};
+    // The period of a camera watched beside the keypad's own: its position is for a remote
+    // client's overview, and a shared line is left to the operator's frames.
+    static constexpr std::chrono::milliseconds kOtherPeriod{5000};
     static constexpr std::chrono::milliseconds kAnswerTime{500};
     // How long a query waits for the line when a frame of the operator's holds it.
     static constexpr std::chrono::milliseconds kYieldTime{50};
@@ -30,7 +34,7 @@ public:
         // its way.
         std::function<bool(const Route&)> busy;
         // Runs the work after a while, from the window's loop.
-        std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+        Scheduler after;
         // What the keypad shows of the camera changed.
         std::function<void()> changed;
     };
@@ -60,6 +64,10 @@ public:
     void WentToPreset(int camera, int preset);
     void Moved(int camera);
 
+    // How often the camera is asked from the next round on.
+    void SetPeriod(std::chrono::milliseconds period) { m_period = period; }
+
+    int WatchedCamera() const { return m_camera; }
     const Route& WatchedRoute() const { return m_route; }
     const Known& Current() const { return m_known; }
     // Whether the watched camera ever answered since it was picked.
@@ -89,5 +97,6 @@ private:
     std::uint64_t m_watch_turn = 0;
     std::uint64_t m_query_turn = 0;
     bool m_polling = false;
+    std::chrono::milliseconds m_period = kPeriod;
     Known m_known;
 };

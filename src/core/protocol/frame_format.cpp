@@ -1,7 +1,7 @@
 #include "protocol/frame_format.h"
 
 #include "codec/codec_table.h"
-#include "protocol/pelco_p.h"
+#include "pelco/pelco_p.h"
 
 FrameFormat FormatOf(const Settings& settings) {
     return {settings.Protocol == 1 ? Protocol::PelcoP : Protocol::PelcoD,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 #include "protocol/wire_frame.h"
 #include "settings/settings.h"
 

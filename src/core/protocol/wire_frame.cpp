@@ -1,8 +1,8 @@
 #include "protocol/wire_frame.h"
 
 #include "codec/codec_table.h"
-#include "protocol/pelco_d.h"
-#include "protocol/pelco_p.h"
+#include "pelco/pelco_d.h"
+#include "pelco/pelco_p.h"
 
 WireFrame::WireFrame(const CommandFrame& frame)
     : m_size(frame.size()), m_protocol(Protocol::PelcoD) {

@@ -8,12 +8,19 @@
 #include <span>
 #include <tuple>
 
-#include "protocol/command_frame.h"
+#include "pelco/command_frame.h"
 
 // The protocols the program speaks. Pelco-D and Pelco-P are also the settings' protocol index of
 // the links (0 and 1); VISCA is chosen per camera. VISCA over IP is VISCA in a header with a
-// sequence number, on UDP.
-enum class Protocol : std::uint8_t { PelcoD = 0, PelcoP = 1, Visca = 2, ViscaOverIp = 3 };
+// sequence number, on UDP. ONVIF is SOAP over HTTP: its commands are requests its session makes,
+// never frames.
+enum class Protocol : std::uint8_t {
+    PelcoD = 0,
+    PelcoP = 1,
+    Visca = 2,
+    ViscaOverIp = 3,
+    Onvif = 4
+};
 
 // How many bytes of a protocol's frame lie at the front of some bytes: none (the first byte
 // starts no frame), too few yet, or a frame's worth of the given size, which may or may not hold.

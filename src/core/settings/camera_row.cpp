@@ -9,6 +9,7 @@
 
 #include "codec/codec_table.h"
 #include "links/transport_table.h"
+#include "onvif/certificate_pin.h"
 
 namespace {
 
@@ -108,7 +109,45 @@ bool IsKeyword(const QString& word) {
     return word == QLatin1String("address") || word == QLatin1String("name") ||
            word == QLatin1String("poll") || word == QLatin1String("presets") ||
            word == QLatin1String("tilt-top") || word == QLatin1String("tally") ||
-           word == QLatin1String("snapshot") || word == QLatin1String("preset-speed");
+           word == QLatin1String("snapshot") || word == QLatin1String("preset-speed") ||
+           word == QLatin1String("user") || word == QLatin1String("profile") ||
+           word == QLatin1String("pin");
+}
+
+// A word as a row writes it: in double quotes when it has a space or could read as a keyword.
+QString Quoted(const QString& word) {
+    const bool plain = !word.isEmpty() && std::none_of(word.begin(), word.end(), [](QChar c) {
+        return c.isSpace();
+    }) && !IsKeyword(word);
+    return plain ? word : QStringLiteral("\"%1\"").arg(word);
+}
+
+// Whether a user name or profile token can stand in a row: printable, no double quote, no space
+// at either end.
+bool FitsInRow(const QString& text) {
+    return !text.isEmpty() && !text.contains(QLatin1Char('"')) && text.trimmed() == text &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// Reads one ONVIF option's value ("user", "profile", "pin"); false for a value it cannot be.
+bool ReadOnvifOption(const QString& key, const QString& value, CameraRow& row) {
+    if (row.protocol != Protocol::Onvif) {
+        return false;
+    }
+    if (key == QLatin1String("pin")) {
+        // A pin is for a certificate: only https has one.
+        const std::optional<CertificatePin> pin = CertificatePin::Parse(value);
+        if (!pin || row.transport != TransportKind::Https) {
+            return false;
+        }
+        row.pin = pin->Text();
+        return true;
+    }
+    if (!FitsInRow(value)) {
+        return false;
+    }
+    (key == QLatin1String("user") ? row.user : row.profile) = value;
+    return true;
 }
 
 // An http:// or https:// address with a host: what a camera's snapshot is fetched from.
@@ -184,7 +223,16 @@ bool ReadOptions(const QList<Word>& words, qsizetype at, CameraRow& row) {
             return false;
         }
         seen << key.text;
-        if (key.text == QLatin1String("address") && has_plain_value) {
+        const bool onvif_option = key.text == QLatin1String("user") ||
+                                  key.text == QLatin1String("profile") ||
+                                  key.text == QLatin1String("pin");
+        if (onvif_option && at + 1 < words.size()) {
+            if (!ReadOnvifOption(key.text, words[at + 1].text, row)) {
+                return false;
+            }
+            at += 2;
+        } else if (key.text == QLatin1String("address") && has_plain_value &&
+                   row.protocol != Protocol::Onvif) {
             bool is_number = false;
             row.address = words[at + 1].text.toInt(&is_number);
             if (!is_number || row.address < 0 || row.address > kHighestWireAddress) {
@@ -241,10 +289,41 @@ std::optional<QString> CameraHost(const QString& text, TransportKind transport) 
     if (host.protocol() == QAbstractSocket::IPv4Protocol) {
         return host.toString();
     }
-    if (transport == TransportKind::Tcp && IsHostName(text)) {
+    const bool looks_up_names = transport == TransportKind::Tcp ||
+                                transport == TransportKind::Http ||
+                                transport == TransportKind::Https;
+    if (looks_up_names && IsHostName(text)) {
         return text.toLower();
     }
     return std::nullopt;
+}
+
+std::optional<CameraRow> OnvifRowOfUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const std::optional<TransportKind> transport = TransportWithKey(url.scheme());
+    if (!url.isValid() || !transport ||
+        (*transport != TransportKind::Http && *transport != TransportKind::Https) ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> host = CameraHost(url.host(), *transport);
+    const int port = url.port(0);
+    if (!host || port < 0 || port > 0xFFFF || (url.port() == 0)) {
+        return std::nullopt;
+    }
+    CameraRow row(Protocol::Onvif, *transport,
+                  {*host, static_cast<std::uint16_t>(port),
+                   url.path() == QLatin1String("/") ? QString() : url.path()});
+    return row;
+}
+
+QString CameraRowUrl(const CameraRow& row) {
+    QString url = QStringLiteral("%1://%2").arg(QLatin1String(TransportFor(row.transport).key),
+                                                row.endpoint.host);
+    if (row.endpoint.port != 0) {
+        url += QStringLiteral(":%1").arg(row.endpoint.port);
+    }
+    return url + row.endpoint.path;
 }
 
 std::optional<QString> CameraNameProblem(const QString& name) {
@@ -276,10 +355,19 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
     if (!protocol) {
         return std::nullopt;
     }
+    if (*protocol == Protocol::Onvif) {
+        // Its way is its device service's URL.
+        std::optional<CameraRow> onvif = OnvifRowOfUrl(words[1].text);
+        if (!onvif || !ReadOptions(words, 2, *onvif)) {
+            return std::nullopt;
+        }
+        return onvif;
+    }
     row.protocol = *protocol;
     qsizetype next = 2;
     const std::optional<TransportKind> transport = TransportWithKey(words[1].text);
-    if (!transport) {
+    // HTTP carries ONVIF's requests alone, and is named by its URL.
+    if (!transport || *transport == TransportKind::Http || *transport == TransportKind::Https) {
         return std::nullopt;
     }
     row.transport = *transport;
@@ -305,20 +393,30 @@ std::optional<CameraRow> ParseCameraRow(const QString& text) {
 }
 
 QString CameraRowText(const CameraRow& row) {
-    QString text = QStringLiteral("%1 %2").arg(QLatin1String(CodecFor(row.protocol).Key()),
-                                               QLatin1String(TransportFor(row.transport).key));
-    if (TransportFor(row.transport).networked) {
+    QString text;
+    if (row.protocol == Protocol::Onvif) {
+        text = QStringLiteral("onvif %1").arg(CameraRowUrl(row));
+        if (!row.user.isEmpty()) {
+            text += QStringLiteral(" user %1").arg(Quoted(row.user));
+        }
+        if (!row.profile.isEmpty()) {
+            text += QStringLiteral(" profile %1").arg(Quoted(row.profile));
+        }
+        if (!row.pin.isEmpty()) {
+            text += QStringLiteral(" pin %1").arg(row.pin);
+        }
+    } else {
+        text = QStringLiteral("%1 %2").arg(QLatin1String(CodecFor(row.protocol).Key()),
+                                           QLatin1String(TransportFor(row.transport).key));
+    }
+    if (TransportFor(row.transport).networked && row.protocol != Protocol::Onvif) {
         text += QStringLiteral(" %1:%2").arg(row.endpoint.host).arg(row.endpoint.port);
     }
     if (row.address != 0) {
         text += QStringLiteral(" address %1").arg(row.address);
     }
     if (!row.name.isEmpty()) {
-        const bool plain =
-            std::none_of(row.name.begin(), row.name.end(), [](QChar c) { return c.isSpace(); }) &&
-            !IsKeyword(row.name);
-        text += plain ? QStringLiteral(" name %1").arg(row.name)
-                      : QStringLiteral(" name \"%1\"").arg(row.name);
+        text += QStringLiteral(" name %1").arg(Quoted(row.name));
     }
     if (!row.poll) {
         text += QStringLiteral(" poll off");

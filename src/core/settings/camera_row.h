@@ -22,6 +22,8 @@
 //   visca-ip udp 10.0.0.12:52381 name "Pulpit left" poll off
 //   visca tcp cam14.local:5678 presets N tilt-top 0x18
 //   visca-ip udp 10.0.0.12:52381 tally 3 snapshot http://10.0.0.12/snapshot.jpg preset-speed 12
+//   onvif http://10.0.0.20 user operator name "Lobby dome"
+//   onvif https://cam21.local:8443/onvif/device_service user ptz profile Profile_2 pin SHA256:AB:…
 //
 // After the way, in any order and each at most once: "address N" (the camera's address as it is
 // set on the camera itself, on its switches or in its menu), "name NAME" (in double quotes when
@@ -33,6 +35,13 @@
 // as a JPEG) and, for VISCA, "preset-speed N" (1-24: how fast a recall turns the head; the
 // camera's own speed without it). Pelco has no preset recall speed, so a Pelco row with one is
 // not a row.
+//
+// An ONVIF camera's row names its device service, http[s]://HOST[:PORT][/PATH] (the path is
+// /onvif/device_service when left out), and may name "user NAME" (its ONVIF user, for a camera
+// that asks for a login, as nearly all do), "profile TOKEN" (a profile by token or name;
+// otherwise the first with PTZ) and, for https, "pin SHA256:…" (the certificate it is taken
+// with). Its password is never in the row: it is kept in the camera credentials
+// (camera_credentials.h).
 struct CameraRow {
     CameraRow() = default;
     // A row as its transport gives it, {protocol, transport, endpoint, address}; no name,
@@ -65,6 +74,11 @@ struct CameraRow {
     QString snapshot;
     // VISCA: the pan-tilt speed of a preset recall, 1-24; 0 leaves the camera's own.
     int preset_speed = 0;
+    // ONVIF: the camera's user, the profile the row names (empty: the first with PTZ), and the
+    // pin of an https camera's certificate ("SHA256:AB:…"; empty: none).
+    QString user;
+    QString profile;
+    QString pin;
 
     bool operator==(const CameraRow&) const = default;
 };
@@ -83,10 +97,17 @@ inline constexpr int kFastestPresetSpeed = 0x18;
 std::optional<QString> CameraNameProblem(const QString& name);
 
 // The host a row on the transport may name, as the row keeps it: a dotted IPv4 address, or on
-// TCP, whose connection looks names up, a host name; nothing for a text that is neither.
+// TCP and HTTP(S), whose connections look names up, a host name; nothing for a text that is
+// neither.
 std::optional<QString> CameraHost(const QString& text, TransportKind transport);
 
 // The row a text gives; nothing for a text that is not one.
 std::optional<CameraRow> ParseCameraRow(const QString& text);
 // The row as stored; parsing it gives the row back.
 QString CameraRowText(const CameraRow& row);
+// An ONVIF row's device service, "http://10.0.0.20" or "https://cam.local:8443/onvif/x", as the
+// row writes it.
+QString CameraRowUrl(const CameraRow& row);
+// The ONVIF device service's URL as a row's endpoint and transport: nothing for a text that is
+// not http[s]://HOST[:PORT][/PATH] (no user, query or fragment).
+std::optional<CameraRow> OnvifRowOfUrl(const QString& text);

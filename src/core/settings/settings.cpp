@@ -11,15 +11,6 @@ std::int32_t BaudIndexOf(std::int32_t baud_rate) {
     return 0;
 }
 
-void DeriveWorkingCopies(Settings& settings) {
-    settings.DialogIPPort = settings.IPPort;
-    settings.HostIPMask = SwapAddressBytes(settings.IPMask);
-    for (int i = 0; i < kEndpointCount; ++i) {
-        settings.HostIPAddress[i] = SwapAddressBytes(settings.IPAddress[i]);
-    }
-    settings.BaudIndex = BaudIndexOf(settings.BaudRate);
-}
-
 void SetToDefault(Settings& settings, const StoredValue& value) {
     if (value.kind == StoredKind::Number) {
         value.set_number(settings, value.default_number);
@@ -33,6 +24,5 @@ Settings DefaultSettings() {
     for (const StoredValue& value : StoredValues()) {
         SetToDefault(settings, value);
     }
-    DeriveWorkingCopies(settings);
     return settings;
 }

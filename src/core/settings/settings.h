@@ -11,9 +11,10 @@
 
 inline constexpr int kEndpointCount = 8;
 
-// Everything the operator configures. Fields named like the stored values hold what is stored;
-// the host forms, DialogIPPort and BaudIndex are the configuration dialog's working copies.
-// Index 0 of the arrays is "IPAddress"/"StringNum", index 7 is "IPAddress8"/"StringNum8".
+// Everything the operator configures, each value in the one form it is stored in (addresses in
+// network byte order, the port and the rate as numbers); the configuration dialog keeps its
+// controls' own forms to itself. Index 0 of the arrays is "IPAddress"/"StringNum", index 7 is
+// "IPAddress8"/"StringNum8".
 struct Settings {
     NetworkAddress IPMask = 0;
     std::int32_t IPPort = 0;  // the UDP port is its low 16 bits
@@ -27,11 +28,6 @@ struct Settings {
     std::uint8_t Hue = 0;  // opacity 0 (transparent) .. 255 (opaque)
     std::int32_t Left = 0;
     std::int32_t Top = 0;
-
-    HostAddress HostIPMask = 0;
-    std::array<HostAddress, kEndpointCount> HostIPAddress{};
-    std::int32_t DialogIPPort = 0;
-    std::int32_t BaudIndex = 0;  // 0 = 2400, 1 = 4800, 2 = 9600, 3 = 57600
 
     // Optional serial device path (such as /dev/ttyUSB0) that replaces the numbered port when
     // set. Not one of the checked values: a store without it loads normally.
@@ -55,7 +51,7 @@ inline bool SerialIsTheOnlyLink(const Settings& settings) {
 // The rates the configuration offers, by BaudIndex.
 inline constexpr std::array<std::int32_t, 4> kBaudRates{2400, 4800, 9600, 57600};
 
-// BaudIndex of a rate: its place in kBaudRates, and 0 for any rate not listed.
+// A rate's place in kBaudRates, and 0 for any rate not listed.
 std::int32_t BaudIndexOf(std::int32_t baud_rate);
 
 // The record as a first start leaves it.
@@ -64,7 +60,3 @@ Settings DefaultSettings();
 struct StoredValue;
 // Puts one stored value's default into the record (the working copies are not derived).
 void SetToDefault(Settings& settings, const StoredValue& value);
-
-// Recomputes the host forms and DialogIPPort from the stored network forms and IPPort, and
-// BaudIndex from BaudRate.
-void DeriveWorkingCopies(Settings& settings);

@@ -1,5 +1,7 @@
 #include "settings/settings_store.h"
 
+#include "settings/ini_typed_values.h"
+
 #include <functional>
 #include <limits>
 
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "settings/ini_typed_values.h"
 #include "settings/private_copy_folder.h"
 #include "settings/stored_values.h"
 
@@ -16,6 +19,11 @@ namespace {
 
 // The group of the camera rows, with its separator: "Cameras/12" is camera 12's row.
 constexpr char kCamerasGroup[] = "Cameras/";
+
+// The camera rows of a file's bytes, as typed.
+std::map<QString, QString> TypedRows(const QByteArray& ini) {
+    return TypedValues(ini, QStringLiteral("Cameras"));
+}
 
 QString Key(const char* name) {
     return QStringLiteral("Settings/") + QLatin1String(name);
@@ -99,7 +107,7 @@ SettingsStore::SettingsStore(const QString& ini_path)
     } else if (!m_copies->IsValid()) {
         m_refused = QStringLiteral("no private copy can be made (%1)").arg(m_copies->ErrorString());
     } else {
-        m_view = OpenCopy(read.bytes);
+        ReplaceView(OpenCopy(read.bytes), read.bytes);
         if (!m_view) {
             m_refused = QStringLiteral("no private copy can be made in %1").arg(m_copies->Path());
         }
@@ -128,12 +136,20 @@ std::unique_ptr<QSettings> SettingsStore::OpenCopy(const QByteArray& bytes) {
     return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
 }
 
-void SettingsStore::ReplaceView(std::unique_ptr<QSettings> view) {
+void SettingsStore::ReplaceView(std::unique_ptr<QSettings> view, const QByteArray& bytes) {
     const QString old_copy = m_view ? m_view->fileName() : QString();
     m_view = std::move(view);
+    m_typed_rows = TypedRows(bytes);
     if (!old_copy.isEmpty()) {
         QFile::remove(old_copy);
     }
+}
+
+std::optional<QString> SettingsStore::ReadRowText(const QString& key) const {
+    if (const auto typed = m_typed_rows.find(key); m_file && typed != m_typed_rows.end()) {
+        return typed->second;
+    }
+    return ReadText(key);
 }
 
 std::optional<QString> SettingsStore::ReadText(const QString& key) const {
@@ -191,7 +207,6 @@ SettingsLoad SettingsStore::LoadSettings(Settings& settings) {
     const bool device_read = ReadComDevice(settings);
     const bool base_read = ReadAddressBase(settings);
     const std::vector<QString> unread_rows = ReadCameraRows(settings);
-    DeriveWorkingCopies(settings);
 
     load.first_start = replaced.size() == StoredValues().size();
     std::vector<Change> changes;
@@ -230,7 +245,7 @@ bool SettingsStore::ReadComDevice(Settings& settings) const {
 std::optional<std::pair<int, CameraRow>> SettingsStore::ReadCameraRow(const QString& key) const {
     bool is_number = false;
     const int camera = key.mid(QLatin1String(kCamerasGroup).size()).toInt(&is_number);
-    const std::optional<QString> text = ReadText(key);
+    const std::optional<QString> text = ReadRowText(key);
     const std::optional<CameraRow> row = text ? ParseCameraRow(*text) : std::nullopt;
     if (!is_number || camera < 1 || camera > kHighestRowCamera || !row) {
         return std::nullopt;
@@ -414,6 +429,17 @@ std::vector<ResetValue> SettingsStore::LoadRemoteSettings(RemoteSettings& remote
         remote.port = static_cast<std::uint16_t>(port);
         return true;
     });
+    const auto names = [](QStringList& into) {
+        return [&into](const QString& text) {
+            into = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString& name : into) {
+                name = name.trimmed();
+            }
+            return true;
+        };
+    };
+    read("HostNames", QString(), names(remote.host_names));
+    read("Origins", QString(), names(remote.origins));
     // Unlike the gamepad's, the group is not written while it is missing: the store changes only
     // once the operator has touched the remote control, or a value had to be replaced.
     if (!reset.empty()) {
@@ -428,7 +454,38 @@ StoreFailure SettingsStore::SaveRemoteSettings(const RemoteSettings& remote) {
     };
     return Commit({{QStringLiteral("RemoteControl/Enabled"), text(remote.enabled)},
                    {QStringLiteral("RemoteControl/Port"), QString::number(remote.port)},
-                   {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)}});
+                   {QStringLiteral("RemoteControl/AllInterfaces"), text(remote.all_interfaces)},
+                   {QStringLiteral("RemoteControl/HostNames"), remote.host_names.join(',')},
+                   {QStringLiteral("RemoteControl/Origins"), remote.origins.join(',')}});
+}
+
+SiteDeskSettings SettingsStore::LoadSiteDeskSettings() const {
+    SiteDeskSettings site;
+    if (!m_refused.isEmpty()) {
+        return site;
+    }
+    const auto text = [this](const char* name) {
+        return ReadText(QStringLiteral("Site/") + QLatin1String(name))
+            .value_or(QString())
+            .trimmed();
+    };
+    site.enabled = text("Enabled").toLower() == QLatin1String("true");
+    site.broker = text("Broker");
+    site.site = text("Name");
+    site.desk = text("Desk");
+    site.user = text("User");
+    site.ca_file = text("CaFile");
+    return site;
+}
+
+StoreFailure SettingsStore::SaveSiteDeskSettings(const SiteDeskSettings& site) {
+    return Commit({{QStringLiteral("Site/Enabled"),
+                    site.enabled ? QStringLiteral("true") : QStringLiteral("false")},
+                   {QStringLiteral("Site/Broker"), site.broker},
+                   {QStringLiteral("Site/Name"), site.site},
+                   {QStringLiteral("Site/Desk"), site.desk},
+                   {QStringLiteral("Site/User"), site.user},
+                   {QStringLiteral("Site/CaFile"), site.ca_file}});
 }
 
 QString SettingsStore::Folder() const {
@@ -506,12 +563,20 @@ StoreFailure SettingsStore::Commit(const std::vector<Change>& changes) {
         failure = CommitToRegistry(changes);
     } else {
         std::unique_ptr<QSettings> written;
+        QByteArray written_bytes;
         failure = m_file->Replace([&](const QByteArray& current) {
             // The file as it is now, so that what another program wrote since is kept.
             written = OpenCopy(current);
             if (!written) {
                 return SettingsFileContents{
                     {}, QStringLiteral("no private copy can be made in %1").arg(m_copies->Path())};
+            }
+            // QSettings writes every value as it read it: a row typed with quotes of its own
+            // would go back mangled. Each goes back in QSettings' escapes, so it reads the same.
+            for (const auto& [key, typed] : TypedRows(current)) {
+                if (written->value(key) != QVariant(typed)) {
+                    written->setValue(key, typed);
+                }
             }
             for (const Change& change : changes) {
                 if (change.value.isValid()) {
@@ -527,10 +592,11 @@ StoreFailure SettingsStore::Commit(const std::vector<Change>& changes) {
                     {},
                     QStringLiteral("the private copy %1 cannot be written").arg(copy.fileName())};
             }
-            return SettingsFileContents{copy.readAll(), {}};
+            written_bytes = copy.readAll();
+            return SettingsFileContents{written_bytes, {}};
         });
         if (!failure) {
-            ReplaceView(std::move(written));
+            ReplaceView(std::move(written), written_bytes);
         } else if (written) {
             QFile::remove(written->fileName());
         }

@@ -15,6 +15,7 @@
 #include "settings/remote_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "settings/site_desk_settings.h"
 #include "settings/window_position_source.h"
 
 class PrivateCopyFolder;
@@ -89,11 +90,16 @@ public:
     // "Gamepad/<name>". Either way the default is written, so the file shows what can be set.
     std::vector<ResetValue> LoadGamepadSettings(GamepadSettings& gamepad);
 
-    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces. A missing value
+    // Reads the "RemoteControl" group: Enabled, Port (1..65535), AllInterfaces, HostNames and
+    // Origins (lists with "," between, lower case). A missing value
     // takes its default quietly and nothing is written; an unreadable one takes its default, is
     // returned, named "RemoteControl/<name>", and the group is written.
     std::vector<ResetValue> LoadRemoteSettings(RemoteSettings& remote);
     StoreFailure SaveRemoteSettings(const RemoteSettings& remote);
+    // Reads the "Site" group (site_desk_settings.h); a value missing is empty, and nothing is
+    // written.
+    SiteDeskSettings LoadSiteDeskSettings() const;
+    StoreFailure SaveSiteDeskSettings(const SiteDeskSettings& site);
     // The folder the store's file is in, for files kept beside it; the user's configuration
     // folder for a store that is no file.
     QString Folder() const;
@@ -120,6 +126,8 @@ private:
     bool ReadValue(const StoredValue& value, Settings& settings) const;
     // Nothing when absent or of a kind no text is stored as.
     std::optional<QString> ReadText(const QString& key) const;
+    // A camera row's text: in a file, as the operator typed it.
+    std::optional<QString> ReadRowText(const QString& key) const;
     // False when a stored base cannot be read or lies outside 0..255; the record then has 0.
     bool ReadAddressBase(Settings& settings) const;
     // False when a stored device cannot be read as text; the record then has none.
@@ -144,7 +152,8 @@ private:
     // A private INI file holding these bytes, and QSettings over it; nullptr when the private
     // folder cannot take it.
     std::unique_ptr<QSettings> OpenCopy(const QByteArray& bytes);
-    void ReplaceView(std::unique_ptr<QSettings> view);
+    // The view from now on, over the file's bytes given.
+    void ReplaceView(std::unique_ptr<QSettings> view, const QByteArray& bytes);
 
     // The INI file; none for the registry.
     std::optional<SettingsFile> m_file;
@@ -152,6 +161,8 @@ private:
     int m_copy_count = 0;
     // The store as last read or written: a private copy of the file, or the registry itself.
     std::unique_ptr<QSettings> m_view;
+    // The file's camera rows as typed (ini_typed_values.h), from the same bytes as m_view.
+    std::map<QString, QString> m_typed_rows;
     // Why the file cannot be used this run; empty when it can.
     QString m_refused;
     std::optional<QPoint> m_unsaved_position;

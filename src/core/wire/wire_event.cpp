@@ -49,3 +49,13 @@ QString UdpLinkName(const QString& host, quint16 port) {
 QString TcpLinkName(const QString& host, quint16 port) {
     return QStringLiteral("tcp %1:%2").arg(host).arg(port);
 }
+
+QString HttpLinkName(const QString& scheme, const QString& host, quint16 port) {
+    return port == 0 ? QStringLiteral("%1 %2").arg(scheme, host)
+                     : QStringLiteral("%1 %2:%3").arg(scheme, host).arg(port);
+}
+
+QString WireExchange::Summary() const {
+    const double ms = static_cast<double>(took.count()) / 1000.0;
+    return QStringLiteral("%1 → %2 %3 ms").arg(request, outcome).arg(ms, 0, 'f', 1);
+}

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -19,6 +22,21 @@ enum class WireDirection {
 // One thing seen on the wire.
 // What a note is about, for whoever acts on notes rather than reads them.
 enum class NoteKind { Plain, SerialDeviceLost, SerialDeviceBack };
+
+// One request to a camera that answers each with a reply (ONVIF over HTTP), as the monitor shows
+// it: "ContinuousMove pan 0.50 tilt 0.00 → 200 OK 3.1 ms", "Stop → SOAP fault ter:NotAuthorized".
+// The XML is kept with the token's password digest and nonce masked.
+struct WireExchange {
+    QString request;    // the operation and what it asks: "ContinuousMove pan 0.50 tilt 0.00"
+    QString outcome;    // "200 OK", "SOAP fault ter:NotAuthorized", "no answer within 3000 ms"
+    bool taken = true;  // the camera answered with success
+    std::chrono::microseconds took{0};
+    QByteArray request_xml;
+    QByteArray reply_xml;
+
+    // "ContinuousMove pan 0.50 tilt 0.00 → 200 OK 3.1 ms"
+    QString Summary() const;
+};
 
 struct WireEvent {
     std::chrono::system_clock::time_point time;
@@ -39,6 +57,8 @@ struct WireEvent {
     int camera = 0;
     // How the frame's protocol numbers what it leaves to the site, for reading it.
     FrameFormat format;
+    // For a request to a camera that answers over HTTP: the exchange, in place of a frame.
+    std::optional<WireExchange> exchange;
 };
 
 // Every frame sent and received, and every link note, goes through here to whoever watches:
@@ -78,3 +98,5 @@ private:
 QString SerialLinkName(const QString& device);
 QString UdpLinkName(const QString& host, quint16 port);
 QString TcpLinkName(const QString& host, quint16 port);
+// "http 10.0.0.20:80", "https cam.local" (no port: the scheme's own).
+QString HttpLinkName(const QString& scheme, const QString& host, quint16 port);

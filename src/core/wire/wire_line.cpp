@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 
-#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 
 QString DirectionWord(const WireEvent& event) {
+    if (event.exchange) {
+        return QStringLiteral("exchange");
+    }
     switch (event.direction) {
         case WireDirection::Sent:
             return event.delivered ? QStringLiteral("sent") : QStringLiteral("not sent");
@@ -69,14 +72,15 @@ int CameraOfEvent(const WireEvent& event) {
     if (event.camera != 0) {
         return event.camera;
     }
-    if (event.direction == WireDirection::Note) {
+    if (event.direction == WireDirection::Note || event.exchange) {
         return -1;
     }
     return CameraOf(event.frame, event.format.pelco_p_address_base);
 }
 
 QString WireLine(const WireEvent& event) {
-    const QString what = event.direction == WireDirection::Note
+    const QString what = event.exchange ? PrintableText(event.exchange->Summary())
+                         : event.direction == WireDirection::Note
                              ? PrintableText(event.note)
                              : FrameReport(event.frame, event.format.pelco_p_address_base);
     return QStringLiteral("%1 %2 %3  %4")

@@ -4,7 +4,8 @@
 
 #include "wire/wire_event.h"
 
-// "sent", "not sent" (the link refused it), "received" or "note".
+// "sent", "not sent" (the link refused it), "received", "exchange" (a request and its answer) or
+// "note".
 QString DirectionWord(const WireEvent& event);
 
 // The time of day to the millisecond, local time: "14:03:07.250".
@@ -22,7 +23,8 @@ QString PrintableText(const QString& text);
 int CameraOfEvent(const WireEvent& event);
 
 // One line for the wire log, `talvero-cli --verbose` and a saved monitor: time, direction, link,
-// then the bytes and their meaning, or what a note says:
+// then the bytes and their meaning, or what a note says, or an exchange's request and answer:
 // "14:03:07.250 sent udp 127.0.0.1:6000  FF 01 00 04 1F 00 24  address 1: pan left, pan speed 31"
-// The link and the note are made printable.
+// "14:03:07.251 exchange http 10.0.0.20  ContinuousMove pan 0.50 tilt 0.00 → 200 OK 3.1 ms"
+// The link, the note and the exchange are made printable.
 QString WireLine(const WireEvent& event);

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 
 #include "cameras/protocol_choices.h"
+#include "onvif/certificate_pin.h"
 
 namespace {
 
@@ -28,6 +29,43 @@ std::optional<QString> ViscaChainProblem(int address, int camera) {
     }
     return QStringLiteral("A VISCA chain numbers its cameras 1 to 7: address %1 is not on it")
         .arg(address);
+}
+
+// An ONVIF camera's part of the form: its URL, login, profile and pin.
+std::optional<QString> ReadOnvifFields(const CameraRowForm& form, NumberedRow& numbered) {
+    CameraRow& row = numbered.row;
+    const std::optional<CameraRow> device = OnvifRowOfUrl(form.url.trimmed());
+    if (!device) {
+        return QStringLiteral(
+                   "The address \"%1\" does not read as http://HOST[:PORT][/PATH] or "
+                   "https://HOST[:PORT][/PATH]")
+            .arg(form.url.trimmed());
+    }
+    row.transport = device->transport;
+    row.endpoint = device->endpoint;
+    row.user = form.user.trimmed();
+    row.profile = form.profile.trimmed();
+    numbered.password = form.password;
+    if (row.user.isEmpty() && !numbered.password.isEmpty()) {
+        return QStringLiteral("A password needs the user name it goes with");
+    }
+    if (!form.pin.trimmed().isEmpty()) {
+        const std::optional<CertificatePin> pin = CertificatePin::Parse(form.pin.trimmed());
+        if (!pin) {
+            return QStringLiteral("The pin must be SHA256: and the certificate's 32 bytes in hex");
+        }
+        if (row.transport != TransportKind::Https) {
+            return QStringLiteral("A pin is for an https:// camera's certificate");
+        }
+        row.pin = pin->Text();
+    }
+    // Whatever the row cannot write as it reads (a quote in the user name) is refused here.
+    if (ParseCameraRow(CameraRowText(row)) != row) {
+        return QStringLiteral(
+            "The user name or the profile cannot hold a double quote or a "
+            "control character");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -60,6 +98,12 @@ FormReading ReadCameraRowForm(const CameraRowForm& form, const std::map<int, Cam
     row.protocol = choice.protocol;
     row.transport = TransportOf(form.choice, form.on_network);
     row.poll = form.poll;
+    if (row.protocol == Protocol::Onvif) {
+        if (const std::optional<QString> problem = ReadOnvifFields(form, numbered)) {
+            return Refused(*problem);
+        }
+        return {numbered, QString()};
+    }
     if (row.transport != TransportKind::Serial) {
         const std::optional<QString> host = CameraHost(form.host.trimmed(), row.transport);
         if (!host) {
@@ -107,7 +151,13 @@ CameraRowForm FormOf(const NumberedRow& numbered) {
     form.name = row.name;
     form.choice = ChoiceOf(row);
     form.on_network = row.transport != TransportKind::Serial;
-    if (form.on_network) {
+    if (row.protocol == Protocol::Onvif) {
+        form.url = CameraRowUrl(row);
+        form.user = row.user;
+        form.password = numbered.password;
+        form.profile = row.profile;
+        form.pin = row.pin;
+    } else if (form.on_network) {
         form.host = row.endpoint.host;
         form.port = QString::number(row.endpoint.port);
     }

@@ -18,12 +18,20 @@ struct CameraRowForm {
     QString port;
     QString address;  // empty: the protocol's own (the camera number, or 1 over IP)
     bool poll = true;
+    // ONVIF: the device service's URL, the login, the profile and the certificate's pin.
+    QString url;
+    QString user;
+    QString password;
+    QString profile;
+    QString pin;
 };
 
-// A camera number with its row, as the form gives them.
+// A camera number with its row, as the form gives them, and the password of a camera that logs
+// in (kept apart from the row: it never goes into the settings file).
 struct NumberedRow {
     int camera = 0;
     CameraRow row;
+    QString password;
 };
 
 // What reading a form gave: a row, or why it is not one, in words for the operator.

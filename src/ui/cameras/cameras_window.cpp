@@ -13,7 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cameras/camera_discovery_dialog.h"
 #include "cameras/protocol_choices.h"
+#include "settings/camera_credentials.h"
 #include "settings/settings_store.h"
 #include "station.h"
 #include "widgets/dialog_units.h"
@@ -30,12 +32,18 @@ QString LinkText(const CameraRow& row) {
     if (row.transport == TransportKind::Serial) {
         return QStringLiteral("serial line");
     }
+    if (row.protocol == Protocol::Onvif) {
+        return CameraRowUrl(row);
+    }
     return QStringLiteral("%1:%2").arg(row.endpoint.host).arg(row.endpoint.port);
 }
 
 QString AddressText(const CameraRow& row) {
     if (row.protocol == Protocol::ViscaOverIp) {
         return QStringLiteral("1");
+    }
+    if (row.protocol == Protocol::Onvif) {
+        return QStringLiteral("—");
     }
     return row.address != 0 ? QString::number(row.address) : QStringLiteral("default");
 }
@@ -50,6 +58,13 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 
 CamerasWindow::CamerasWindow(Station& station, SettingsStore& store, QWidget* parent)
     : QDialog(parent), m_station(station), m_store(store), m_rows(station.settings.CameraRows) {
+    if (const CameraCredentials* credentials = station.Credentials()) {
+        for (const auto& [camera, row] : m_rows) {
+            if (!row.user.isEmpty()) {
+                m_passwords[camera] = credentials->PasswordOf(camera);
+            }
+        }
+    }
     setWindowTitle(QStringLiteral("Cameras"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -65,12 +80,14 @@ void CamerasWindow::BuildControls() {
     QGroupBox* editor = BuildEditor();
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_find = new QPushButton(QStringLiteral("Find cameras…"), this);
     // Return in a field adds nothing and saves nothing: a Save on Return would drop the row
     // being typed. Only the buttons act.
-    for (QPushButton* button : {m_add, m_change, m_remove, m_save, m_cancel}) {
+    for (QPushButton* button : {m_add, m_change, m_remove, m_save, m_cancel, m_find}) {
         button->setAutoDefault(false);
     }
     auto* dialog_buttons = new QHBoxLayout;
+    dialog_buttons->addWidget(m_find);
     dialog_buttons->addStretch(1);
     dialog_buttons->addWidget(m_save);
     dialog_buttons->addWidget(m_cancel);
@@ -87,6 +104,7 @@ void CamerasWindow::BuildControls() {
     connect(m_remove, &QPushButton::clicked, this, &CamerasWindow::OnRemove);
     connect(m_save, &QPushButton::clicked, this, &CamerasWindow::OnSave);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_find, &QPushButton::clicked, this, &CamerasWindow::FindCameras);
 }
 
 void CamerasWindow::BuildTable() {
@@ -124,6 +142,15 @@ QGroupBox* CamerasWindow::BuildEditor() {
     m_address = new QLineEdit(this);
     m_address->setMaxLength(3);
     m_poll = new QCheckBox(QStringLiteral("Ask where it points (polling)"), this);
+    m_url = new QLineEdit(this);
+    m_url->setPlaceholderText(QStringLiteral("http://10.0.0.20"));
+    m_user = new QLineEdit(this);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_profile = new QLineEdit(this);
+    m_profile->setPlaceholderText(QStringLiteral("the first with PTZ"));
+    m_pin = new QLineEdit(this);
+    m_pin->setPlaceholderText(QStringLiteral("https only: SHA256:AB:CD:…"));
     m_reason = new QLabel(this);
     m_reason->setWordWrap(true);
     m_reason->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -151,14 +178,24 @@ QGroupBox* CamerasWindow::BuildEditor() {
     grid->addWidget(m_host, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Port"), editor), 2, 2);
     grid->addWidget(m_port, 2, 3);
-    grid->addWidget(m_poll, 3, 1, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("URL"), editor), 3, 0);
+    grid->addWidget(m_url, 3, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Profile"), editor), 3, 4);
+    grid->addWidget(m_profile, 3, 5);
+    grid->addWidget(new QLabel(QStringLiteral("User"), editor), 4, 0);
+    grid->addWidget(m_user, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password"), editor), 4, 2);
+    grid->addWidget(m_password, 4, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Pin"), editor), 4, 4);
+    grid->addWidget(m_pin, 4, 5);
+    grid->addWidget(m_poll, 5, 1, 1, 5);
     grid->setColumnStretch(3, 1);
     auto* row_buttons = new QHBoxLayout;
     row_buttons->addWidget(m_reason, 1);
     row_buttons->addWidget(m_add);
     row_buttons->addWidget(m_change);
     row_buttons->addWidget(m_remove);
-    grid->addLayout(row_buttons, 4, 0, 1, 6);
+    grid->addLayout(row_buttons, 6, 0, 1, 6);
     return editor;
 }
 
@@ -206,6 +243,11 @@ void CamerasWindow::ShowForm(const CameraRowForm& form) {
     m_port->setText(form.port);
     m_address->setText(form.address);
     m_poll->setChecked(form.poll);
+    m_url->setText(form.url);
+    m_user->setText(form.user);
+    m_password->setText(form.password);
+    m_profile->setText(form.profile);
+    m_pin->setText(form.pin);
     OnProtocolPicked();
 }
 
@@ -219,6 +261,11 @@ CameraRowForm CamerasWindow::Form() const {
     form.port = m_port->text();
     form.address = m_address->text();
     form.poll = m_poll->isChecked();
+    form.url = m_url->text();
+    form.user = m_user->text();
+    form.password = m_password->text();
+    form.profile = m_profile->text();
+    form.pin = m_pin->text();
     return form;
 }
 
@@ -231,6 +278,11 @@ QString CamerasWindow::OfferedPort(int choice) const {
 void CamerasWindow::OnProtocolPicked() {
     const int choice = m_protocol->currentIndex();
     const ProtocolChoice& picked = ProtocolChoices()[static_cast<std::size_t>(choice)];
+    // An ONVIF camera is reached by its URL and logs in; the others by host and port.
+    const bool onvif = picked.protocol == Protocol::Onvif;
+    for (QLineEdit* field : {m_url, m_user, m_password, m_profile, m_pin}) {
+        field->setEnabled(onvif);
+    }
     m_link->setEnabled(!picked.transport.has_value());
     if (picked.transport) {
         const QSignalBlocker block(m_link);
@@ -238,7 +290,7 @@ void CamerasWindow::OnProtocolPicked() {
                                                                            : kNetwork);
     }
     const bool on_network =
-        TransportOf(choice, m_link->currentIndex() == kNetwork) != TransportKind::Serial;
+        !onvif && TransportOf(choice, m_link->currentIndex() == kNetwork) != TransportKind::Serial;
     m_host->setEnabled(on_network);
     m_port->setEnabled(on_network);
     // A port some choice offers was not the operator's own: it follows the pick.
@@ -250,8 +302,8 @@ void CamerasWindow::OnProtocolPicked() {
         m_port->setText(OfferedPort(choice));
     }
     const bool over_ip = picked.protocol == Protocol::ViscaOverIp;
-    m_address->setEnabled(!over_ip);
-    if (over_ip) {
+    m_address->setEnabled(!over_ip && !onvif);
+    if (over_ip || onvif) {
         m_address->clear();
     }
     m_address->setPlaceholderText(over_ip ? QStringLiteral("1") : QStringLiteral("camera number"));
@@ -262,7 +314,9 @@ void CamerasWindow::OnSelectionChanged() {
     m_change->setEnabled(camera.has_value());
     m_remove->setEnabled(camera.has_value());
     if (camera) {
-        ShowForm(FormOf({*camera, m_rows.at(*camera)}));
+        const auto password = m_passwords.find(*camera);
+        ShowForm(FormOf({*camera, m_rows.at(*camera),
+                         password != m_passwords.end() ? password->second : QString()}));
     }
     m_reason->clear();
 }
@@ -275,8 +329,12 @@ void CamerasWindow::TakeForm(std::optional<int> replacing) {
     }
     if (replacing) {
         m_rows.erase(*replacing);
+        m_passwords.erase(*replacing);
     }
     m_rows[reading.row->camera] = reading.row->row;
+    if (!reading.row->row.user.isEmpty()) {
+        m_passwords[reading.row->camera] = reading.row->password;
+    }
     FillTable(reading.row->camera);
     OnSelectionChanged();
 }
@@ -284,19 +342,24 @@ void CamerasWindow::TakeForm(std::optional<int> replacing) {
 void CamerasWindow::OnRemove() {
     if (const std::optional<int> camera = SelectedCamera()) {
         m_rows.erase(*camera);
+        m_passwords.erase(*camera);
         FillTable(std::nullopt);
         ShowForm(NewRowForm());
         OnSelectionChanged();
     }
 }
 
-CameraRowForm CamerasWindow::NewRowForm() const {
+int CamerasWindow::FirstFreeCamera() const {
     int camera = 1;
     while (m_rows.contains(camera) && camera < kHighestRowCamera) {
         ++camera;
     }
+    return camera;
+}
+
+CameraRowForm CamerasWindow::NewRowForm() const {
     CameraRowForm form;
-    form.camera = QString::number(camera);
+    form.camera = QString::number(FirstFreeCamera());
     CameraRow over_ip;
     over_ip.protocol = Protocol::ViscaOverIp;
     form.choice = ChoiceOf(over_ip);
@@ -305,7 +368,57 @@ CameraRowForm CamerasWindow::NewRowForm() const {
     return form;
 }
 
+int CamerasWindow::AddFoundCamera(const ws_discovery::ProbeMatch& camera) {
+    std::optional<CameraRow> row;
+    for (const QUrl& url : camera.xaddrs) {
+        if ((row = OnvifRowOfUrl(url.toString()))) {
+            break;
+        }
+    }
+    if (!row || m_rows.size() >= static_cast<std::size_t>(kHighestRowCamera)) {
+        m_reason->setText(QStringLiteral("The camera named no address a row can take"));
+        return 0;
+    }
+    // Its own name, when a row can keep it.
+    const QString name = camera.name.left(kLongestCameraName).trimmed();
+    if (!CameraNameProblem(name)) {
+        row->name = name;
+    }
+    const int number = FirstFreeCamera();
+    m_rows[number] = *row;
+    FillTable(number);
+    OnSelectionChanged();
+    m_user->setFocus();
+    return number;
+}
+
+QDialog* CamerasWindow::FindCameras() {
+    auto* dialog = new CameraDiscoveryDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CameraDiscoveryDialog::Picked, this, &CamerasWindow::AddFoundCamera);
+    dialog->open();
+    return dialog;
+}
+
 void CamerasWindow::OnSave() {
+    // The passwords first, so that the sessions made for the new rows log in with them; a row
+    // that no longer logs in leaves none behind.
+    if (CameraCredentials* credentials = m_station.Credentials()) {
+        for (const auto& [camera, row] : m_station.settings.CameraRows) {
+            if (!m_passwords.contains(camera)) {
+                if (const std::optional<QString> failed = credentials->Keep(camera, {})) {
+                    m_station.messages.Show(Message::SettingsNotWritten, *failed, this);
+                    return;
+                }
+            }
+        }
+        for (const auto& [camera, password] : m_passwords) {
+            if (const std::optional<QString> failed = credentials->Keep(camera, password)) {
+                m_station.messages.Show(Message::SettingsNotWritten, *failed, this);
+                return;
+            }
+        }
+    }
     if (const StoreFailure failure = m_store.SaveCameraRows(m_rows)) {
         // The station keeps the routes it has; the rows stay here for another try.
         m_station.messages.Show(Message::SettingsNotWritten, *failure, this);

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "cameras/camera_row_form.h"
+#include "onvif/ws_discovery.h"
 #include "settings/camera_row.h"
 
 class QCheckBox;
@@ -23,6 +24,9 @@ class Station;
 // editor to add, change and remove rows. A row is checked when it is added or changed, and the
 // reason it cannot be one is shown under the editor. Save writes the rows to the store and hands
 // the station its settings with them, so that the routes are rebuilt; Cancel changes nothing.
+// An ONVIF camera's row takes its device service's URL, its login, profile and pin; its password
+// is shown masked and kept in the station's credentials, never in the settings file. "Find
+// cameras…" lists the ONVIF cameras that answer a WS-Discovery probe, each a row in one click.
 class CamerasWindow final : public QDialog {
     Q_OBJECT
 
@@ -41,6 +45,19 @@ public:
     QLineEdit& PortField() { return *m_port; }
     QLineEdit& AddressField() { return *m_address; }
     QCheckBox& PollBox() { return *m_poll; }
+    QLineEdit& UrlField() { return *m_url; }
+    QLineEdit& UserField() { return *m_user; }
+    QLineEdit& PasswordField() { return *m_password; }
+    QLineEdit& ProfileField() { return *m_profile; }
+    QLineEdit& PinField() { return *m_pin; }
+    QPushButton& FindButton() { return *m_find; }
+    // The passwords of the rows that log in, as the window has them now.
+    const std::map<int, QString>& Passwords() const { return m_passwords; }
+    // A camera found on the network becomes a row: the first free number, its device service,
+    // its name; selected, for its login to be typed. The camera number it was given.
+    int AddFoundCamera(const ws_discovery::ProbeMatch& camera);
+    // Opens "Find cameras…"; what it finds is added by AddFoundCamera.
+    QDialog* FindCameras();
     QLabel& ReasonLabel() { return *m_reason; }
     QPushButton& AddButton() { return *m_add; }
     QPushButton& ChangeButton() { return *m_change; }
@@ -68,12 +85,14 @@ private:
     void OnSave();
     // A new row's editor: the first camera number without a row, VISCA over IP.
     CameraRowForm NewRowForm() const;
+    int FirstFreeCamera() const;
     // The port offered for a choice: its cameras' usual one, or the links' port for Pelco.
     QString OfferedPort(int choice) const;
 
     Station& m_station;
     SettingsStore& m_store;
     std::map<int, CameraRow> m_rows;
+    std::map<int, QString> m_passwords;
 
     QTableWidget* m_table = nullptr;
     QLineEdit* m_camera = nullptr;
@@ -84,6 +103,12 @@ private:
     QLineEdit* m_port = nullptr;
     QLineEdit* m_address = nullptr;
     QCheckBox* m_poll = nullptr;
+    QLineEdit* m_url = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_profile = nullptr;
+    QLineEdit* m_pin = nullptr;
+    QPushButton* m_find = nullptr;
     QLabel* m_reason = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_change = nullptr;

@@ -11,6 +11,7 @@
 #include "cameras/cameras_window.h"
 #include "codec/codec_table.h"
 #include "config/config_ids.h"
+#include "config/site_page.h"
 #include "links/serial_device_names.h"
 #include "protocol/frame_format.h"
 #include "station.h"
@@ -26,7 +27,8 @@ using K = ControlKind;
 // The dialog's template: every control at its place and size, in tab order. The serial device
 // row is not in the classic template; the "COM port" group and the one below it were moved down
 // to make room for it. The Cameras button is not in it either: it sits beside the example of the
-// device lists, the other way a camera is reached.
+// device lists, the other way a camera is reached; nor is the Site button, which opens the page
+// for a desk of a site, in the bottom row's gap.
 constexpr TemplateControl kTemplate[] = {
     {kSave, K::DefaultButton, "Save", 264, 177, 50, 14},
     {-1, K::GroupBox, "COM port", 7, 7, 99, 85},
@@ -69,6 +71,7 @@ constexpr TemplateControl kTemplate[] = {
     {kCameras, K::Button, "Cameras…", 311, 152, 50, 14},
     {kReset, K::Button, "Reset", 207, 177, 50, 14},
     {-1, K::Label, "Transparency Shift+ or Shift-", 15, 168, 95, 8},
+    {kSite, K::Button, "Site…", 174, 177, 30, 14},
 };
 
 constexpr int kWidthUnits = 376;
@@ -92,6 +95,7 @@ ConfigDialog::ConfigDialog(Station& station, SettingsStore& store,
       m_store(store),
       m_main_window(main_window),
       m_settings(station.settings),
+      m_fields(station.dialog_fields.value_or(DialogFieldsOf(m_settings))),
       m_exchange(station.messages, this) {
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -141,6 +145,10 @@ void ConfigDialog::BuildControls() {
             &ConfigDialog::OnReset);
     connect(FindControl<QPushButton>(*this, kCameras), &QPushButton::clicked, this,
             &ConfigDialog::OnCameras);
+    connect(FindControl<QPushButton>(*this, kSite), &QPushButton::clicked, this, [this] {
+        SitePage page(m_store, this);
+        page.exec();
+    });
     // Only the operator's own picks and typing count; filling the controls emits neither.
     connect(FindControl<QComboBox>(*this, kRateList), &QComboBox::activated, this,
             &ConfigDialog::OnRatePicked);
@@ -158,7 +166,7 @@ void ConfigDialog::BindControls() {
                             return true;
                         });
     };
-    m_exchange.BindListIndex(FindControl<QComboBox>(*this, kRateList), settings.BaudIndex);
+    m_exchange.BindListIndex(FindControl<QComboBox>(*this, kRateList), m_fields.rate_index);
     m_exchange.BindNumber(FindControl<QLineEdit>(*this, kComPort), settings.ComPort);
     auto* device = FindControl<QComboBox>(*this, kComDevice);
     m_exchange.Bind([device, &settings] { device->setEditText(settings.ComDevice); },
@@ -175,13 +183,13 @@ void ConfigDialog::BindControls() {
                         }
                         return true;
                     });
-    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kIPPort), settings.DialogIPPort);
-    bind_address(kIPMask, settings.HostIPMask);
-    bind_address(kAddresses[0], settings.HostIPAddress[0]);
+    m_exchange.BindNumber(FindControl<QLineEdit>(*this, kIPPort), m_fields.port);
+    bind_address(kIPMask, m_fields.mask);
+    bind_address(kAddresses[0], m_fields.addresses[0]);
     m_exchange.BindCheck(FindControl<QCheckBox>(*this, kFlagLan), settings.FlagLan);
     m_exchange.BindCheck(FindControl<QCheckBox>(*this, kFlagCom), settings.FlagCom);
     for (int row = 1; row < kEndpointCount; ++row) {
-        bind_address(kAddresses[row], settings.HostIPAddress[static_cast<std::size_t>(row)]);
+        bind_address(kAddresses[row], m_fields.addresses[static_cast<std::size_t>(row)]);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
         auto* field = FindControl<QLineEdit>(*this, kLists[row]);
@@ -206,10 +214,10 @@ void ConfigDialog::OnSave() {
     }
     for (int row = 0; row < kEndpointCount; ++row) {
         const auto i = static_cast<std::size_t>(row);
-        m_settings.IPAddress[i] = SwapAddressBytes(m_settings.HostIPAddress[i]);
+        m_settings.IPAddress[i] = SwapAddressBytes(m_fields.addresses[i]);
     }
-    m_settings.IPMask = SwapAddressBytes(m_settings.HostIPMask);
-    m_settings.IPPort = m_settings.DialogIPPort;
+    m_settings.IPMask = SwapAddressBytes(m_fields.mask);
+    m_settings.IPPort = m_fields.port;
     if (const StoreFailure failure = m_store.SaveSettings(m_settings, m_main_window)) {
         // The keypad must not run on values this Save could not store: the station keeps what it
         // has, the copy goes back to what it held before, and the controls keep the operator's
@@ -235,7 +243,7 @@ bool ConfigDialog::CheckStorable() {
     if (settings.ComPort < 1) {
         return refuse(FindControl<QLineEdit>(*this, kComPort), Message::ComPortBelowOne);
     }
-    if (settings.DialogIPPort < 1 || settings.DialogIPPort > 65535) {
+    if (m_fields.port < 1 || m_fields.port > 65535) {
         return refuse(FindControl<QLineEdit>(*this, kIPPort), Message::IpPortOutOfRange);
     }
     for (int row = 0; row < kEndpointCount; ++row) {
@@ -259,7 +267,7 @@ void ConfigDialog::OnRatePicked() {
     // The rate list is the first control read, so its index is taken even when a later box
     // stops the copy.
     m_exchange.Save();
-    m_settings.BaudRate = RateForIndex(m_settings.BaudIndex);
+    m_settings.BaudRate = RateForIndex(m_fields.rate_index);
     CopyToStationNow();
 }
 
@@ -272,6 +280,7 @@ void ConfigDialog::CopyToStationNow() {
     // The one way past Save: the station's settings change, but nothing is rebuilt, so the links
     // take the new values when the dialog's end reopens them.
     m_station.settings = m_settings;
+    m_station.dialog_fields = m_fields;
 }
 
 void ConfigDialog::OnCameras() {

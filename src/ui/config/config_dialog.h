@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "settings/dialog_fields.h"
 #include "settings/settings_store.h"
 #include "settings/window_position_source.h"
 #include "widgets/data_exchange.h"
@@ -47,8 +48,11 @@ private:
     Station& m_station;
     SettingsStore& m_store;
     const WindowPositionSource& m_main_window;
-    // The dialog's copy of the settings, working copies included: what the controls edit.
+    // The dialog's copy of the settings: what the controls edit.
     Settings m_settings;
+    // The controls' own forms (dialog_fields.h), given back to the copy at Save (the rate at its
+    // pick).
+    DialogFields m_fields;
     DataExchange m_exchange;
     // The lists as stored when the dialog opened: one the operator did not edit is saved as it
     // is, however it reads.

@@ -23,5 +23,7 @@ inline constexpr int kLists[kEndpointCount] = {1116, 1002, 1003, 1004, 1006, 100
 inline constexpr int kComDevice = 1200;
 // Not in the classic template: opens the Cameras window.
 inline constexpr int kCameras = 1201;
+// Not in the classic template: opens the Site page.
+inline constexpr int kSite = 1202;
 
 }  // namespace config_ids

@@ -354,13 +354,16 @@ void KeypadWindow::ShowWhetherCameraAnswers() {
     // press would stand in the way of the stop.
     auto* field = FindControl<QLineEdit>(*this, kDeviceNumber);
     const int camera = m_station.keypad.current_address;
+    const QString notice = m_device_notice ? m_device_notice(camera) : QString();
     const bool silent = m_station.CameraIsSilent(camera);
-    // A camera that does not answer is the more urgent news; otherwise the field shows whether
-    // the camera is on air or cued.
+    // The site's word on the camera, or a camera that does not answer, is the more urgent news;
+    // otherwise the field shows whether the camera is on air or cued.
     const Tally tally = m_station.TallyOf(camera);
-    if (silent) {
+    if (!notice.isEmpty() || silent) {
         field->setStyleSheet(QStringLiteral("QLineEdit { background: #f4b6b6; }"));
-        field->setToolTip(MessageText(Message::CameraNotAnswering, QString::number(camera)));
+        field->setToolTip(!notice.isEmpty()
+                              ? notice
+                              : MessageText(Message::CameraNotAnswering, QString::number(camera)));
     } else if (tally != Tally::None) {
         field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; }")
                                  .arg(TallyColour(tally).name()));
@@ -370,6 +373,11 @@ void KeypadWindow::ShowWhetherCameraAnswers() {
         field->setStyleSheet(QString());
         field->setToolTip(QString());
     }
+}
+
+void KeypadWindow::SetDeviceNotice(std::function<QString(int camera)> notice) {
+    m_device_notice = std::move(notice);
+    ShowWhetherCameraAnswers();
 }
 
 void KeypadWindow::OnAuxListChanged() {

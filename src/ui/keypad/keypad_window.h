@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "keypad_state.h"
@@ -41,6 +42,12 @@ public:
     // growing by its height, once tally is in use: its input on, or a tally heard).
     void ShowTally();
     const TallyStrip* Strip() const { return m_tally_strip; }
+    // What the device field says of a camera beyond whether it answers: for a desk of a site,
+    // the site's word on it ("Camera 5 is controlled by bravo"); empty for nothing. The field
+    // turns red with the text as its tooltip while there is one.
+    void SetDeviceNotice(std::function<QString(int camera)> notice);
+    // The device field shows again what is known of the camera picked.
+    void RefreshDeviceField() { ShowWhetherCameraAnswers(); }
 
 signals:
     // The Configure and ">" buttons; the application connects the dialogs it has.
@@ -88,4 +95,5 @@ private:
     bool m_links_opened = false;
     QWidget* m_remote_mark = nullptr;
     TallyStrip* m_tally_strip = nullptr;
+    std::function<QString(int)> m_device_notice;
 };

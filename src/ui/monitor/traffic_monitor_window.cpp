@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "monitor/indented_xml.h"
 #include "operator_messages.h"
 
 namespace {
@@ -89,6 +92,8 @@ TrafficMonitorWindow::TrafficMonitorWindow(TrafficLog& log, SettingsStore& store
     connect(clear, &QPushButton::clicked, this, [this] { m_model.Clear(); });
     connect(save, &QPushButton::clicked, this, &TrafficMonitorWindow::SaveAs);
     connect(copy, &QPushButton::clicked, this, &TrafficMonitorWindow::CopyRows);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { ShowExchange(index.row()); });
     auto* copy_keys = new QShortcut(QKeySequence::Copy, m_table);
     copy_keys->setContext(Qt::WidgetShortcut);
     connect(copy_keys, &QShortcut::activated, this, &TrafficMonitorWindow::CopyRows);
@@ -192,6 +197,28 @@ void TrafficMonitorWindow::OpenWindowModal(QDialog& dialog) {
         });
     }
     dialog.open();
+}
+
+QWidget* TrafficMonitorWindow::ShowExchange(int row) {
+    if (row < 0 || row >= m_model.rowCount() || !m_model.EventAt(row).exchange) {
+        return nullptr;
+    }
+    const WireEvent& event = m_model.EventAt(row);
+    auto* window = new QDialog(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Exchange with camera %1").arg(event.camera));
+    auto* text = new QPlainTextEdit(window);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setPlainText(QStringLiteral("%1\n\nRequest:\n%2\n\nAnswer:\n%3")
+                           .arg(m_model.LineAt(row), IndentedXml(event.exchange->request_xml),
+                                IndentedXml(event.exchange->reply_xml)));
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(text);
+    const int digit = text->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    window->resize(100 * digit, 40 * text->fontMetrics().height());
+    window->show();
+    return window;
 }
 
 void TrafficMonitorWindow::CopyRows() const {

@@ -46,6 +46,10 @@ public:
     bool SaveRows(const QString& path) const;
     // The selected rows (all rows when none is selected) as wire-log lines on the clipboard.
     void CopyRows() const;
+    // The XML of the exchange in the row (a request to an ONVIF camera and its answer, the
+    // token's secrets masked), in a window of its own; what a double click on the row opens.
+    // Nothing for a row that is no exchange.
+    QWidget* ShowExchange(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;

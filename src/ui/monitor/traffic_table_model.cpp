@@ -5,8 +5,8 @@
 #include <QColor>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
+#include "wire/frame_description.h"
 #include "wire/wire_line.h"
 
 TrafficTableModel::TrafficTableModel(TrafficLog& log, QObject* parent)
@@ -78,6 +78,19 @@ QVariant TrafficTableModel::data(const QModelIndex& index, int role) const {
 
 QString TrafficTableModel::CellText(const WireEvent& event, int column) const {
     const bool note = event.direction == WireDirection::Note;
+    if (event.exchange) {
+        // A request and its answer: no bytes to show, the operation and how it ended instead.
+        switch (column) {
+            case kProtocol:
+                return QString::fromLatin1(CodecFor(event.format.protocol).Name());
+            case kBytes:
+                return {};
+            case kMeaning:
+                return event.exchange->Summary();
+            default:
+                break;
+        }
+    }
     switch (column) {
         case kTime:
             return TimeOfDay(event);

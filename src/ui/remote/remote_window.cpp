@@ -34,6 +34,11 @@ RemoteWindow::RemoteWindow(RemoteControl& remote, QWidget* parent)
     m_curl->setReadOnly(true);
     m_curl->setMaximumHeight(80);
     m_clients = new QListWidget(this);
+    // Requests under another name, or from a web page, are refused unless listed here.
+    m_host_names = new QLineEdit(this);
+    m_host_names->setPlaceholderText(QStringLiteral("studio-pc.local, 10.0.0.5"));
+    m_origins = new QLineEdit(this);
+    m_origins->setPlaceholderText(QStringLiteral("http://panel.local:8080"));
 
     auto* token_row = new QHBoxLayout;
     token_row->addWidget(m_token, 1);
@@ -45,6 +50,8 @@ RemoteWindow::RemoteWindow(RemoteControl& remote, QWidget* parent)
     form->addRow(QStringLiteral("Port"), m_port);
     form->addRow(QStringLiteral("Address"), m_address);
     form->addRow(QStringLiteral("Token"), token_row);
+    form->addRow(QStringLiteral("Also reached as"), m_host_names);
+    form->addRow(QStringLiteral("Web pages let in"), m_origins);
     form->addRow(QStringLiteral("Try it"), m_curl);
     form->addRow(QStringLiteral("Connected"), m_clients);
     form->addRow(m_status);
@@ -65,6 +72,23 @@ RemoteWindow::RemoteWindow(RemoteControl& remote, QWidget* parent)
             m_remote.SetPort(static_cast<quint16>(m_port->value()));
         }
     });
+    const auto allowed = [this] {
+        const auto list = [](const QLineEdit* field) {
+            QStringList names = field->text().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString& name : names) {
+                name = name.trimmed();
+            }
+            names.removeAll(QString());
+            return names;
+        };
+        const QStringList hosts = list(m_host_names);
+        const QStringList origins = list(m_origins);
+        if (hosts != m_remote.Stored().host_names || origins != m_remote.Stored().origins) {
+            m_remote.SetAllowed(hosts, origins);
+        }
+    };
+    connect(m_host_names, &QLineEdit::editingFinished, this, allowed);
+    connect(m_origins, &QLineEdit::editingFinished, this, allowed);
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_remote.Token()); });
     connect(m_new_token, &QPushButton::clicked, this, [this] { m_remote.RenewToken(); });
@@ -104,6 +128,12 @@ void RemoteWindow::Refresh() {
     }
     m_address->setText(m_remote.BaseUrl());
     m_token->setText(m_remote.Token());
+    if (!m_host_names->hasFocus()) {
+        m_host_names->setText(stored.host_names.join(QStringLiteral(", ")));
+    }
+    if (!m_origins->hasFocus()) {
+        m_origins->setText(stored.origins.join(QStringLiteral(", ")));
+    }
     // From its start, as the operator reads it out or compares it.
     m_token->setCursorPosition(0);
     m_copy->setEnabled(!m_remote.Token().isEmpty());

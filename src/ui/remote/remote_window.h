@@ -32,6 +32,8 @@ public:
     QListWidget& ClientList() { return *m_clients; }
     QLabel& AddressLabel() { return *m_address; }
     QLineEdit& TokenField() { return *m_token; }
+    QLineEdit& HostNamesField() { return *m_host_names; }
+    QLineEdit& OriginsField() { return *m_origins; }
 
 private:
     void Refresh();
@@ -45,6 +47,8 @@ private:
     QLabel* m_address = nullptr;
     QLabel* m_status = nullptr;
     QLineEdit* m_token = nullptr;
+    QLineEdit* m_host_names = nullptr;
+    QLineEdit* m_origins = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_new_token = nullptr;
     QPlainTextEdit* m_curl = nullptr;

@@ -11,7 +11,7 @@
 
 #include "codec/codec_table.h"
 #include "command/motion.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "codec/codec_table.h"
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "protocol/frame_description.h"
+#include "wire/frame_description.h"
 
 // Bytes written as the manuals write them ("81 01 06 05 FF"), and back.
 inline std::vector<std::uint8_t> Bytes(const QString& hex) {

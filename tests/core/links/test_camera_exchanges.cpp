@@ -11,8 +11,8 @@
 #include "codec/visca_ip_header.h"
 #include "exchange/camera_exchanges.h"
 #include "links/camera_table.h"
-#include "protocol/frame_description.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
+#include "wire/frame_description.h"
 
 namespace {
 
@@ -200,6 +200,7 @@ struct Bench {
                          .arg(number)
                          .arg(refusing ? "refuses numbers" : "takes numbers");
          },
+         {},
          {}},
         tap};
 };

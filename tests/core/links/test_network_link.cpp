@@ -3,8 +3,8 @@
 #include <QUdpSocket>
 
 #include "links/network_link.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
+#include "reception/incoming_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"

@@ -15,8 +15,9 @@
 
 #include "links/serial_device_names.h"
 #include "links/serial_link.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
+#include "reception/incoming_frames.h"
+#include "reception/line_silence.h"
 #include "station.h"
 #include "support/frame_hex.h"
 #include "support/loopback_station.h"
@@ -249,6 +250,13 @@ private slots:
         link.StartSerialReader();
 
         for (qsizetype i = 0; i < writes.size(); ++i) {
+            if (i > 0) {
+                // The line stays silent longer than a frame may pause, whatever the machine's
+                // speed: the next bytes come after a silence.
+                QTest::qWait(static_cast<int>(2 * std::chrono::ceil<std::chrono::milliseconds>(
+                                                      LineSilence(settings.BaudRate).Gap())
+                                                      .count()));
+            }
             QVERIFY(m_line->Send(QByteArray::fromHex(writes[i])));
             QTRY_COMPARE_WITH_TIMEOUT(State(link, log), states[i], kWaitMs);
         }

@@ -4,10 +4,10 @@
 #include <QSerialPort>
 #include <QTest>
 
-#include "protocol/frame_description.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "support/pty_pair.h"
 #include "support/recorded_station.h"
+#include "wire/frame_description.h"
 
 namespace {
 

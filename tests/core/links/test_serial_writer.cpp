@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "links/serial_writer.h"
-#include "protocol/frame_description.h"
-#include "protocol/motion_frames.h"
+#include "pelco/motion_frames.h"
 #include "station.h"
 #include "support/frame_hex.h"
 #include "support/outgoing.h"
 #include "support/recorded_station.h"
+#include "wire/frame_description.h"
 
 using namespace std::chrono_literals;
 

@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "links/tcp_link.h"
-#include "protocol/frame_description.h"
 #include "station.h"
 #include "support/outgoing.h"
 #include "support/recorded_station.h"
+#include "wire/frame_description.h"
 
 namespace {
 

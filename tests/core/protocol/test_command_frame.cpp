@@ -9,9 +9,9 @@
 // worked by hand.
 #include <QTest>
 
-#include "protocol/drive_frames.h"
-#include "protocol/frame_description.h"
-#include "protocol/motion_frames.h"
+#include "pelco/drive_frames.h"
+#include "pelco/motion_frames.h"
+#include "wire/frame_description.h"
 
 Q_DECLARE_METATYPE(Motion)
 

@@ -2,14 +2,14 @@
 // buffer and the relay behind it, a datagram framed on its own, and the decoder's scan.
 #include <QTest>
 
-#include "protocol/frame_assembly.h"
-#include "protocol/frame_description.h"
 #include "protocol/frame_format.h"
-#include "protocol/frame_search.h"
-#include "protocol/incoming_frames.h"
-#include "protocol/line_silence.h"
+#include "reception/frame_assembly.h"
+#include "reception/frame_search.h"
+#include "reception/incoming_frames.h"
+#include "reception/line_silence.h"
 #include "support/framing_cases.h"
 #include "support/recording_sinks.h"
+#include "wire/frame_description.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // relayed or left waiting.
 #include <QTest>
 
-#include "protocol/incoming_frames.h"
+#include "reception/incoming_frames.h"
 #include "support/recording_sinks.h"
 
 namespace {

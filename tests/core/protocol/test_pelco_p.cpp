@@ -12,11 +12,11 @@
 #include <QTest>
 
 #include "command/command_senders.h"
-#include "protocol/frame_description.h"
+#include "pelco/motion_frames.h"
+#include "pelco/pelco_p.h"
 #include "protocol/frame_format.h"
-#include "protocol/motion_frames.h"
-#include "protocol/pelco_p.h"
 #include "support/frame_hex.h"
+#include "wire/frame_description.h"
 
 Q_DECLARE_METATYPE(CommandFrame)
 

@@ -33,6 +33,20 @@ CameraRow Serial(Protocol protocol, int address = 0) {
     return {protocol, TransportKind::Serial, {}, address};
 }
 
+CameraRow Onvif(TransportKind transport, const char* host, std::uint16_t port, const char* path,
+                const char* user, const char* profile = "", const char* pin = "") {
+    CameraRow row(Protocol::Onvif, transport, {QLatin1String(host), port, QLatin1String(path)});
+    row.user = QLatin1String(user);
+    row.profile = QLatin1String(profile);
+    row.pin = QLatin1String(pin);
+    return row;
+}
+
+// A certificate's fingerprint as openssl prints it.
+constexpr const char* kPin =
+    "SHA256:3F:5A:09:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:"
+    "AA:BB:CC:DD";
+
 // A listener on loopback for the cameras the test gives rows, and a station on the network whose
 // other cameras go to a loopback port of their own, its links open.
 struct RowsOnLoopback {
@@ -61,9 +75,7 @@ CameraRow Named(CameraRow row, const QString& name, bool poll = true) {
     return row;
 }
 
-// The rows of rows_as_typed, by what they try: the protocols and ways, the names and polling, the
-// on-air values.
-void WayRows() {
+void AddWayRows() {
     const std::optional<CameraRow> none;
     QTest::newRow("visca over ip") << "visca-ip udp 10.0.0.12:52381"
                                    << std::optional(Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381));
@@ -75,12 +87,11 @@ void WayRows() {
         << "pelco-d udp 10.0.0.5:6000 address 9"
         << std::optional(Udp(Protocol::PelcoD, "10.0.0.5", 6000, 9));
     QTest::newRow("pelco-p serial") << "pelco-p serial" << std::optional(Serial(Protocol::PelcoP));
-    QTest::newRow("unknown protocol") << "onvif udp 10.0.0.5:80" << none;
+    QTest::newRow("unknown protocol") << "sony udp 10.0.0.5:80" << none;
     QTest::newRow("visca over ip on serial") << "visca-ip serial" << none;
     QTest::newRow("udp without endpoint") << "visca udp" << none;
     QTest::newRow("port 0") << "visca udp 10.0.0.5:0" << none;
     QTest::newRow("port too big") << "visca udp 10.0.0.5:65536" << none;
-    QTest::newRow("host name") << "visca udp camera.local:1259" << none;
     QTest::newRow("address too big") << "visca serial address 256" << none;
     QTest::newRow("address not a number") << "visca serial address x" << none;
     QTest::newRow("words after") << "visca serial address 2 fast" << none;
@@ -96,16 +107,15 @@ void WayRows() {
     QTest::newRow("empty") << "" << none;
 }
 
-const CameraRow kPulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
-
-void NameRows() {
+void AddNameRows() {
     const std::optional<CameraRow> none;
+    const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
     QTest::newRow("quoted name") << "visca-ip udp 10.0.0.12:52381 name \"Pulpit left\""
-                                 << std::optional(Named(kPulpit, "Pulpit left"));
+                                 << std::optional(Named(pulpit, "Pulpit left"));
     // An INI reader drops the quotes of a value typed by hand: the words still make the name.
     QTest::newRow("name without its quotes")
         << "visca-ip udp 10.0.0.12:52381 name Pulpit left poll off"
-        << std::optional(Named(kPulpit, "Pulpit left", false));
+        << std::optional(Named(pulpit, "Pulpit left", false));
     QTest::newRow("options in any order")
         << "pelco-d serial poll off name Lectern address 4"
         << std::optional(Named(Serial(Protocol::PelcoD, 4), "Lectern", false));
@@ -127,9 +137,10 @@ void NameRows() {
     QTest::newRow("address twice") << "visca serial address 2 address 3" << none;
 }
 
-void OnAirRows() {
+void AddLiveProductionRows() {
     const std::optional<CameraRow> none;
-    CameraRow on_air = kPulpit;
+    const CameraRow pulpit = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+    CameraRow on_air = pulpit;
     on_air.tally = 0;
     on_air.snapshot = QStringLiteral("http://10.0.0.12/cgi-bin/snapshot.cgi?chn=1");
     on_air.preset_speed = 0x18;
@@ -152,6 +163,65 @@ void OnAirRows() {
     QTest::newRow("snapshot missing") << "visca serial snapshot" << none;
 }
 
+// A VISCA camera's numbering of its presets and its top tilt step; a TCP camera by its name.
+void AddViscaOptionRows() {
+    const std::optional<CameraRow> none;
+    CameraRow ptzoptics = Tcp("ptz-east.local", 5678, 1);
+    ptzoptics.visca_preset_memory_of_1 = 1;
+    ptzoptics.visca_tilt_top = 0x18;
+    QTest::newRow("presets N, tilt-top 0x18, a host name on tcp")
+        << "visca tcp ptz-east.local:5678 address 1 presets N tilt-top 0x18"
+        << std::optional(ptzoptics);
+    CameraRow sony = Udp(Protocol::ViscaOverIp, "10.0.0.12", 52381);
+    sony.visca_tilt_top = 0x17;
+    QTest::newRow("presets N-1, tilt-top 23")
+        << "visca-ip udp 10.0.0.12:52381 presets N-1 tilt-top 23" << std::optional(sony);
+    QTest::newRow("presets other") << "visca serial presets N+1" << none;
+    QTest::newRow("tilt-top not a head's") << "visca serial tilt-top 0x15" << none;
+    QTest::newRow("pelco has no presets option") << "pelco-d serial presets N" << none;
+    QTest::newRow("pelco has no tilt-top") << "pelco-d serial tilt-top 0x18" << none;
+    QTest::newRow("host name on udp") << "visca udp camera.local:1259" << none;
+}
+
+void AddOnvifRows() {
+    const std::optional<CameraRow> none;
+    // ONVIF: the device service's URL, its user, and what the camera needs besides.
+    QTest::newRow("onvif") << "onvif http://10.0.0.20 user operator"
+                           << std::optional(
+                                  Onvif(TransportKind::Http, "10.0.0.20", 0, "", "operator"));
+    QTest::newRow("onvif with port, path, profile, name")
+        << "onvif http://cam21.local:8080/onvif/device_service user ptz profile Profile_2 "
+           "name \"Lobby dome\""
+        << std::optional(Named(Onvif(TransportKind::Http, "cam21.local", 8080,
+                                     "/onvif/device_service", "ptz", "Profile_2"),
+                               "Lobby dome"));
+    QTest::newRow("onvif https with a pin")
+        << QStringLiteral("onvif https://10.0.0.21:8443 user ptz pin %1")
+               .arg(QString::fromLatin1(kPin).toLower())
+        << std::optional(Onvif(TransportKind::Https, "10.0.0.21", 8443, "", "ptz", "", kPin));
+    QTest::newRow("onvif quoted user, poll off")
+        << "onvif http://10.0.0.20/ user \"night shift\" poll off"
+        << std::optional(
+               Named(Onvif(TransportKind::Http, "10.0.0.20", 0, "", "night shift"), {}, false));
+    QTest::newRow("onvif without a login")
+        << "onvif http://10.0.0.20"
+        << std::optional(Onvif(TransportKind::Http, "10.0.0.20", 0, "", ""));
+    QTest::newRow("onvif without its url") << "onvif udp 10.0.0.5:80 user u" << none;
+    QTest::newRow("onvif on another scheme") << "onvif ftp://10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a password in the url")
+        << "onvif http://u:secret@10.0.0.20 user u" << none;
+    QTest::newRow("onvif with a query") << "onvif http://10.0.0.20/?a=1 user u" << none;
+    QTest::newRow("onvif port 0") << "onvif http://10.0.0.20:0 user u" << none;
+    QTest::newRow("onvif pin on http")
+        << QStringLiteral("onvif http://10.0.0.20 user u pin %1").arg(QLatin1String(kPin)) << none;
+    QTest::newRow("onvif pin not a fingerprint")
+        << "onvif https://10.0.0.20 user u pin SHA256:AB:CD" << none;
+    QTest::newRow("onvif with an address") << "onvif http://10.0.0.20 user u address 2" << none;
+    QTest::newRow("onvif with visca presets") << "onvif http://10.0.0.20 user u presets N" << none;
+    QTest::newRow("user on a visca row") << "visca serial user u" << none;
+    QTest::newRow("pelco over http") << "pelco-d http 10.0.0.5:80" << none;
+}
+
 }  // namespace
 
 class TestCameraRows : public QObject {
@@ -161,9 +231,12 @@ private slots:
     void rows_as_typed_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<CameraRow>>("row");
-        WayRows();
-        NameRows();
-        OnAirRows();
+        const std::optional<CameraRow> none;
+        AddWayRows();
+        AddNameRows();
+        AddLiveProductionRows();
+        AddViscaOptionRows();
+        AddOnvifRows();
     }
     void rows_as_typed() {
         QFETCH(QString, text);
@@ -188,6 +261,19 @@ private slots:
             << "visca serial address 3 name Lectern poll off";
         QTest::newRow("keyword name")
             << Named(Serial(Protocol::PelcoP), "address") << "pelco-p serial name \"address\"";
+        QTest::newRow("onvif, everything")
+            << Named(Onvif(TransportKind::Https, "10.0.0.21", 8443, "/onvif/dev", "night shift",
+                           "pin", kPin),
+                     "Lobby", false)
+            << QStringLiteral(
+                   "onvif https://10.0.0.21:8443/onvif/dev user \"night shift\" profile "
+                   "\"pin\" pin %1 name Lobby poll off")
+                   .arg(QLatin1String(kPin));
+        CameraRow ptzoptics = Tcp("ptz-east.local", 5678, 1);
+        ptzoptics.visca_preset_memory_of_1 = 1;
+        ptzoptics.visca_tilt_top = 0x18;
+        QTest::newRow("presets and top tilt")
+            << ptzoptics << "visca tcp ptz-east.local:5678 address 1 presets N tilt-top 0x18";
     }
     void rows_as_written() {
         QFETCH(CameraRow, row);
@@ -230,6 +316,41 @@ private slots:
         QCOMPARE(reloaded.CameraRows, rows);
     }
 
+    // A row typed by hand keeps its own quotes, commas and comments: the words after a quoted
+    // name are read, and a later write of anything else keeps the row reading the same (QSettings
+    // on its own reads `name "Pulpit left" poll off` as the name "Pulpit leftpoll off" and
+    // writes that back).
+    void rows_typed_with_quotes_read_as_typed_and_survive_a_write() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Talvero.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "[Cameras]\n13=visca-ip udp 127.0.0.1:52381 name \"Pulpit left\" poll off\n"
+                "14=visca udp 127.0.0.1:1259 address 1 name \"Choir, east\" poll off   ; choir\n"
+                "15=\"visca serial address 2\"\n"
+                "16=visca-ip udp 127.0.0.1:52382 name Nave, west\n");
+        }
+        const std::map<int, CameraRow> typed{
+            {13, Named(Udp(Protocol::ViscaOverIp, "127.0.0.1", 52381), "Pulpit left", false)},
+            {14, Named(Udp(Protocol::Visca, "127.0.0.1", 1259, 1), "Choir, east", false)},
+            {15, Serial(Protocol::Visca, 2)},
+            {16, Named(Udp(Protocol::ViscaOverIp, "127.0.0.1", 52382), "Nave, west")},
+        };
+        {
+            SettingsStore store(path);
+            Settings settings;
+            store.LoadSettings(settings);
+            QCOMPARE(settings.CameraRows, typed);
+            QVERIFY(!store.WriteHue(7));
+            QVERIFY(!store.SaveCameraRows(typed));
+        }
+        Settings reloaded;
+        SettingsStore(path).LoadSettings(reloaded);
+        QCOMPARE(reloaded.CameraRows, typed);
+    }
+
     // Rows are read from the store; one that cannot be read is named and left as typed.
     void rows_from_the_store() {
         QTemporaryDir dir;
@@ -266,6 +387,8 @@ private slots:
         settings.CameraRows[3] = Serial(Protocol::Visca, 5);
         settings.CameraRows[4] = Serial(Protocol::PelcoP);
         settings.CameraRows[5] = Tcp("127.0.0.3", 5678);
+        settings.CameraRows[20] =
+            Onvif(TransportKind::Https, "cam20.local", 8443, "/onvif/device_service", "ptz");
         const CameraTable table(settings);
 
         const Route visca_ip = table.RouteFor(12);
@@ -284,6 +407,14 @@ private slots:
         QCOMPARE(tcp.endpoint.port, std::uint16_t{5678});
         QCOMPARE(tcp.wire_address, 5);
         QCOMPARE(table.CameraAt(tcp), 5);
+        // An ONVIF device is one camera, at its device service.
+        const Route onvif = table.RouteFor(20);
+        QCOMPARE(onvif.transport, TransportKind::Https);
+        QCOMPARE(onvif.endpoint, (Endpoint{QStringLiteral("cam20.local"), 8443,
+                                           QStringLiteral("/onvif/device_service")}));
+        QCOMPARE(onvif.format.protocol, Protocol::Onvif);
+        QCOMPARE(onvif.wire_address, 1);
+        QCOMPARE(table.CameraAt(onvif), 20);
         // A camera without a row keeps the links' route.
         Settings without_rows = settings;
         without_rows.CameraRows.clear();

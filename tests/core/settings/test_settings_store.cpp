@@ -178,15 +178,14 @@ private slots:
                  path);
     }
 
-    void byte_orders_and_derived_fields() {
+    // Addresses are kept in network byte order, as stored: 192.168.0.93's first byte lowest.
+    void byte_orders_of_the_defaults() {
         const Settings settings = DefaultSettings();
-        QCOMPARE(settings.HostIPAddress[0] >> 24, 192u);
-        QCOMPARE(settings.HostIPAddress[0] & 0xFF, 93u);
         QCOMPARE(settings.IPAddress[0] >> 24, 93u);
         QCOMPARE(settings.IPAddress[0] & 0xFF, 192u);
-        QCOMPARE(settings.HostIPMask, 0xFFFFFF00u);
-        QCOMPARE(settings.DialogIPPort, 6000);
-        QCOMPARE(settings.BaudIndex, 0);
+        QCOMPARE(SwapAddressBytes(settings.IPMask), 0xFFFFFF00u);
+        QCOMPARE(settings.IPPort, 6000);
+        QCOMPARE(BaudIndexOf(settings.BaudRate), 0);
     }
 
     void an_unreadable_value_takes_its_own_default_data() {
@@ -254,7 +253,6 @@ private slots:
                 SetToDefault(expected, stored);
             }
         }
-        DeriveWorkingCopies(expected);
         QCOMPARE(settings, expected);
         QCOMPARE(Stored(name).toString(), default_text);
 
@@ -287,15 +285,15 @@ private slots:
         QTest::newRow("unknown rate kept, index 0")
             << "BaudRate" << QVariant(19200) << "BaudRate" << 19200LL;
         QTest::newRow("unknown rate gives index 0")
-            << "BaudRate" << QVariant(19200) << "BaudIndex" << 0LL;
-        QTest::newRow("4800 gives index 1") << "BaudRate" << QVariant(4800) << "BaudIndex" << 1LL;
-        QTest::newRow("9600 gives index 2") << "BaudRate" << QVariant(9600) << "BaudIndex" << 2LL;
-        QTest::newRow("57600 gives index 3") << "BaudRate" << QVariant(57600) << "BaudIndex" << 3LL;
+            << "BaudRate" << QVariant(19200) << "rate index" << 0LL;
+        QTest::newRow("4800 gives index 1") << "BaudRate" << QVariant(4800) << "rate index" << 1LL;
+        QTest::newRow("9600 gives index 2") << "BaudRate" << QVariant(9600) << "rate index" << 2LL;
+        QTest::newRow("57600 gives index 3")
+            << "BaudRate" << QVariant(57600) << "rate index" << 3LL;
         QTest::newRow("number with blanks") << "ComPort" << QVariant(" 4 ") << "ComPort" << 4LL;
         QTest::newRow("DWORD above the signed range")
             << "Top" << QVariant("4294967295") << "Top" << -1LL;
-        QTest::newRow("the highest port")
-            << "IPPort" << QVariant(65535) << "DialogIPPort" << 65535LL;
+        QTest::newRow("the highest port") << "IPPort" << QVariant(65535) << "IPPort" << 65535LL;
     }
 
     void values_load_as_stored() {
@@ -311,9 +309,9 @@ private slots:
                                                   {"Left", settings.Left},
                                                   {"Top", settings.Top},
                                                   {"BaudRate", settings.BaudRate},
-                                                  {"BaudIndex", settings.BaudIndex},
+                                                  {"rate index", BaudIndexOf(settings.BaudRate)},
                                                   {"ComPort", settings.ComPort},
-                                                  {"DialogIPPort", settings.DialogIPPort}};
+                                                  {"IPPort", settings.IPPort}};
         QCOMPARE(fields.at(field), expected);
     }
 
@@ -332,7 +330,7 @@ private slots:
         QVERIFY(store.LoadSettings(settings).reset.empty());
         QCOMPARE(settings.StringNum[1], QString());
         QCOMPARE(settings.IPAddress[2], kInvalidInetAddress);
-        QCOMPARE(settings.HostIPMask, 0xFFFF0000u);
+        QCOMPARE(SwapAddressBytes(settings.IPMask), 0xFFFF0000u);
         QCOMPARE(settings.StringNum[3], QStringLiteral("3,5,7-10"));
         QCOMPARE(settings.StringNum[4], QStringLiteral("3;5"));
         QCOMPARE(settings.StringNum[5], QStringLiteral("3"));
@@ -344,7 +342,6 @@ private slots:
         QCOMPARE(store.SaveSettings(settings, FixedPosition(std::nullopt)), StoreFailure());
         Settings reloaded;
         QVERIFY(SettingsStore(m_path).LoadSettings(reloaded).reset.empty());
-        DeriveWorkingCopies(settings);
         QCOMPARE(reloaded, settings);
     }
 

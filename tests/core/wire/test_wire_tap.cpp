@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "protocol/frame_description.h"
 #include "station.h"
 #include "support/loopback_station.h"
 #include "support/loopback_udp.h"
 #include "support/pty_pair.h"
 #include "support/recorded_station.h"
+#include "wire/frame_description.h"
 #include "wire/traffic_log.h"
 #include "wire/wire_line.h"
 #include "wire/wire_log.h"

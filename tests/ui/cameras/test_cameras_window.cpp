@@ -1,6 +1,7 @@
 // The Cameras window over a real settings file in a temporary folder: rows added, changed and
 // removed, the reasons a row is refused, Save reaching the store and the routes (a datagram on
-// loopback), Cancel reaching neither, and the configuration dialog's button.
+// loopback, an ONVIF camera over HTTP), an ONVIF camera's password kept apart from the settings
+// file, Cancel reaching neither, and the configuration dialog's button.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include "cameras/cameras_window.h"
 #include "config/config_dialog.h"
 #include "config/config_ids.h"
+#include "onvif/virtual_onvif_camera.h"
+#include "settings/credentials_file.h"
 #include "support/keypad_desk.h"
 #include "support/loopback_station.h"
 
@@ -85,6 +88,23 @@ void WithTwoRows(KeypadDesk& desk) {
     desk.station.UseSettings(settings);
 }
 
+// An ONVIF camera's part of the editor, as typed.
+struct TypedLogin {
+    QString url;
+    QString user;
+    QString password;
+    QString pin;
+};
+
+void FillOnvif(CamerasWindow& window, const QString& camera, const TypedLogin& typed) {
+    Retype(window.CameraField(), camera);
+    window.ProtocolBox().setCurrentIndex(window.ProtocolBox().findText(QStringLiteral("ONVIF")));
+    Retype(window.UrlField(), typed.url);
+    Retype(window.UserField(), typed.user);
+    Retype(window.PasswordField(), typed.password);
+    Retype(window.PinField(), typed.pin);
+}
+
 QStringList TableLine(QTableWidget& table, int line) {
     QStringList cells;
     for (int column = 0; column < table.columnCount(); ++column) {
@@ -96,6 +116,7 @@ QStringList TableLine(QTableWidget& table, int line) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Typed)
+Q_DECLARE_METATYPE(TypedLogin)
 
 class TestCamerasWindow : public QObject {
     Q_OBJECT
@@ -262,6 +283,85 @@ private slots:
         Settings reloaded;
         SettingsStore(desk.dir.filePath("Talvero.conf")).LoadSettings(reloaded);
         QCOMPARE(reloaded.CameraRows, rows);
+    }
+
+    // An ONVIF camera: its row names its URL and user and is stored as such, its password goes
+    // to the credentials file (the user's alone) and never to the settings file, the editor shows
+    // it masked, and the camera is driven at once with it.
+    void an_onvif_row_keeps_its_password_apart_and_drives_its_camera() {
+        KeypadDesk desk;
+        CredentialsFile credentials(desk.dir.path());
+        desk.station.UseCredentials(&credentials);
+        desk.station.PaceCameraAnswers();
+        VirtualOnvifCamera camera;
+        CamerasWindow window(desk.station, desk.store);
+        window.show();
+        QVERIFY(!window.UrlField().isEnabled());
+        FillOnvif(window, "12",
+                  {camera.Url().toString(), kCredentials.user, kCredentials.password, {}});
+        QVERIFY(!window.HostField().isEnabled() && !window.AddressField().isEnabled());
+        QTest::mouseClick(&window.AddButton(), Qt::LeftButton);
+        QCOMPARE(window.ReasonLabel().text(), QString());
+        QCOMPARE(TableLine(window.Table(), 0),
+                 QStringList({"12", "", "ONVIF", camera.Url().toString(), "—", "on"}));
+        QCOMPARE(window.PasswordField().echoMode(), QLineEdit::Password);
+        QCOMPARE(window.PasswordField().text(), kCredentials.password);
+        QTest::mouseClick(&window.SaveButton(), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+
+        QCOMPARE(StoredRow(desk, 12),
+                 QStringLiteral("onvif %1 user operator").arg(camera.Url().toString()));
+        QVERIFY(!StoreFile(desk).contains(kCredentials.password.toUtf8()));
+        QFile kept(credentials.Path());
+        QCOMPARE(kept.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QSettings(credentials.Path(), QSettings::IniFormat).value("Cameras/12").toString(),
+                 kCredentials.password);
+        desk.station.SendTo(12, DriveFor(Motion::Right, KeypadSpeed(50)));
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Moving(), QStringLiteral("right"), kResultWaitMs);
+        desk.station.SendTo(12, Drive{});
+        QTRY_COMPARE_WITH_TIMEOUT(camera.Moving(), QStringLiteral("none"), kResultWaitMs);
+
+        // Removed, the row takes its password with it.
+        CamerasWindow again(desk.station, desk.store);
+        again.show();
+        again.Table().selectRow(0);
+        QCOMPARE(again.PasswordField().text(), kCredentials.password);
+        QTest::mouseClick(&again.RemoveButton(), Qt::LeftButton);
+        QTest::mouseClick(&again.SaveButton(), Qt::LeftButton);
+        QCOMPARE(CredentialsFile(desk.dir.path()).PasswordOf(12), QString());
+    }
+
+    void refused_onvif_rows_data() {
+        QTest::addColumn<TypedLogin>("typed");
+        QTest::addColumn<QString>("reason");
+        const QString pin = QStringLiteral("SHA256:") +
+                            QString(QStringLiteral("AB:")).repeated(31) + QStringLiteral("AB");
+        QTest::newRow("not a url")
+            << TypedLogin{"10.0.0.20", "u", "p", {}}
+            << "The address \"10.0.0.20\" does not read as http://HOST[:PORT][/PATH] or "
+               "https://HOST[:PORT][/PATH]";
+        QTest::newRow("a password without a user") << TypedLogin{"http://10.0.0.20", "", "p", {}}
+                                                   << "A password needs the user name it goes with";
+        QTest::newRow("a pin on http") << TypedLogin{"http://10.0.0.20", "u", "p", pin}
+                                       << "A pin is for an https:// camera's certificate";
+        QTest::newRow("a pin that is no fingerprint")
+            << TypedLogin{"https://10.0.0.20", "u", "p", "SHA256:AB"}
+            << "The pin must be SHA256: and the certificate's 32 bytes in hex";
+        QTest::newRow("a user with a quote")
+            << TypedLogin{"http://10.0.0.20", "a\"b", "p", {}}
+            << "The user name or the profile cannot hold a double quote or a control character";
+    }
+    void refused_onvif_rows() {
+        QFETCH(TypedLogin, typed);
+        QFETCH(QString, reason);
+        KeypadDesk desk;
+        CamerasWindow window(desk.station, desk.store);
+        window.show();
+        FillOnvif(window, "12", typed);
+        QTest::mouseClick(&window.AddButton(), Qt::LeftButton);
+        QCOMPARE(window.ReasonLabel().text(), reason);
+        QVERIFY(window.Rows().empty());
     }
 
     // A store that cannot be written: the operator is told, the window stays open with its rows,

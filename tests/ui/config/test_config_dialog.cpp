@@ -170,9 +170,9 @@ private slots:
             s.StringNum[4] = QStringLiteral("20-30");
             s.StringNum[5] = QStringLiteral("31");
         });
-        // The dialog shows the working copies, which may differ from the stored forms.
-        desk.station.settings.DialogIPPort = 6100;
-        desk.station.settings.HostIPAddress[1] = Host("10.0.0.2");
+        // The dialog shows the stored forms in its controls' own: the address in host order.
+        desk.station.settings.IPPort = 6100;
+        desk.station.settings.IPAddress[1] = SwapAddressBytes(Host("10.0.0.2"));
         const Settings before = desk.station.settings;
 
         auto dialog = desk.Dialog();
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(desk.station.Cameras() == cameras);
         auto again = desk.Dialog();
         QCOMPARE(FindControl<IpAddressEdit>(*again, kAddresses[0])->Address(),
-                 before.HostIPAddress[0]);
+                 SwapAddressBytes(before.IPAddress[0]));
         QCOMPARE(FindControl<QLineEdit>(*again, kLists[0])->text(), before.StringNum[0]);
     }
 

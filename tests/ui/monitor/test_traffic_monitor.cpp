@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -28,7 +29,9 @@
 #include "keypad/keypad_ids.h"
 #include "monitor/traffic_cell_delegate.h"
 #include "monitor/traffic_monitor_window.h"
-#include "protocol/motion_frames.h"
+#include "onvif/onvif_requests.h"
+#include "onvif/soap_envelope.h"
+#include "pelco/motion_frames.h"
 #include "support/keypad_desk.h"
 #include "widgets/icon_button.h"
 #include "widgets/template_builder.h"
@@ -136,6 +139,50 @@ private slots:
         // New frames show while it is open.
         d.log.Add(Event(WireDirection::Sent, BuildStopFrame(3), "udp 127.0.0.1:6000"));
         QTRY_COMPARE(d.window.Model().rowCount(), 5);
+    }
+
+    // An ONVIF camera's exchange is its operation and the camera's answer, red when refused; a
+    // double click shows its XML, laid out, the token's digest and nonce masked.
+    void exchanges_show_their_operation_and_their_xml() {
+        MonitorDesk d;
+        const UsernameToken token = MakeUsernameToken(
+            {QStringLiteral("operator"), QStringLiteral("s3cret")}, QByteArray(16, 'n'),
+            QDateTime(QDate(2027, 1, 4), QTime(8, 51, 49), Qt::UTC));
+        WireEvent event = Event(WireDirection::Sent, {}, "http 127.0.0.1:8080");
+        event.camera = 12;
+        event.format.protocol = Protocol::Onvif;
+        event.delivered = false;
+        event.exchange = WireExchange{
+            "Stop",
+            "SOAP fault ter:NotAuthorized",
+            false,
+            std::chrono::microseconds{2500},
+            MaskedTokens(SoapEnvelope(onvif_requests::Stop("Profile_1", true, true).body, token)),
+            "<a/>"};
+        d.log.Add(event);
+        d.window.show();
+        QTRY_COMPARE(d.window.Model().rowCount(), 5);
+        QCOMPARE(Cell(d.window, 4, TrafficTableModel::kDirection), "exchange");
+        QCOMPARE(Cell(d.window, 4, TrafficTableModel::kProtocol), "ONVIF");
+        QCOMPARE(Cell(d.window, 4, TrafficTableModel::kCamera), "12");
+        QCOMPARE(Cell(d.window, 4, TrafficTableModel::kBytes), "");
+        QCOMPARE(Cell(d.window, 4, TrafficTableModel::kMeaning),
+                 "Stop → SOAP fault ter:NotAuthorized 2.5 ms");
+        QCOMPARE(d.window.Model().index(4, 0).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::red));
+        QVERIFY(d.window.ShowExchange(0) == nullptr);  // a frame has no XML
+        QWidget* shown = d.window.ShowExchange(4);
+        QVERIFY(shown != nullptr);
+        const QString text = shown->findChild<QPlainTextEdit*>()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("exchange http 127.0.0.1:8080  Stop → SOAP fault")),
+                 qPrintable(text));
+        QVERIFY(
+            text.contains(QRegularExpression(QStringLiteral("\\n +<wsse:Password [^>]*>\\*{4}<"))));
+        QVERIFY(
+            text.contains(QRegularExpression(QStringLiteral("\\n +<wsse:Nonce [^>]*>\\*{4}<"))));
+        QVERIFY(!text.contains(QString::fromLatin1(token.digest)));
+        QVERIFY(!text.contains(QString::fromLatin1(token.nonce)));
+        shown->close();
     }
 
     // Notes stay in every view: a device lost matters whatever the operator looks for.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -46,7 +47,8 @@ class TestRemoteWindow : public QObject {
 
 private slots:
     // Off at first; turned on at a port typed in the window, it shows where it listens, the
-    // token (copied on a click), a curl example that works, and who is connected.
+    // token (copied on a click), a curl example that works, and the clients with the token
+    // connected now.
     void turn_on_copy_and_see_clients() {
         RemoteDesk desk;
         RemoteWindow& window = *desk.window;
@@ -67,8 +69,13 @@ private slots:
         window.CopyButton().click();
         QCOMPARE(QGuiApplication::clipboard()->text(), window.TokenField().text());
 
+        // A connection is listed once it has made a request with the token.
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        QCOMPARE(window.ClientList().count(), 0);
+        client.write("GET /api/v1/state HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                     window.TokenField().text().toLatin1() + "\r\n\r\n");
         QTRY_COMPARE(window.ClientList().count(), 1);
         QVERIFY(window.ClientList().item(0)->text().startsWith(QStringLiteral("127.0.0.1:")));
         client.abort();
@@ -119,6 +126,27 @@ private slots:
                  200);
         QCOMPARE(FindControl<QLineEdit>(*desk.keypad, keypad_ids::kDeviceNumber)->text(),
                  QStringLiteral("5"));
+
+        // A speed set remotely moves the slider (its top the fastest), and the keypad drives at it.
+        QCOMPARE(http.Post(QUrl(base + "/speed"), R"({"speed": 30})", desk.remote.Token()).status,
+                 200);
+        QCOMPARE(FindControl<QSlider>(*desk.keypad, keypad_ids::kSpeedSlider)->value(), 70);
+        QCOMPARE(desk.station.keypad.keypad_speed, 30);
+    }
+
+    // The names and web pages typed in the window are let in from then on, and stored.
+    void names_and_pages_let_in() {
+        RemoteDesk desk;
+        RemoteWindow& window = *desk.window;
+        window.HostNamesField().setText(QStringLiteral(" studio-pc.local , 10.0.0.5"));
+        emit window.HostNamesField().editingFinished();
+        window.OriginsField().setText(QStringLiteral("http://panel.local:8080"));
+        emit window.OriginsField().editingFinished();
+        QCOMPARE(desk.remote.Stored().host_names, (QStringList{"studio-pc.local", "10.0.0.5"}));
+        QCOMPARE(desk.remote.Stored().origins, QStringList{"http://panel.local:8080"});
+        const QSettings raw(desk.dir.filePath("Talvero.conf"), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("RemoteControl/HostNames")).toStringList().join(','),
+                 QStringLiteral("studio-pc.local,10.0.0.5"));
     }
 };
 

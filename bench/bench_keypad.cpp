@@ -3,8 +3,9 @@
 // through X). It times the press to the datagram on a loopback listener, beside a bare sendto of
 // the same 7 bytes; a camera change (what Ctrl+Right does, without the key); and, with
 // --startup-runs, where the time goes from a fresh process's start through the shipped
-// Application (settings loaded, keypad, extended window, monitor, keyboard, gamepads) to its
-// links open and to the first synthesized press that reaches the camera, with the peak memory.
+// Application (settings loaded, keypad, extended window, keyboard, gamepads; the monitor and the
+// remote control window are built when first opened) to its links open and to the first
+// synthesized press that reaches the camera, with the peak memory.
 // The presses run three times: with the traffic monitor closed and open, the traffic log taking
 // every frame as the application's does, and then with the cameras that move kept in their file
 // as the shipped program keeps them; another figure is what the wire tap costs per frame on its

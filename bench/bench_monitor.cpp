@@ -300,7 +300,11 @@ int main(int argc, char* argv[]) {
         traffic.Add(RelayedEvent(n, WireDirection::Sent));
     }
     KeypadWindow keypad(station, store);
-    TrafficMonitorWindow& monitor = ConnectMonitor(keypad, traffic, store);
+    // Built when first opened, as the keypad's menu opens it; the rounds show and hide it.
+    ConnectMonitor(keypad, traffic, store);
+    emit keypad.MonitorRequested();
+    TrafficMonitorWindow& monitor = *OpenedChild<TrafficMonitorWindow>(keypad);
+    monitor.hide();
     keypad.show();
     if (!QTest::qWaitForWindowExposed(&keypad) ||
         !QTest::qWaitFor([&station] { return station.SerialIsOpen(); }, 5000)) {

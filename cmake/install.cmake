@@ -50,6 +50,7 @@ cmake_language(DEFER CALL talvero_add_man_pages)
 talvero_install_program(talvero "keypad for pan/tilt/zoom cameras")
 talvero_install_program(talvero-cli "build, send, read and decode camera frames")
 talvero_install_program(talvero-camera "virtual pan/tilt/zoom cameras")
+talvero_install_program(talvero-site "the headless owner of a site's cameras, driven by desks over MQTT")
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/talvero.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TALVERO_APP_ID}.desktop)

@@ -127,6 +127,16 @@ function(talvero_precompile_targets folder)
             if(NOT target STREQUAL owner)
                 target_precompile_headers(${target} REUSE_FROM ${owner})
             endif()
+            # A program's classes are in its own files, which include their moc output, so its
+            # mocs_compilation.cpp is empty: loading the precompiled headers for it cost half a
+            # second a program.
+            get_target_property(type ${target} TYPE)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            if(type STREQUAL "EXECUTABLE")
+                set_source_files_properties(
+                    ${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
         endforeach()
     endforeach()
 endfunction()

@@ -37,7 +37,7 @@ trap remove EXIT
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >/dev/null
 files=$(dpkg-query -L talvero)
 
-for program in talvero talvero-cli talvero-camera; do
+for program in talvero talvero-cli talvero-camera talvero-site; do
     "$top/scripts/in-private-network.sh" "/usr/bin/$program" --help >/dev/null
     man --where "$program" >/dev/null
 done
@@ -55,17 +55,42 @@ owner_of() {
     done
 }
 
-# Every library the programs load, found by the installed package's dependencies.
+# Every library the programs load, found by the installed package's dependencies: what the
+# command-line programs link, and what the running keypad has mapped once its gamepads have
+# started (Qt's plugins, and SDL, which it loads itself).
 depends=$(apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
     --no-breaks --no-replaces --no-enhances talvero | sed -n 's/^\([^ <][^:]*\).*/\1/p' | sort -u)
+settings=$(mktemp -d)
+"$top/scripts/loopback-settings.sh" "$settings"
+keypad_maps=$("$top/scripts/in-private-network.sh" xvfb-run -a sh -c '
+    XDG_CONFIG_HOME=$1 /usr/bin/talvero >/dev/null 2>&1 &
+    keypad=$!
+    for wait in $(seq 100); do
+        grep -q libSDL2 /proc/$keypad/maps 2>/dev/null && break
+        sleep 0.1
+    done
+    cat /proc/$keypad/maps
+    kill $keypad' sh "$settings")
+rm -rf "$settings"
+keypad_libraries=$(awk '$6 ~ /\.so/ {print $6}' <<<"$keypad_maps" | sort -u)
+if ! grep -q libSDL2 <<<"$keypad_libraries"; then
+    echo "the installed keypad did not load SDL for its gamepads" >&2
+    exit 1
+fi
 missing=()
-for program in talvero talvero-cli talvero-camera; do
+for program in talvero-cli talvero-camera talvero-site; do
     for library in $(ldd "/usr/bin/$program" | awk '/=> \// {print $3}'); do
         owner=$(owner_of "$library")
         if [ -z "$owner" ] || ! grep -qx "$owner" <<<"$depends"; then
             missing+=("$program: $library (${owner:-no package})")
         fi
     done
+done
+for library in $keypad_libraries; do
+    owner=$(owner_of "$library")
+    if [ -z "$owner" ] || ! grep -qx "$owner" <<<"$depends"; then
+        missing+=("talvero: $library (${owner:-no package})")
+    fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
     printf 'loaded but not depended on:\n' >&2

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs each for SECONDS (default 15) of one core's time from the checked-in seed corpus, in a
 # private network namespace. The targets run side by side, as long as it takes them to have
-# SECONDS of a core each (on 2 cores, five targets of 15 s run for 38 s). New inputs go to a
+# SECONDS of a core each (on 2 cores, eight targets of 15 s run for 60 s). New inputs go to a
 # scratch folder; the checked-in corpus is not touched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,4 +9,7 @@ build_dir=${TALVERO_BUILD_DIR:-$top/build}
 "$top/scripts/check-no-sleep.sh"
 "$top/scripts/build.sh"
 
-"$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure --timeout 300
+# Two suites a processor: most of a suite's time is spent waiting (on sockets, timers, child
+# programs), so twice as many as processors halve the run and still leave them room.
+"$top/scripts/in-private-network.sh" ctest --test-dir "$build_dir" -j "$(($(nproc) * 2))" \
+    --output-on-failure --timeout 300

@@ -26,8 +26,6 @@
 Application::Application(SettingsStore& store, const std::function<void(Settings&)>& adjust,
                          CameraCredentials* credentials)
     : m_store(store) {
-    // Left by keypads that were killed: no one else removes them.
-    RemoveStalePrivateCopyFolders();
     SettingsLoad load = m_store.LoadSettings(m_station.settings);
     m_settings_reset = std::move(load.reset);
     m_settings_refused = std::move(load.refused);
@@ -115,15 +113,17 @@ int Application::Run() {
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, &gamepad, &GamepadSource::Start);
         QObject::connect(&keypad, &KeypadWindow::LinksOpened, this, [this, &keypad] {
             m_tally.Listen(m_station.TallySettingsInUse());
+            // Left by keypads that were killed: no one else removes them. Once the keypad can
+            // send, since looking through the temporary folder takes a moment.
+            RemoveStalePrivateCopyFolders();
             emit LinksOpened(&keypad);
         });
         QObject::connect(&keypad, &KeypadWindow::HelpRequested, &keypad, [this, &keypad, &gamepad] {
             InputMappingWindow window(m_gamepad, &gamepad, m_keys, m_store, m_messages, &keypad);
             window.exec();
         });
-        TrafficMonitorWindow& monitor = ConnectMonitor(keypad, m_traffic, m_store);
-        PresetWindow& presets =
-            ConnectPresets(keypad, extended, m_station, m_remote.Presets(), m_preset_pictures);
+        ConnectMonitor(keypad, m_traffic, m_store);
+        ConnectPresets(keypad, extended, m_station, m_remote.Presets(), m_preset_pictures);
         ConnectRemote(keypad, m_remote);
         if (m_desk) {
             keypad.SetDeviceNotice([this](int camera) { return m_desk->DeviceNotice(camera); });
@@ -138,8 +138,12 @@ int Application::Run() {
         m_keypad = &keypad;
         keypad.exec();
         m_keypad = nullptr;
-        monitor.hide();
-        presets.hide();
+        if (TrafficMonitorWindow* monitor = OpenedChild<TrafficMonitorWindow>(keypad)) {
+            monitor->hide();
+        }
+        if (PresetWindow* presets = OpenedChild<PresetWindow>(keypad)) {
+            presets->hide();
+        }
         m_messages.SetMainWindow(nullptr);
     }
     // No remote request comes in once the keypad is gone. Whatever moves when the keypad closes
@@ -187,32 +191,41 @@ void PrepareQtApplication() {
     QApplication::setApplicationName(QStringLiteral("Talvero"));
 }
 
-PresetWindow& ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
-                             PresetNames& names, PresetPictureTaker& pictures) {
-    auto* window = new PresetWindow(station, names, pictures, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::PresetsRequested, window, &PresetWindow::ShowRaised);
-    QObject::connect(&extended, &ExtendedWindow::PicturesRequested, window,
-                     &PresetWindow::ShowRaised);
+void ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
+                    PresetNames& names, PresetPictureTaker& pictures) {
+    const auto show = [&keypad, &station, &names, &pictures] {
+        PresetWindow* window = OpenedChild<PresetWindow>(keypad);
+        if (window == nullptr) {
+            window = new PresetWindow(station, names, pictures, &keypad);
+        }
+        window->ShowRaised();
+    };
+    QObject::connect(&keypad, &KeypadWindow::PresetsRequested, &keypad, show);
+    QObject::connect(&extended, &ExtendedWindow::PicturesRequested, &keypad, show);
     extended.ShowPresetNames(names);
     // Whatever picks another camera (the device field, a hotkey, the gamepad, a remote client,
     // follow-preview), the keypad's field shows its number: both follow it there.
     QObject::connect(FindControl<QLineEdit>(keypad, keypad_ids::kDeviceNumber),
-                     &QLineEdit::textChanged, window, [window, &extended] {
+                     &QLineEdit::textChanged, &extended, [&keypad, &extended] {
                          extended.RefreshPresetNames();
-                         if (window->isVisible()) {
+                         if (PresetWindow* window = OpenedChild<PresetWindow>(keypad);
+                             window != nullptr && window->isVisible()) {
                              window->Refresh();
                          }
                      });
-    return *window;
 }
 
-TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     SettingsStore& store) {
-    // The keypad's child, so that the keypad's modality leaves it usable.
-    auto* monitor = new TrafficMonitorWindow(traffic, store, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, monitor,
-                     &TrafficMonitorWindow::ShowRaised);
-    return *monitor;
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store) {
+    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, &keypad,
+                     [&keypad, &traffic, &store] {
+                         TrafficMonitorWindow* monitor = OpenedChild<TrafficMonitorWindow>(keypad);
+                         if (monitor == nullptr) {
+                             // The keypad's child, so that the keypad's modality leaves it
+                             // usable.
+                             monitor = new TrafficMonitorWindow(traffic, store, &keypad);
+                         }
+                         monitor->ShowRaised();
+                     });
 }
 
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {
@@ -234,7 +247,7 @@ ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsS
     return *extended;
 }
 
-RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
+void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
     QObject::connect(&remote, &RemoteControl::CameraSelected, &keypad,
                      &KeypadWindow::ShowCurrentDevice);
     QObject::connect(&remote, &RemoteControl::DrivingChanged, &keypad,
@@ -244,8 +257,17 @@ RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
     QObject::connect(&remote, &RemoteControl::SpeedChanged, &keypad, [&keypad](int speed) {
         FindControl<QSlider>(keypad, keypad_ids::kSpeedSlider)->setValue(100 - speed);
     });
-    // The keypad's child, like the monitor, so that the keypad's modality leaves it usable.
-    auto* window = new RemoteWindow(remote, &keypad);
-    QObject::connect(&keypad, &KeypadWindow::RemoteRequested, window, &RemoteWindow::ShowRaised);
-    return *window;
+    QObject::connect(&keypad, &KeypadWindow::RemoteRequested, &keypad, [&keypad, &remote] {
+        RemoteWindow* window = OpenedRemoteWindow(keypad);
+        if (window == nullptr) {
+            // The keypad's child, like the monitor, so that the keypad's modality leaves it
+            // usable.
+            window = new RemoteWindow(remote, &keypad);
+        }
+        window->ShowRaised();
+    });
+}
+
+RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad) {
+    return keypad.findChild<RemoteWindow*>(QString(), Qt::FindDirectChildrenOnly);
 }

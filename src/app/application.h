@@ -110,14 +110,21 @@ void PrepareQtApplication();
 
 // Opens the preset window from the keypad's context menu and the extended window's names, which
 // it shows beside the preset keys; both follow the camera the keypad drives. The one preset
-// window is the keypad's child from here on.
-PresetWindow& ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
-                             PresetNames& names, PresetPictureTaker& pictures);
+// window is built the first time it is asked for and is the keypad's child from then on.
+void ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
+                    PresetNames& names, PresetPictureTaker& pictures);
 
-// Opens the traffic monitor over the traffic log from the keypad's context menu. The one
-// monitor window is the keypad's child from here on.
-TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
-                                     SettingsStore& store);
+// Opens the traffic monitor over the traffic log from the keypad's context menu, built the
+// first time it is asked for: nothing of it costs the start. The one monitor window is the
+// keypad's child from then on.
+void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store);
+
+// The keypad's one window of the kind (its monitor, its presets) once it has been opened; nullptr
+// before.
+template <typename Window>
+Window* OpenedChild(const QObject& keypad) {
+    return keypad.findChild<Window*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 // Runs the configuration dialog from the keypad's Configure button and the Cameras window from
 // its context menu, and opens the extended window from its ">" button. The one extended window is
@@ -125,6 +132,8 @@ TrafficMonitorWindow& ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic,
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store);
 
 // The keypad follows the remote control (a camera selected remotely shows in its number field, a
-// mark shows while a remote client drives) and opens its window from the context menu. The one
-// remote control window is the keypad's child from here on.
-RemoteWindow& ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);
+// mark shows while a remote client drives) and opens its window from the context menu, built the
+// first time it is asked for. The one remote control window is the keypad's child from then on.
+void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);
+// The keypad's remote control window once it has been opened; nullptr before.
+RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad);

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <SDL2/SDL.h>
 #include <QFileInfo>
 
 #include "log_categories.h"
@@ -41,35 +40,33 @@ SDL_GameControllerButton SdlButton(PadButton button) {
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
-double Scaled(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return SDL_GameControllerGetAxis(pad, axis) / 32767.0;
-}
-
-PadReading ReadingOf(SDL_GameController* pad) {
+PadReading ReadingOf(const SdlFunctions& sdl, SDL_GameController* pad) {
+    const auto scaled = [&sdl, pad](SDL_GameControllerAxis axis) {
+        return sdl.controller_axis(pad, axis) / 32767.0;
+    };
     PadReading reading;
-    reading.Axis(PadAxis::LeftX) = Scaled(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    reading.Axis(PadAxis::LeftX) = scaled(SDL_CONTROLLER_AXIS_LEFTX);
     // SDL counts a stick's vertical axis downwards.
-    reading.Axis(PadAxis::LeftY) = -Scaled(pad, SDL_CONTROLLER_AXIS_LEFTY);
-    reading.Axis(PadAxis::RightX) = Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTX);
-    reading.Axis(PadAxis::RightY) = -Scaled(pad, SDL_CONTROLLER_AXIS_RIGHTY);
-    reading.Axis(PadAxis::LeftTrigger) = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    reading.Axis(PadAxis::RightTrigger) = Scaled(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    reading.Axis(PadAxis::LeftY) = -scaled(SDL_CONTROLLER_AXIS_LEFTY);
+    reading.Axis(PadAxis::RightX) = scaled(SDL_CONTROLLER_AXIS_RIGHTX);
+    reading.Axis(PadAxis::RightY) = -scaled(SDL_CONTROLLER_AXIS_RIGHTY);
+    reading.Axis(PadAxis::LeftTrigger) = scaled(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    reading.Axis(PadAxis::RightTrigger) = scaled(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
     for (const PadButtonNames& button : kPadButtons) {
         reading.buttons[static_cast<int>(button.button)] =
-            SDL_GameControllerGetButton(pad, SdlButton(button.button)) != 0;
+            sdl.controller_button(pad, SdlButton(button.button)) != 0;
     }
     return reading;
 }
 
-QString GuidOf(SDL_GameController* pad) {
+QString GuidOf(const SdlFunctions& sdl, SDL_GameController* pad) {
     char text[33] = {};
-    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(pad)), text,
-                              sizeof(text));
+    sdl.joystick_guid_string(sdl.joystick_guid(sdl.controller_joystick(pad)), text, sizeof(text));
     return QString::fromLatin1(text);
 }
 
-QString NameOf(SDL_GameController* pad) {
-    const char* name = SDL_GameControllerName(pad);
+QString NameOf(const SdlFunctions& sdl, SDL_GameController* pad) {
+    const char* name = sdl.controller_name(pad);
     return name != nullptr ? QString::fromUtf8(name) : QStringLiteral("Gamepad");
 }
 
@@ -115,13 +112,19 @@ bool GamepadSource::Open() {
     if (m_sdl_started || !m_settings.enabled) {
         return m_sdl_started;
     }
+    std::optional<SdlFunctions> sdl = LoadSdl(m_sdl_library, m_error);
+    if (!sdl) {
+        qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
+        return false;
+    }
+    m_sdl = *sdl;
     // SDL would otherwise take SIGINT and SIGTERM for itself, and the program would no longer
     // end on them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The operator watches video in another program's window while steering.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_GAMECONTROLLER) != 0) {
-        m_error = QString::fromUtf8(SDL_GetError());
+    m_sdl.set_hint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (m_sdl.init(SDL_INIT_GAMECONTROLLER) != 0) {
+        m_error = QString::fromUtf8(m_sdl.get_error());
         qCWarning(GamepadLogCategory, "talvero: gamepads cannot be read: %s", qPrintable(m_error));
         return false;
     }
@@ -132,10 +135,10 @@ bool GamepadSource::Open() {
 GamepadSource::~GamepadSource() {
     m_timer.stop();
     for (const auto& [instance_id, pad] : m_pads) {
-        SDL_GameControllerClose(pad);
+        m_sdl.controller_close(pad);
     }
     if (m_sdl_started) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_sdl.quit_sub_system(SDL_INIT_GAMECONTROLLER);
     }
 }
 
@@ -161,7 +164,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
     m_polling = true;
     SDL_Event event;
     // Event mode stays on: the queue carries the pads that come and go, and must be emptied.
-    while (SDL_PollEvent(&event) != 0) {
+    while (m_sdl.poll_event(&event) != 0) {
         if (event.type == SDL_CONTROLLERDEVICEADDED) {
             OpenPad(event.cdevice.which);  // a device index
         } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
@@ -169,7 +172,7 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
         }
     }
     for (const auto& [instance_id, pad] : m_pads) {
-        const PadReading reading = ReadingOf(pad);
+        const PadReading reading = ReadingOf(m_sdl, pad);
         PadReading& last = m_readings[instance_id];
         TellWorked(pad, last, reading);
         last = reading;
@@ -189,25 +192,26 @@ void GamepadSource::Poll(GamepadControl::Clock::time_point now) {
 }
 
 void GamepadSource::OpenPad(int device_index) {
-    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    SDL_GameController* pad = m_sdl.controller_open(device_index);
     if (pad == nullptr) {
-        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s", SDL_GetError());
+        qCWarning(GamepadLogCategory, "talvero: a gamepad could not be opened: %s",
+                  m_sdl.get_error());
         return;
     }
-    const int instance_id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    const int instance_id = m_sdl.joystick_instance_id(m_sdl.controller_joystick(pad));
     if (m_pads.count(instance_id) != 0) {
         // Reported twice (present at start and announced again): one handle is enough.
-        SDL_GameControllerClose(pad);
+        m_sdl.controller_close(pad);
         return;
     }
     m_pads[instance_id] = pad;
-    m_readings[instance_id] = ReadingOf(pad);
+    m_readings[instance_id] = ReadingOf(m_sdl, pad);
     ApplyMapping(instance_id, pad);
     emit PadsChanged();
 }
 
 void GamepadSource::ApplyMapping(int instance_id, SDL_GameController* pad) {
-    const auto own = m_settings.pads.find(GuidOf(pad));
+    const auto own = m_settings.pads.find(GuidOf(m_sdl, pad));
     m_control.UseMapping(instance_id, own == m_settings.pads.end()
                                           ? std::nullopt
                                           : std::optional<PadMapping>(own->second));
@@ -223,13 +227,13 @@ void GamepadSource::TellWorked(SDL_GameController* pad, const PadReading& before
                                const PadReading& now) {
     for (const PadButtonNames& button : kPadButtons) {
         if (now.Pressed(button.button) && !before.Pressed(button.button)) {
-            emit ControlWorked(GuidOf(pad), QLatin1String(button.stored));
+            emit ControlWorked(GuidOf(m_sdl, pad), QLatin1String(button.stored));
         }
     }
     for (const PadAxisNames& axis : kPadAxes) {
         if (BeyondDeadzone(now.Axis(axis.axis), m_settings) &&
             !BeyondDeadzone(before.Axis(axis.axis), m_settings)) {
-            emit ControlWorked(GuidOf(pad), QLatin1String(axis.stored));
+            emit ControlWorked(GuidOf(m_sdl, pad), QLatin1String(axis.stored));
         }
     }
 }
@@ -237,7 +241,7 @@ void GamepadSource::TellWorked(SDL_GameController* pad, const PadReading& before
 std::vector<GamepadSource::Pad> GamepadSource::Pads() const {
     std::vector<Pad> pads;
     for (const auto& [instance_id, pad] : m_pads) {
-        pads.push_back({instance_id, NameOf(pad), GuidOf(pad)});
+        pads.push_back({instance_id, NameOf(m_sdl, pad), GuidOf(m_sdl, pad)});
     }
     return pads;
 }
@@ -247,7 +251,7 @@ void GamepadSource::ClosePad(int instance_id) {
     if (found == m_pads.end()) {
         return;
     }
-    SDL_GameControllerClose(found->second);
+    m_sdl.controller_close(found->second);
     m_pads.erase(found);
     m_readings.erase(instance_id);
     m_control.Remove(instance_id);
@@ -257,7 +261,7 @@ void GamepadSource::ClosePad(int instance_id) {
 QStringList GamepadSource::PadNames() const {
     QStringList names;
     for (const auto& [instance_id, pad] : m_pads) {
-        names << NameOf(pad);
+        names << NameOf(m_sdl, pad);
     }
     return names;
 }

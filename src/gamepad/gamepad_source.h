@@ -6,12 +6,14 @@
 
 #include <SDL2/SDL_gamecontroller.h>
 #include <QFileSystemWatcher>
+#include <QLibrary>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include "gamepad_control.h"
+#include "sdl_library.h"
 #include "settings/gamepad_settings.h"
 
 class Station;
@@ -90,6 +92,8 @@ private:
     const GamepadSettings& m_settings;
     GamepadControl m_control;
     QString m_error;
+    QLibrary m_sdl_library;
+    SdlFunctions m_sdl;
     bool m_sdl_started = false;
     bool m_polling = false;
     std::map<int, SDL_GameController*> m_pads;  // by SDL's instance id

@@ -149,8 +149,15 @@ private slots:
         QVERIFY(desk.cameras.Error().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(desk.links_open, kWaitMs);
         QSignalSpy answered(&desk.cameras.Bus(), &CameraBus::Answered);
+        const int resets = way == int(Way::OverIp) ? 1 : 0;
         QTest::mousePress(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("left"), kWaitMs);
+        if (way != int(Way::Serial)) {
+            // Over the network each of the press's three messages goes once the one before is
+            // answered: all are, before the release, however slowly the build runs (a release
+            // before that drops the ones still queued, as on the serial line below).
+            QTRY_VERIFY_WITH_TIMEOUT(answered.size() >= 2 * 3 + resets, kWaitMs);
+        }
         desk.seconds += 0.3;
         QTest::mouseRelease(desk.Key(keypad_ids::kLeft), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk.Camera().Moving(), QStringLiteral("none"), kWaitMs);
@@ -163,7 +170,6 @@ private slots:
         // and completed; over IP the sequence reset before them is acknowledged too. The release
         // comes as soon as the camera turns: on the serial line, whose writer still holds the
         // press's zoom and focus messages then, the stop takes them out of its queue.
-        const int resets = way == int(Way::OverIp) ? 1 : 0;
         QTRY_VERIFY_WITH_TIMEOUT(answered.size() >= 2 * 4 + resets, kWaitMs);
         QTest::qWait(100);
         const int messages = static_cast<int>(answered.size() - resets) / 2;

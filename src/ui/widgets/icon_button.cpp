@@ -53,19 +53,37 @@ void DrawFrame(QPainter& painter, const QRect& work, const QColor& colour) {
     FillSpan(painter, work.right(), work.top(), work.right(), work.bottom(), colour);
 }
 
-// The parent's own background under the button, as it is now. Only the parent itself is
-// rendered, never its children, so the button and its neighbours do not end up in the copy.
+// The parent's own background, rendered once for all the keys on it and kept in a property of
+// the parent (a child object would change the children Qt is painting): a window's first paint
+// would otherwise render the window again for each of its keys. Only the parent itself is
+// rendered, never its children, so no key ends up in a copy.
+constexpr char kParentBackground[] = "talvero_parent_background";
+
+QPixmap ParentBackground(QWidget& parent, qreal ratio) {
+    QPixmap pixels = parent.property(kParentBackground).value<QPixmap>();
+    if (pixels.size() != parent.size() * ratio || pixels.devicePixelRatio() != ratio) {
+        pixels = QPixmap(parent.size() * ratio);
+        pixels.setDevicePixelRatio(ratio);
+        pixels.fill(Qt::transparent);
+        parent.render(&pixels, QPoint(), QRegion(parent.rect()), QWidget::DrawWindowBackground);
+        parent.setProperty(kParentBackground, pixels);
+    }
+    return pixels;
+}
+
+// The parent's own background under the button, as it is now.
 QPixmap ParentPixelsUnder(const QWidget& button) {
     const qreal ratio = button.devicePixelRatioF();
-    QPixmap pixmap(button.size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
     QWidget* parent = button.parentWidget();
     if (parent == nullptr) {
+        QPixmap pixmap(button.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(button.palette().color(button.backgroundRole()));
         return pixmap;
     }
-    pixmap.fill(Qt::transparent);
-    parent->render(&pixmap, QPoint(), QRegion(button.geometry()), QWidget::DrawWindowBackground);
+    const QRect under(button.geometry().topLeft() * ratio, button.size() * ratio);
+    QPixmap pixmap = ParentBackground(*parent, ratio).copy(under);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -98,10 +116,24 @@ IconButton::IconButton(const QString& caption, QWidget* parent) : QPushButton(ca
     });
 }
 
+bool IconButton::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    if (event->type() == QEvent::Polish) {
+        // Its face covers it whole (the copy of the parent's pixels first): a repaint of the key,
+        // after every press and release, leaves the parent alone, where Qt would otherwise paint
+        // the group box under it again, its title laid out anew each time. Set once polished:
+        // polishing a push button clears it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void IconButton::SetIcons(int hot_icon_id, int normal_icon_id) {
     m_hot_icon_id = hot_icon_id;
     m_normal_icon_id = normal_icon_id;
-    m_hot_icon = LoadIcon(hot_icon_id, devicePixelRatioF());
+    // The hot icon is drawn from its SVG when first shown (the pointer over the key, or a press),
+    // not at the start.
+    m_hot_icon = QPixmap();
     m_normal_icon = LoadIcon(normal_icon_id, devicePixelRatioF());
     update();
 }
@@ -134,14 +166,21 @@ void IconButton::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
-    if (!m_hot_icon.isNull() && m_hot_icon.devicePixelRatio() != devicePixelRatioF()) {
+    if (!m_normal_icon.isNull() && m_normal_icon.devicePixelRatio() != devicePixelRatioF()) {
         // Moved to a screen of another density since the icons were drawn.
-        m_hot_icon = LoadIcon(m_hot_icon_id, devicePixelRatioF());
+        m_hot_icon = QPixmap();
         m_normal_icon = LoadIcon(m_normal_icon_id, devicePixelRatioF());
     }
-    if (!m_hot_icon.isNull()) {
-        const QPixmap& icon = (m_pointer_over || pressed) ? m_hot_icon : m_normal_icon;
-        const QSize icon_size = m_hot_icon.deviceIndependentSize().toSize();
+    const bool hot = m_pointer_over || pressed;
+    if (hot && m_hot_icon.isNull()) {
+        m_hot_icon = m_hot_icon_id == m_normal_icon_id
+                         ? m_normal_icon
+                         : LoadIcon(m_hot_icon_id, devicePixelRatioF());
+    }
+    // A key whose hot icon is missing draws no icon at all.
+    if (!m_normal_icon.isNull() && HasIcon(m_hot_icon_id)) {
+        const QPixmap& icon = hot ? m_hot_icon : m_normal_icon;
+        const QSize icon_size = m_normal_icon.deviceIndependentSize().toSize();
         // Integer division truncates toward zero, so an icon larger than the button is
         // centred by a negative offset.
         int x = (width() - icon_size.width()) / 2;
@@ -274,9 +313,19 @@ void IconButton::mouseMoveEvent(QMouseEvent* event) {
 void IconButton::ReportBeforePainting(const std::function<void()>& handle) {
     // Qt's button repaints itself pressed before it reports the press. The press report sends
     // the camera's frame, so the frame goes first and the pressed face is painted right after.
-    setUpdatesEnabled(false);
+    // The attribute alone holds the repaint back: setUpdatesEnabled would walk the key's
+    // children and its parent's state on the way to the frame.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     handle();
-    setUpdatesEnabled(true);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update();
+}
+
+bool IconButton::hitButton(const QPoint& pos) const {
+    // The whole key, as the key it stands for: the style's bevel for a push button, which
+    // QPushButton asks for on every press (twice: here and in Qt's own press handling), is no
+    // part of an owner-drawn face.
+    return rect().contains(pos);
 }
 
 void IconButton::keyReleaseEvent(QKeyEvent* event) {

@@ -45,6 +45,8 @@ signals:
     void TapReported();
 
 protected:
+    bool event(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

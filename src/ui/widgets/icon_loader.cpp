@@ -37,3 +37,12 @@ QPixmap LoadIcon(int resource_id, qreal device_pixel_ratio) {
     }
     return {};
 }
+
+bool HasIcon(int resource_id) {
+    for (const IconEntry& entry : kIconCatalog) {
+        if (entry.resource_id == resource_id) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -38,6 +38,18 @@ private:
     QStringList& m_log;
 };
 
+// The widgets painted while it is installed on the application, in order.
+class PaintedWidgets : public QObject {
+public:
+    QList<QObject*> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted << watched;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 class TestKeypadWindow : public QObject {
@@ -59,6 +71,29 @@ private slots:
         QTest::mousePress(k.Key(kLeft), Qt::LeftButton);
         QTest::mouseRelease(k.Key(kLeft), Qt::LeftButton, {}, release_at);
         QCOMPARE(k.Frames(), QStringList({"FF 01 00 04 1F 00 24", "FF 01 00 00 00 00 01"}));
+    }
+
+    // A key's repaints after its press and release draw the key alone: the group box it stands
+    // in, whose title would be laid out again at every repaint, and the window stay as they are.
+    // (The first click on a key moves the focus there, which repaints the key that had it.)
+    void press_and_release_repaint_the_key_alone() {
+        Keypad k;
+        QVERIFY(k.LinksOpen());
+        QTRY_VERIFY(!k.keypad->IsFadingIn());
+        for (const int id : {kLeft, kZoomTele}) {
+            IconButton* key = k.Key(id);
+            QTest::mouseClick(key, Qt::LeftButton);
+            QTest::qWait(20);
+            PaintedWidgets watch;
+            qApp->installEventFilter(&watch);
+            QTest::mousePress(key, Qt::LeftButton);
+            QTRY_VERIFY(!watch.painted.isEmpty());
+            QTest::mouseRelease(key, Qt::LeftButton);
+            QTRY_VERIFY(watch.painted.size() >= 2);
+            QTest::qWait(20);
+            qApp->removeEventFilter(&watch);
+            QCOMPARE(watch.painted.count(key), watch.painted.size());
+        }
     }
 
     void held_key_sends_once_and_another_key_then_one_stop() {

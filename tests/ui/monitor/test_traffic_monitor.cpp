@@ -398,10 +398,12 @@ private slots:
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.keypad = std::make_unique<KeypadWindow>(desk.station, desk.store);
         desk.keypad->setWindowModality(Qt::ApplicationModal);
-        TrafficMonitorWindow& monitor = ConnectMonitor(*desk.keypad, traffic, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.store);
         desk.keypad->show();
         QVERIFY(desk.LinksOpen());
         emit desk.keypad->MonitorRequested();
+        QVERIFY(OpenedChild<TrafficMonitorWindow>(*desk.keypad) != nullptr);
+        TrafficMonitorWindow& monitor = *OpenedChild<TrafficMonitorWindow>(*desk.keypad);
         QVERIFY(QTest::qWaitForWindowExposed(&monitor));
         auto* left = FindControl<IconButton>(*desk.keypad, keypad_ids::kLeft);
 
@@ -449,8 +451,10 @@ private slots:
         TrafficLog traffic;
         desk.station.WatchWire([&](const WireEvent& event) { traffic.Add(event); });
         desk.OpenKeypad(false);
-        TrafficMonitorWindow& monitor = ConnectMonitor(*desk.keypad, traffic, desk.store);
+        ConnectMonitor(*desk.keypad, traffic, desk.store);
         QVERIFY(desk.LinksOpen());
+        // Nothing of the monitor is built before it is asked for.
+        QCOMPARE(OpenedChild<TrafficMonitorWindow>(*desk.keypad), nullptr);
 
         QTimer::singleShot(0, [] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -465,6 +469,8 @@ private slots:
         QContextMenuEvent open_menu(QContextMenuEvent::Mouse, QPoint(5, 5),
                                     desk.keypad->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(desk.keypad.get(), &open_menu);
+        QVERIFY(OpenedChild<TrafficMonitorWindow>(*desk.keypad) != nullptr);
+        TrafficMonitorWindow& monitor = *OpenedChild<TrafficMonitorWindow>(*desk.keypad);
         QVERIFY(monitor.isVisible());
 
         auto* left = FindControl<IconButton>(*desk.keypad, keypad_ids::kLeft);

@@ -30,7 +30,9 @@ struct RemoteDesk : KeypadDesk {
     RemoteDesk() {
         remote.Load();
         OpenKeypad(false);
-        window = &ConnectRemote(*keypad, remote);
+        ConnectRemote(*keypad, remote);
+        emit keypad->RemoteRequested();
+        window = OpenedRemoteWindow(*keypad);
     }
     // The window goes with the keypad, before the remote control it shows.
     ~RemoteDesk() { keypad.reset(); }

@@ -828,6 +828,23 @@ bool PortIsBound(int port) {
     return false;
 }
 
+// Takes the X events waiting: the first window titled `title` to be mapped (not Qt's client
+// leader) goes into window, with its geometry and when it was mapped.
+void WatchMapping(const XSession& x, const char* title, Window& window, Rect& rect, Nanos& mapped) {
+    while (XPending(x.Get()) > 0) {
+        XEvent event;
+        XNextEvent(x.Get(), &event);
+        if (event.type == MapNotify && window == 0 && x.NameOf(event.xmap.window) == title) {
+            const Nanos now = Now();
+            rect = x.Geometry(event.xmap.window);
+            if (rect.width > 1) {
+                mapped = now;
+                window = event.xmap.window;
+            }
+        }
+    }
+}
+
 // One fresh start, on the settings in dir (at port). The keypad holds its own port, as in use;
 // the bench polls the namespace's UDP table to see the moment the keypad's receive socket is
 // bound (it is bound right after the send socket, once the first paint is done), presses "Left"
@@ -848,19 +865,7 @@ std::optional<StartTimes> StartOnce(const XSession& x, const std::string& talver
     const bool recording = reference.empty();
     const Nanos deadline = Now() + Nanos(8) * 1'000'000'000;
     while (Now() < deadline && (times.painted == 0 || times.frame == 0)) {
-        while (XPending(x.Get()) > 0) {
-            XEvent event;
-            XNextEvent(x.Get(), &event);
-            if (event.type == MapNotify && keypad == 0 &&
-                x.NameOf(event.xmap.window) == kKeypadTitle) {
-                const Nanos mapped = Now();
-                rect = x.Geometry(event.xmap.window);
-                if (rect.width > 1) {  // not Qt's client leader
-                    times.mapped = mapped;
-                    keypad = event.xmap.window;
-                }
-            }
-        }
+        WatchMapping(x, kKeypadTitle, keypad, rect, times.mapped);
         if (keypad != 0 && times.painted == 0 && !recording && x.Strip(keypad, rect) == reference) {
             times.painted = Now();
         }
@@ -924,19 +929,7 @@ std::optional<HelloTimes> StartHelloOnce(const XSession& x, const std::string& d
     const bool recording = reference.empty();
     const Nanos deadline = Now() + Nanos(8) * 1'000'000'000;
     while (Now() < deadline && times.painted == 0) {
-        while (XPending(x.Get()) > 0) {
-            XEvent event;
-            XNextEvent(x.Get(), &event);
-            if (event.type == MapNotify && hello == 0 &&
-                x.NameOf(event.xmap.window) == kHelloTitle) {
-                const Nanos mapped = Now();
-                rect = x.Geometry(event.xmap.window);
-                if (rect.width > 1) {  // not Qt's client leader
-                    times.mapped = mapped;
-                    hello = event.xmap.window;
-                }
-            }
-        }
+        WatchMapping(x, kHelloTitle, hello, rect, times.mapped);
         if (hello != 0 && recording) {
             SleepMs(1500);
             reference = x.Pixels(hello, rect);

@@ -196,7 +196,9 @@ void CameraModel::Act(const PresetCommand& preset) {
             return;
         case PresetCommand::Action::Recall:
             if (place) {
-                StartTravel(*place);
+                // A recall at a speed of its own turns the head at that share of the top.
+                StartTravel(*place,
+                            preset.speed.IsZero() ? 1.0 : preset.speed.Steps(1000) / 1000.0);
             }
             return;
     }
@@ -241,9 +243,10 @@ void CameraModel::Act(const ResetCommand&) {
     StartTravel(CameraPose{});
 }
 
-void CameraModel::StartTravel(const CameraPose& target) {
+void CameraModel::StartTravel(const CameraPose& target, double share) {
     StopEverything();
     m_travel_target = target;
+    m_travel_share = share;
     m_mode = CameraMode::Preset;
 }
 
@@ -297,10 +300,10 @@ void CameraModel::Advance(double seconds) {
 void CameraModel::AdvanceTravel(double seconds) {
     const double turn = ShortestTurn(m_pose.pan, m_travel_target.pan);
     double pan_left = std::abs(turn);
-    const bool pan_there = StepTowards(pan_left, 0.0, kTravelPanSpeed * seconds);
+    const bool pan_there = StepTowards(pan_left, 0.0, kTravelPanSpeed * m_travel_share * seconds);
     m_pose.pan = Wrap360(m_travel_target.pan - Sign(turn) * pan_left);
     const bool tilt_there =
-        StepTowards(m_pose.tilt, m_travel_target.tilt, kTravelTiltSpeed * seconds);
+        StepTowards(m_pose.tilt, m_travel_target.tilt, kTravelTiltSpeed * m_travel_share * seconds);
     double log_zoom = std::log(m_pose.zoom);
     const bool zoom_there =
         StepTowards(log_zoom, std::log(m_travel_target.zoom), ZoomRatePerSecond() * seconds);

@@ -93,7 +93,8 @@ private:
     // for, the preset itself for a place, or nothing when it only chooses a pattern's speed (kept
     // for the pattern's start).
     std::optional<CameraCommand> ReservedPreset(const PresetCommand& preset);
-    void StartTravel(const CameraPose& target);
+    // share: of the travel's top pan and tilt speed (a recall's own speed).
+    void StartTravel(const CameraPose& target, double share = 1.0);
     void StartAutoPan();
     void StopEverything();
     void AdvanceTravel(double seconds);
@@ -115,6 +116,7 @@ private:
     int m_iris_direction = 0;   // +1 open
 
     CameraPose m_travel_target;
+    double m_travel_share = 1.0;
     int m_scan_speed = 1;             // 1..3, of the running scan
     int m_auto_pan_speed = 1;         // 1..3, of the running pan
     int m_chosen_scan_speed = 1;      // picked by Pelco's go to preset 71/72/73

@@ -240,6 +240,13 @@ void TestOnvifSession::preset_numbers_map_to_the_cameras_tokens() {
     QVERIFY(client.Send(Drive{}).IsDone());
     QVERIFY(camera.Model().Pose().pan > stored.pan + 1.0);
 
+    // A recall at a speed of its own travels at it: at a hundredth of the top the camera is
+    // still on its way long after the camera took the request.
+    const double away = camera.Model().Pose().pan;
+    QVERIFY(client.Send(PresetCommand{PresetCommand::Action::Recall, 3, Speed(1, 100)}).IsDone());
+    QTest::qWait(100);
+    QVERIFY(qAbs(camera.Model().Pose().pan - away) < 0.5 * qAbs(away - stored.pan));
+
     // The token kept from the store takes the camera back, listed or not.
     QVERIFY(client.Send(PresetCommand{PresetCommand::Action::Recall, 3}).IsDone());
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(camera.Model().Pose().pan - stored.pan) < 0.01, kWaitMs);

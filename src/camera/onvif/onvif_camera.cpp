@@ -348,7 +348,16 @@ CameraReply OnvifCamera::PresetByToken(const XmlElement& operation, PresetComman
     if (action == PresetCommand::Action::Recall) {
         m_pan_tilt_timeout.stop();
     }
-    m_bus.ApplyCommand(kAddress, PresetCommand{action, preset->second.number});
+    PresetCommand command{action, preset->second.number};
+    if (const XmlElement* speed = operation.Child(QStringLiteral("Speed"));
+        speed != nullptr && action == PresetCommand::Action::Recall) {
+        // The generic speed space (0..1), kept to the thousandth.
+        if (const XmlElement* pan_tilt = speed->Child(QStringLiteral("PanTilt"))) {
+            const double share = pan_tilt->Attribute(QStringLiteral("x")).toDouble();
+            command.speed = Speed(static_cast<int>(std::lround(share * 1000.0)), 1000);
+        }
+    }
+    m_bus.ApplyCommand(kAddress, command);
     if (action == PresetCommand::Action::Clear) {
         m_presets.erase(preset);
     }

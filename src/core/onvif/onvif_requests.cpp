@@ -157,10 +157,27 @@ OnvifOperation SetPreset(const QString& profile, const QString& name, const QStr
     return operation;
 }
 
-OnvifOperation GotoPreset(const QString& profile, const QString& token) {
+OnvifOperation GotoPreset(const QString& profile, const QString& token,
+                          std::optional<double> speed) {
     OnvifOperation operation = PtzWithProfile(QStringLiteral("GotoPreset"), profile,
                                               {{QStringLiteral("PresetToken"), token}});
     operation.detail = QStringLiteral("token %1").arg(token);
+    if (!speed) {
+        return operation;
+    }
+    const QString name = QStringLiteral("GotoPreset");
+    operation.body = [=](QXmlStreamWriter& writer) {
+        writer.writeStartElement(kPtz, name);
+        writer.writeTextElement(kPtz, QStringLiteral("ProfileToken"), profile);
+        writer.writeTextElement(kPtz, QStringLiteral("PresetToken"), token);
+        writer.writeStartElement(kPtz, QStringLiteral("Speed"));
+        writer.writeEmptyElement(kSchema, QStringLiteral("PanTilt"));
+        writer.writeAttribute(QStringLiteral("x"), OnvifNumber(*speed));
+        writer.writeAttribute(QStringLiteral("y"), OnvifNumber(*speed));
+        writer.writeEndElement();
+        writer.writeEndElement();
+    };
+    operation.detail += QStringLiteral(", speed %1").arg(OnvifNumber(*speed));
     return operation;
 }
 

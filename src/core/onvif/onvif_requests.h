@@ -48,7 +48,10 @@ OnvifOperation GetStatus(const QString& profile);
 OnvifOperation GetPresets(const QString& profile);
 // A preset token to overwrite, or none for a new preset.
 OnvifOperation SetPreset(const QString& profile, const QString& name, const QString& token);
-OnvifOperation GotoPreset(const QString& profile, const QString& token);
+// speed: the pan-tilt speed of the travel in the generic speed space (0..1); the camera's own
+// without it.
+OnvifOperation GotoPreset(const QString& profile, const QString& token,
+                          std::optional<double> speed = std::nullopt);
 OnvifOperation RemovePreset(const QString& profile, const QString& token);
 OnvifOperation GotoHomePosition(const QString& profile);
 OnvifOperation SendAuxiliaryCommand(const QString& profile, const QString& data);

@@ -627,7 +627,12 @@ void OnvifSession::Preset(const PresetCommand& preset, OnvifResultHandler done) 
                     QStringLiteral("the camera has no preset %1").arg(number)));
                 return;
             }
-            Simple(onvif_requests::GotoPreset(m_profile.token, token), std::move(done));
+            Simple(onvif_requests::GotoPreset(
+                       m_profile.token, token,
+                       preset.speed.IsZero()
+                           ? std::nullopt
+                           : std::optional<double>(VelocityFor(preset.speed, AxisRange{}))),
+                   std::move(done));
             return;
         case PresetCommand::Action::Clear:
             if (token.isEmpty()) {

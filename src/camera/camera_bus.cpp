@@ -48,6 +48,21 @@ void CameraBus::ReceiveDatagram(std::span<const std::uint8_t> datagram) {
 
 namespace {
 
+// The axes a drive applied to alone, as the camera window's log names them.
+QString AxesNamed(DriveAxes axes) {
+    switch (axes) {
+        case DriveAxes::PanTilt:
+            return QStringLiteral(" (pan-tilt)");
+        case DriveAxes::Zoom:
+            return QStringLiteral(" (zoom)");
+        case DriveAxes::Focus:
+            return QStringLiteral(" (focus)");
+        case DriveAxes::None:
+            break;
+    }
+    return {};
+}
+
 // The VISCA message a frame carries, behind its IP header or as it is; nothing for other frames.
 std::optional<visca::Message> ViscaMessageOf(const WireFrame& frame) {
     if (frame.GetProtocol() == Protocol::Visca) {
@@ -145,6 +160,7 @@ void CameraBus::ApplyCommand(int address, const CameraCommand& command, DriveAxe
     } else {
         camera->second.Apply(command);
     }
+    emit CommandApplied(address, QLatin1String(CommandName(command)) + AxesNamed(axes));
 }
 
 void CameraBus::Reject(const WireFrame& frame) {

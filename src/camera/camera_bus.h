@@ -63,6 +63,9 @@ public:
 signals:
     // A frame a camera acted on.
     void FrameApplied(int address, const WireFrame& frame);
+    // A command a camera acted on that came whole, not as a frame (an ONVIF request's); what:
+    // the command's name.
+    void CommandApplied(int address, const QString& what);
     // The frame's worth after a start byte that did not hold, counted in BadChecksums().
     void FrameRejected(const WireFrame& frame);
     // What the cameras say back, to go out on the line to whoever sent the frame: VISCA cameras

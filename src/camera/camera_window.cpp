@@ -48,6 +48,8 @@ CameraWindow::CameraWindow(CameraBus& bus, const QString& line_description, QWid
     connect(m_selector, &QComboBox::currentIndexChanged, this,
             [this] { ShowAddress(ShownAddress()); });
     connect(&bus, &CameraBus::FrameApplied, this, &CameraWindow::FrameApplied);
+    connect(&bus, &CameraBus::CommandApplied, this,
+            [this](int /*address*/, const QString& what) { Applied(what); });
     connect(&bus, &CameraBus::FrameRejected, this, &CameraWindow::FrameRejected);
     ShowAddress(ShownAddress());
     m_animation.start(kFrameIntervalMs, this);
@@ -139,13 +141,14 @@ void CameraWindow::timerEvent(QTimerEvent* event) {
 }
 
 void CameraWindow::FrameApplied(int /*address*/, const WireFrame& frame) {
+    Applied(FrameReport(frame, m_bus.ProtocolHeard().pelco_p_address_base));
+}
+
+void CameraWindow::Applied(const QString& what) {
     if (!m_animation.isActive()) {
         m_animation.start(kFrameIntervalMs, this);
     }
-    m_log->appendPlainText(
-        QStringLiteral("%1  %2")
-            .arg(m_bus.Now(), 8, 'f', 3)
-            .arg(FrameReport(frame, m_bus.ProtocolHeard().pelco_p_address_base)));
+    m_log->appendPlainText(QStringLiteral("%1  %2").arg(m_bus.Now(), 8, 'f', 3).arg(what));
 }
 
 void CameraWindow::FrameRejected(const WireFrame& frame) {

@@ -50,6 +50,8 @@ private:
     };
     std::vector<Motion> EveryMotion() const;
     void FrameApplied(int address, const WireFrame& frame);
+    // What a camera acted on, logged; the animation runs again, since it may move now.
+    void Applied(const QString& what);
     void FrameRejected(const WireFrame& frame);
     void ShowBadChecksums();
     void ShowTally();

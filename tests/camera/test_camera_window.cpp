@@ -2,6 +2,7 @@
 // camera is still, starts again with the next frame applied, and runs while any camera (shown
 // or not) moves, travels to a preset or scans. The shown camera's tally lamp frames its view.
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "camera_tally.h"
@@ -87,6 +88,23 @@ private slots:
         QVERIFY(desk.window.IsAnimating());
         desk.Send(Bytes(BuildStopFrame(1)) + Bytes(BuildStopFrame(2)));
         QTRY_VERIFY(!desk.window.IsAnimating());
+    }
+
+    // An ONVIF camera's moves reach its bus as commands, not frames: they wake the window too,
+    // and show in its log.
+    void a_command_applied_whole_wakes_the_timer() {
+        CameraDesk desk;
+        QTRY_VERIFY(!desk.window.IsAnimating());
+        Drive right;
+        right.pan = Speed(1, 2);
+        desk.bus.ApplyCommand(1, right, DriveAxes::PanTilt);
+        QVERIFY(desk.window.IsAnimating());
+        QTest::qWait(4 * CameraWindow::kFrameIntervalMs);
+        QVERIFY(desk.window.IsAnimating());
+        desk.bus.ApplyCommand(1, Drive{}, DriveAxes::PanTilt);
+        QTRY_VERIFY(!desk.window.IsAnimating());
+        QVERIFY(desk.window.findChild<QPlainTextEdit*>()->toPlainText().contains(
+            QLatin1String(CommandName(CameraCommand{right}))));
     }
 
     // Display 2 on program, display 1 on preview, display 7 for no camera here: the view of the

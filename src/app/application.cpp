@@ -66,6 +66,11 @@ Application::Application(SettingsStore& store, const std::function<void(Settings
     m_station.WatchWire([this](const WireEvent& event) { m_traffic.Add(event); });
     // A signal is a way out like Escape: the cameras are stopped at once, the keypad closes as
     // Escape closes it (its opacity kept), and every window's loop ends, a message box's too.
+    if (!m_exit_signals.Error().isEmpty()) {
+        // The keypad still runs; only these signals then end it without stopping the cameras.
+        qWarning().noquote() << "talvero: SIGTERM, SIGINT and SIGHUP cannot be taken:"
+                             << m_exit_signals.Error();
+    }
     connect(&m_exit_signals, &ExitSignals::Received, this, [this] {
         StopEveryCameraBeforeExit(m_station, m_remote);
         if (m_keypad) {

@@ -9,10 +9,10 @@
 #include "command/motion.h"
 #include "command_line.h"
 #include "desk_link.h"
+#include "exit_signals.h"
 #include "site_settings.h"
 #include "site_texts.h"
 #include "site_topics.h"
-#include "termination_signals.h"
 
 const char* const kDeskUsage =
     "  talvero-cli desk --broker URL --site S (--desk D | --user U --password-file F)\n"
@@ -191,7 +191,7 @@ private:
             Say(result.reason);
             End(1);
         });
-        connect(&m_signals, &TerminationSignals::Received, this, [this, command] {
+        connect(&m_signals, &ExitSignals::Received, this, [this, command] {
             m_renew.stop();
             Intent release;
             release.kind = Intent::Kind::Release;
@@ -219,7 +219,7 @@ private:
     QEventLoop m_loop;
     QTimer m_timeout;
     QTimer m_renew;
-    TerminationSignals m_signals;
+    ExitSignals m_signals;
     QJsonObject m_state;
     bool m_ready = false;
 };

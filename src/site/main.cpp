@@ -2,12 +2,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "exit_signals.h"
 #include "log_categories.h"
 #include "settings/on_air_settings.h"
 #include "settings/settings_store.h"
 #include "site.h"
 #include "site_settings.h"
-#include "termination_signals.h"
 
 namespace {
 
@@ -61,8 +61,13 @@ int main(int argc, char* argv[]) {
     }
     Site site(std::get<SiteSettings>(site_settings), settings);
     site.HearTally(tally);
-    TerminationSignals signals_received;
-    QObject::connect(&signals_received, &TerminationSignals::Received, &site, &Site::Shutdown);
+    ExitSignals signals_received;
+    if (!signals_received.Error().isEmpty()) {
+        // The site still runs; a signal then ends it without its goodbye, as it always could.
+        qCWarning(SiteLogCategory).noquote()
+            << "SIGTERM, SIGINT and SIGHUP cannot be taken:" << signals_received.Error();
+    }
+    QObject::connect(&signals_received, &ExitSignals::Received, &site, &Site::Shutdown);
     QObject::connect(&site, &Site::Finished, &app, &QCoreApplication::quit);
     site.Start();
     return QCoreApplication::exec();

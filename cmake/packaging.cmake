@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded when the gamepads start, not linked, so dpkg-shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
+# Loaded at run time, not linked, so dpkg-shlibdeps does not see them: SDL when the gamepads
+# start, and libsecret, through which QtKeychain reaches the desktop's secret store for the
+# cameras' passwords.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libsecret-1-0")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # As Debian's own packages: stripped programs, and every file and folder root's, readable by all.
 set(CPACK_STRIP_FILES ON)

@@ -1,10 +1,16 @@
-// A desk's press through the broker and the site, beside a keypad that owns its line, in the
-// same run. Each round presses Right on one keypad (QTest's press, handed to the key directly)
-// and times from just before the press to the kernel's stamp of the datagram's arrival at the
-// camera's socket, then releases it and waits for the stop, then does the same on the other
-// keypad; the rounds alternate. The desk's way: its station, the intent published to mosquitto
-// (a process of its own), the broker, talvero-site (a process of its own) taking the intent,
-// its lock and its station, the datagram. The direct way: the station, the datagram.
+// A desk's press through the broker and the site, beside a keypad that owns its line and a bare
+// broker relay, in the same run. Each round presses Right on one keypad (QTest's press, handed
+// to the key directly) and times from just before the press to the kernel's stamp of the
+// datagram's arrival at the camera's socket, then releases it and waits for the stop, then does
+// the same on the other keypad, then sends one message through the bare broker relay, timed from
+// just before its publish to the kernel's stamp of its datagram at the desk's camera socket; the
+// three alternate in every round. The desk's way: its station, the intent published to mosquitto
+// (a process of its own), the broker, talvero-site (a process of its own) taking the intent, its
+// lock and its station, the datagram. The direct way: the station, the datagram. The bare broker
+// relay: a message of the intent's size published at QoS 1 by a plain libmosquitto client on
+// this thread (TCP_NODELAY, as the desk's), the same broker, a second plain client woken in its
+// own network thread, one sendto from its message callback: the broker's hops with none of our
+// work, the floor the desk's time is set against.
 // Loopback only: the broker, the site and both cameras' sockets are on 127.0.0.1.
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,13 +31,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "bare_broker_relay.h"
 #include "bench_stats.h"
 #include "bench_support.h"
+#include "intent.h"
 #include "keypad/keypad_ids.h"
 #include "keypad/keypad_window.h"
 #include "loopback_port.h"
 #include "settings/settings_store.h"
 #include "site_desk.h"
+#include "site_topics.h"
 #include "stamped_receive.h"
 #include "timing/pause.h"
 #include "widgets/icon_button.h"
@@ -117,6 +126,16 @@ struct Keypad {
     std::unique_ptr<KeypadWindow> window;
 };
 
+// From a moment of the system clock to a kernel's stamp of the same clock; nothing without one.
+std::optional<std::chrono::nanoseconds> Between(std::chrono::system_clock::time_point before,
+                                                std::optional<std::int64_t> arrived) {
+    if (!arrived) {
+        return std::nullopt;
+    }
+    return std::chrono::nanoseconds(*arrived) -
+           std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
+}
+
 // A frame left over from a round before (none is expected) is read and counted, never timed.
 std::optional<std::chrono::nanoseconds> Press(Keypad& keypad, const CameraSocket& camera,
                                               int& stray) {
@@ -126,11 +145,18 @@ std::optional<std::chrono::nanoseconds> Press(Keypad& keypad, const CameraSocket
     const std::optional<std::int64_t> arrived = camera.NextArrival();
     QTest::mouseRelease(keypad.Right(), Qt::LeftButton);
     camera.NextArrival();  // the stop
-    if (!arrived) {
-        return std::nullopt;
-    }
-    return std::chrono::nanoseconds(*arrived) -
-           std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch());
+    return Between(before, arrived);
+}
+
+// One message through the bare broker relay, timed as a press; the broker's acknowledgement is
+// read after the datagram came, outside the time.
+std::optional<std::chrono::nanoseconds> Relay(BareBrokerRelay& relay, const CameraSocket& camera,
+                                              int& stray) {
+    stray += camera.Drain();
+    const auto before = std::chrono::system_clock::now();
+    const std::optional<std::int64_t> arrived =
+        relay.Publish() ? camera.NextArrival() : std::nullopt;
+    return relay.Acknowledge() ? Between(before, arrived) : std::nullopt;
 }
 
 void Print(const char* name, const LatencySummary& s) {
@@ -176,34 +202,44 @@ bool StartBrokerAndSite(const QTemporaryDir& dir, quint16 broker_port, QProcess&
     return broker_up && site.waitForStarted();
 }
 
-// The rounds, a press through the site and one on the keypad's own line each, and what they
-// came to; false when a datagram went missing.
-bool RunRounds(Keypad& desk, CameraSocket& through_site, Keypad& keypad, CameraSocket& direct) {
+// The rounds, a press through the site, one on the keypad's own line and a message through the
+// bare broker relay each, and what they came to; false when a datagram went missing.
+bool RunRounds(Keypad& desk, CameraSocket& through_site, Keypad& keypad, CameraSocket& direct,
+               BareBrokerRelay& bare) {
     std::vector<std::chrono::nanoseconds> desk_samples;
     std::vector<std::chrono::nanoseconds> direct_samples;
+    std::vector<std::chrono::nanoseconds> bare_samples;
     int lost = 0;
     int stray = 0;
     for (int round = 0; round < kWarmUp + kRounds; ++round) {
         const std::optional<std::chrono::nanoseconds> through = Press(desk, through_site, stray);
         const std::optional<std::chrono::nanoseconds> straight = Press(keypad, direct, stray);
-        if (!through || !straight) {
+        const std::optional<std::chrono::nanoseconds> relayed = Relay(bare, through_site, stray);
+        if (!through || !straight || !relayed) {
             ++lost;
             continue;
         }
         if (round >= kWarmUp) {
             desk_samples.push_back(*through);
             direct_samples.push_back(*straight);
+            bare_samples.push_back(*relayed);
         }
     }
     const LatencySummary d = Summarise(desk_samples);
     const LatencySummary k = Summarise(direct_samples);
+    const LatencySummary b = Summarise(bare_samples);
     std::printf("press on Right to the datagram at the camera, %d interleaved rounds (us):\n",
                 kRounds);
     std::printf("  %-34s %8s %8s %8s %8s\n", "", "median", "p90", "p99", "max");
     Print("desk -> broker -> site -> camera", d);
     Print("keypad -> camera (its own line)", k);
+    Print("bare broker relay -> camera", b);
     std::printf("ratio desk / direct: median %.2fx, p99 %.2fx (goal: within 3x at p99)\n",
                 d.median_us / k.median_us, d.p99_us / k.p99_us);
+    std::printf("ratio desk / bare broker relay: median %.2fx, p99 %.2fx\n",
+                d.median_us / b.median_us, d.p99_us / b.p99_us);
+    std::printf("bare broker relay's share of the desk's time: median %.0f%%, p99 %.0f%%\n",
+                100.0 * b.median_us / d.median_us, 100.0 * b.p99_us / d.p99_us);
     if (stray > 0) {
         std::printf("frames that came unasked, not timed: %d\n", stray);
     }
@@ -257,7 +293,22 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the desk did not reach the site\n");
         return 1;
     }
-    const bool whole = RunRounds(desk, through_site, keypad, direct);
+    // A press's intent as the desk words it (a 16-digit session, a four-digit sequence number),
+    // on a topic as deep as the desk's but outside the site's, which would read it as an intent.
+    Intent press;
+    press.kind = Intent::Kind::Press;
+    press.camera = 1;
+    press.drive.pan = Speed(1, 2);
+    const QByteArray intent = IntentJson(press, {QStringLiteral("0123456789abcdef"), 1000});
+    const QString desk_topic = SiteTopics(options.site).Intent(options.desk);
+    const QString bare_topic = QStringLiteral("bare") + desk_topic.mid(desk_topic.indexOf('/'));
+    BareBrokerRelay bare(broker_port, through_site.port, bare_topic.toStdString(),
+                         static_cast<int>(intent.size()));
+    if (!bare.WaitReady(std::chrono::seconds(10))) {
+        std::fprintf(stderr, "the bare broker relay did not reach the broker\n");
+        return 1;
+    }
+    const bool whole = RunRounds(desk, through_site, keypad, direct, bare);
     desk.station.StopEveryCamera();
     site_desk.Leave();
     site.terminate();

@@ -108,8 +108,18 @@ void NetworkLink::ReadAnswers() {
     }
 }
 
+const NetworkLink::Destination& NetworkLink::DestinationOf(const Endpoint& endpoint) const {
+    const quint16 port = PortOf(endpoint);
+    if (!(m_destination.endpoint == endpoint) || m_destination.port != port ||
+        m_destination.name.isEmpty()) {
+        m_destination = {endpoint, port, QHostAddress(endpoint.host),
+                         UdpLinkName(endpoint.host, port)};
+    }
+    return m_destination;
+}
+
 QString NetworkLink::NameFor(const Endpoint& endpoint) const {
-    return UdpLinkName(endpoint.host, PortOf(endpoint));
+    return DestinationOf(endpoint).name;
 }
 
 QString NetworkLink::SenderName() const {
@@ -121,11 +131,11 @@ Transport::SendResult NetworkLink::Send(const OutgoingMessage& message) {
     if (frame == nullptr) {
         return {Taken::Refused, QStringLiteral("a datagram carries frames only")};
     }
-    const QHostAddress destination(message.route.endpoint.host);
+    const Destination& destination = DestinationOf(message.route.endpoint);
     const qint64 sent =
         m_send_socket ? m_send_socket->writeDatagram(reinterpret_cast<const char*>(frame->data()),
-                                                     qint64(frame->size()), destination,
-                                                     PortOf(message.route.endpoint))
+                                                     qint64(frame->size()), destination.address,
+                                                     destination.port)
                       : -1;
     if (sent != qint64(frame->size())) {
         const QString reason =

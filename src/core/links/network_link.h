@@ -56,6 +56,17 @@ private:
     // Where an endpoint listens: its own port, or the IP port.
     quint16 PortOf(const Endpoint& endpoint) const;
 
+    // A destination's address and name, made once and kept while frames go to it: a press's
+    // frames all go to one camera, and parsing the address and writing the name for each frame
+    // cost a tenth of a press's work.
+    struct Destination {
+        Endpoint endpoint;
+        quint16 port = 0;
+        QHostAddress address;
+        QString name;
+    };
+    const Destination& DestinationOf(const Endpoint& endpoint) const;
+
     const Settings& m_settings;
     std::unique_ptr<QUdpSocket> m_send_socket;
     std::unique_ptr<QUdpSocket> m_receive_socket;
@@ -63,4 +74,5 @@ private:
     FrameHandOver* m_hand_over = nullptr;
     QHostAddress m_sender;
     quint16 m_sender_port = 0;
+    mutable Destination m_destination;
 };

@@ -25,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QByteArray kStop1 = QByteArray::fromHex("ff010000000001");
-constexpr long kMostGrowthKib = 20L * 1024;
 #ifndef TALVERO_SANITIZED
+constexpr long kMostGrowthKib = 20L * 1024;
 constexpr auto kLongestRelease = std::chrono::milliseconds(100);
 #else
 // The sanitizers make every instruction several times dearer: what is checked there is that the

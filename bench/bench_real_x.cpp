@@ -614,7 +614,9 @@ int RunPress(const XSession& x, StampedReceiver& receiver, const Rect& keypad_re
                     ++failures;
                     continue;
                 }
-                if (i == 0) {
+                // The block's first good click opens it: the very first of all may read the stop
+                // the keypad sends as its links open in place of its motion frame.
+                if (block_port == 0) {
                     block_port = trial->from_port;
                     if (!seen[target]) {
                         first_motion[target] = trial->motion;

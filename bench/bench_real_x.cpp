@@ -578,9 +578,10 @@ void PrintRowMs(const char* name, const Spread& s) {
                 s.median_us / 1000, s.p90_us / 1000, s.max_us / 1000, s.count);
 }
 
-// Counted clicks in a row on one window. The first click of a block, which moves the pointer to
-// the window and the focus into it, comes before them and is not counted: an operator's clicks
-// land on a keypad that is already the active window.
+// Counted clicks in a row on one window. The first good click of a block, which moves the pointer
+// to the window and the focus into it, comes before them and is not counted: an operator's clicks
+// land on a keypad that is already the active window. (The very first click of all may read the
+// stop the keypad sends as its links open in place of its motion frame: it is no good click.)
 constexpr int kBlockClicks = 9;
 
 // The keypad beside the bare widget: short blocks of clicks on one, then the other, in turn,
@@ -614,8 +615,6 @@ int RunPress(const XSession& x, StampedReceiver& receiver, const Rect& keypad_re
                     ++failures;
                     continue;
                 }
-                // The block's first good click opens it: the very first of all may read the stop
-                // the keypad sends as its links open in place of its motion frame.
                 if (block_port == 0) {
                     block_port = trial->from_port;
                     if (!seen[target]) {

@@ -27,8 +27,8 @@ private slots:
     void a_signal_stops_the_camera_first() {
         QFETCH(int, signal);
         UdpListener camera;
-        const quint16 camera_port = FreeUdpPort();
-        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), camera_port));
+        const quint16 camera_port = camera.BindFreePort();
+        QVERIFY(camera_port != 0);
         KeypadProgram program(FreeUdpPort(), camera_port);
         QVERIFY(program.Start());
         QProcess& keypad = program.Process();

@@ -213,8 +213,8 @@ private slots:
     void a_silent_camera_is_told_of_once_and_still_hears_the_stop() {
         Desk desk(Way::OverIp);
         UdpListener silent;
-        const quint16 silent_port = FreeUdpPort();
-        QVERIFY(silent.Bind(QStringLiteral("127.0.0.1"), silent_port));
+        const quint16 silent_port = silent.BindFreePort();
+        QVERIFY(silent_port != 0);
         Settings settings = desk.station.settings;
         settings.CameraRows[kCamera].endpoint.port = silent_port;
         desk.station.UseSettings(settings);

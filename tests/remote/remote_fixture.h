@@ -19,10 +19,9 @@
 // open_links the links stay shut, as while a notice holds the keypad's start.
 struct RemoteFixture {
     explicit RemoteFixture(bool open_links = true) {
-        const quint16 camera_port = FreeUdpPort();
-        visca_port = FreeUdpPort();
-        bound = cameras.Bind(QStringLiteral("127.0.0.1"), camera_port) &&
-                visca.Bind(QStringLiteral("127.0.0.1"), visca_port);
+        const quint16 camera_port = cameras.BindFreePort();
+        visca_port = visca.BindFreePort();
+        bound = camera_port != 0 && visca_port != 0;
         Settings settings = station.settings;
         settings.FlagLan = 1;
         settings.FlagCom = 0;

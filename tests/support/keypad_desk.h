@@ -17,6 +17,8 @@
 // sends). Messages and pauses are recorded, never shown or slept.
 struct KeypadDesk {
     explicit KeypadDesk(const std::function<void(Settings&)>& adjust = {}) {
+        port = listener.BindFreePort();
+        listener_bound = port != 0;
         Settings defaults;
         store.WriteDefaultSettings(defaults);
         Settings settings = defaults;
@@ -26,7 +28,6 @@ struct KeypadDesk {
             adjust(settings);
         }
         station.UseSettings(settings);
-        listener_bound = listener.Bind(QStringLiteral("127.0.0.1"), port);
     }
     ~KeypadDesk() { keypad.reset(); }
 
@@ -64,8 +65,8 @@ struct KeypadDesk {
     RecordingMessages messages{log};
     RecordingPause pause{log};
     Station station{messages, pause};
-    quint16 port = FreeUdpPort();
     UdpListener listener;
+    quint16 port = 0;
     bool listener_bound = false;
     std::unique_ptr<KeypadWindow> keypad;
     ExtendedWindow* extended = nullptr;

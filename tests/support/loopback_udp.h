@@ -40,6 +40,13 @@ public:
         const QHostAddress host(address);
         return host.isLoopback() && m_socket.bind(host, port, QAbstractSocket::DontShareAddress);
     }
+    // Binds a loopback port of the system's choosing, so that nothing else can take it between
+    // the choice and the bind (as it can after FreeUdpPort); the port, or 0 when none was had.
+    quint16 BindFreePort() {
+        return m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress)
+                   ? m_socket.localPort()
+                   : quint16{0};
+    }
     const QList<QByteArray>& Received() {
         while (m_socket.hasPendingDatagrams()) {
             m_received << m_socket.receiveDatagram().data();

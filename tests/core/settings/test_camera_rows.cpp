@@ -427,10 +427,9 @@ private slots:
     void a_row_on_its_own_port_gets_its_frames_there() {
         UdpListener links_port;
         UdpListener own_port;
-        const quint16 settings_port = FreeUdpPort();
-        const quint16 row_port = FreeUdpPort();
-        QVERIFY(links_port.Bind(QStringLiteral("127.0.0.1"), settings_port));
-        QVERIFY(own_port.Bind(QStringLiteral("127.0.0.1"), row_port));
+        const quint16 settings_port = links_port.BindFreePort();
+        const quint16 row_port = own_port.BindFreePort();
+        QVERIFY(settings_port != 0 && row_port != 0);
         RecordedStation recorded;
         Station& station = recorded.station;
         Settings settings = station.settings;

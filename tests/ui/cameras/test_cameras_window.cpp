@@ -127,8 +127,8 @@ private slots:
     void a_row_added_is_stored_and_routes_its_camera() {
         KeypadDesk desk;
         UdpListener camera;
-        const quint16 camera_port = FreeUdpPort();
-        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), camera_port));
+        const quint16 camera_port = camera.BindFreePort();
+        QVERIFY(camera_port != 0);
         desk.station.OpenLinks(LinkUse::SendOnly);
         CamerasWindow window(desk.station, desk.store);
         window.show();
@@ -415,8 +415,8 @@ private slots:
     void the_keypad_menu_opens_the_window_and_the_new_row_is_reached() {
         KeypadDesk desk([](Settings& settings) { settings.FlagLan = 0; });
         UdpListener camera;
-        const quint16 camera_port = FreeUdpPort();
-        QVERIFY(camera.Bind(QStringLiteral("127.0.0.1"), camera_port));
+        const quint16 camera_port = camera.BindFreePort();
+        QVERIFY(camera_port != 0);
         desk.OpenKeypad(true);
         QVERIFY(QTest::qWaitForWindowExposed(desk.keypad.get()));
 

@@ -199,11 +199,8 @@ void PrepareQtApplication() {
 void ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& station,
                     PresetNames& names, PresetPictureTaker& pictures) {
     const auto show = [&keypad, &station, &names, &pictures] {
-        PresetWindow* window = OpenedChild<PresetWindow>(keypad);
-        if (window == nullptr) {
-            window = new PresetWindow(station, names, pictures, &keypad);
-        }
-        window->ShowRaised();
+        ShowChild<PresetWindow>(
+            keypad, [&] { return new PresetWindow(station, names, pictures, &keypad); });
     };
     QObject::connect(&keypad, &KeypadWindow::PresetsRequested, &keypad, show);
     QObject::connect(&extended, &ExtendedWindow::PicturesRequested, &keypad, show);
@@ -221,16 +218,11 @@ void ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& sta
 }
 
 void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store) {
-    QObject::connect(&keypad, &KeypadWindow::MonitorRequested, &keypad,
-                     [&keypad, &traffic, &store] {
-                         TrafficMonitorWindow* monitor = OpenedChild<TrafficMonitorWindow>(keypad);
-                         if (monitor == nullptr) {
-                             // The keypad's child, so that the keypad's modality leaves it
-                             // usable.
-                             monitor = new TrafficMonitorWindow(traffic, store, &keypad);
-                         }
-                         monitor->ShowRaised();
-                     });
+    QObject::connect(
+        &keypad, &KeypadWindow::MonitorRequested, &keypad, [&keypad, &traffic, &store] {
+            ShowChild<TrafficMonitorWindow>(
+                keypad, [&] { return new TrafficMonitorWindow(traffic, store, &keypad); });
+        });
 }
 
 ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsStore& store) {
@@ -263,16 +255,6 @@ void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote) {
         FindControl<QSlider>(keypad, keypad_ids::kSpeedSlider)->setValue(100 - speed);
     });
     QObject::connect(&keypad, &KeypadWindow::RemoteRequested, &keypad, [&keypad, &remote] {
-        RemoteWindow* window = OpenedRemoteWindow(keypad);
-        if (window == nullptr) {
-            // The keypad's child, like the monitor, so that the keypad's modality leaves it
-            // usable.
-            window = new RemoteWindow(remote, &keypad);
-        }
-        window->ShowRaised();
+        ShowChild<RemoteWindow>(keypad, [&] { return new RemoteWindow(remote, &keypad); });
     });
-}
-
-RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad) {
-    return keypad.findChild<RemoteWindow*>(QString(), Qt::FindDirectChildrenOnly);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QWidget>
 
 #include "exit_signals.h"
 #include "input/assigned_keys.h"
@@ -119,11 +120,23 @@ void ConnectPresets(KeypadWindow& keypad, ExtendedWindow& extended, Station& sta
 // keypad's child from then on.
 void ConnectMonitor(KeypadWindow& keypad, TrafficLog& traffic, SettingsStore& store);
 
-// The keypad's one window of the kind (its monitor, its presets) once it has been opened; nullptr
-// before.
+// The keypad's one window of the kind (its monitor, its presets, its remote control window) once
+// it has been opened; nullptr before.
 template <typename Window>
 Window* OpenedChild(const QObject& keypad) {
     return keypad.findChild<Window*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Shows the keypad's one window of the kind, raised, made by `make` (with the keypad as its
+// parent) the first time it is asked for: nothing of it costs the start, and as the keypad's
+// child the keypad's modality leaves it usable.
+template <typename Window, typename Make>
+void ShowChild(QWidget& keypad, const Make& make) {
+    Window* window = OpenedChild<Window>(keypad);
+    if (window == nullptr) {
+        window = make();
+    }
+    window->ShowRaised();
 }
 
 // Runs the configuration dialog from the keypad's Configure button and the Cameras window from
@@ -135,5 +148,3 @@ ExtendedWindow& ConnectDialogs(KeypadWindow& keypad, Station& station, SettingsS
 // mark shows while a remote client drives) and opens its window from the context menu, built the
 // first time it is asked for. The one remote control window is the keypad's child from then on.
 void ConnectRemote(KeypadWindow& keypad, RemoteControl& remote);
-// The keypad's remote control window once it has been opened; nullptr before.
-RemoteWindow* OpenedRemoteWindow(const KeypadWindow& keypad);

@@ -32,7 +32,7 @@ struct RemoteDesk : KeypadDesk {
         OpenKeypad(false);
         ConnectRemote(*keypad, remote);
         emit keypad->RemoteRequested();
-        window = OpenedRemoteWindow(*keypad);
+        window = OpenedChild<RemoteWindow>(*keypad);
     }
     // The window goes with the keypad, before the remote control it shows.
     ~RemoteDesk() { keypad.reset(); }

@@ -32,10 +32,11 @@ QJsonObject Links(const Station& station) {
 // answers its messages and stopped doing so, and has not answered since.
 QJsonArray Cameras(const Station& station, const RemoteDriver& driver) {
     const CameraTable& table = station.Cameras();
+    const EndpointTable listed = BuildAddressTable(station.settings);
     QJsonArray cameras;
     for (int camera = 1; camera <= kHighestDeviceAddress; ++camera) {
         const Route route = table.RouteFor(camera);
-        if (!CameraIsConfigured(station.settings, camera) || !HasRoute(route)) {
+        if (!CameraIsConfigured(station.settings, listed, camera) || !HasRoute(route)) {
             continue;
         }
         QJsonObject entry{
@@ -121,8 +122,8 @@ QString LinkNameOf(const Station& station, int camera) {
     return HasRoute(route) ? station.LinkNameFor(route) : QStringLiteral("no route");
 }
 
-bool CameraIsConfigured(const Settings& settings, int camera) {
+bool CameraIsConfigured(const Settings& settings, const EndpointTable& listed, int camera) {
     return settings.CameraRows.contains(camera) ||
            (camera >= 0 && camera <= kHighestDeviceAddress &&
-            BuildAddressTable(settings)[static_cast<std::size_t>(camera)] != kNoEndpoint);
+            listed[static_cast<std::size_t>(camera)] != kNoEndpoint);
 }

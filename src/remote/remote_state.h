@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include "links/address_list.h"
 #include "settings/settings.h"
 
 class RemoteDriver;
@@ -21,5 +22,6 @@ QJsonObject PositionState(const Station& station, int camera);
 // "udp 10.0.0.5:6000", "tcp 10.0.0.11:5678"; "no route" for a camera that has none.
 QString LinkNameOf(const Station& station, int camera);
 // Whether the settings name the camera: it has a row, or an endpoint's device list names it.
-// Remote clients are told of these cameras alone.
-bool CameraIsConfigured(const Settings& settings, int camera);
+// Remote clients are told of these cameras alone. listed: the settings' device lists as a table
+// (BuildAddressTable), made once for all the cameras asked about.
+bool CameraIsConfigured(const Settings& settings, const EndpointTable& listed, int camera);

@@ -319,6 +319,7 @@ void RemoteConnection::CloseAfterWriting() {
     }
     m_closing = true;
     m_closing_since = m_clock.Now();
+    m_handler.HandleClosing(*this);
     Arm();
     m_socket->disconnectFromHost();
 }

@@ -23,6 +23,9 @@ public:
     virtual void HandleRequest(RemoteConnection& connection, IncomingRequest request) = 0;
     // A whole WebSocket message (text or binary).
     virtual void HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) = 0;
+    // The connection has begun to close (its last bytes go out, nothing more is read): what it
+    // holds is let go now, not once the peer has finished closing.
+    virtual void HandleClosing(RemoteConnection& connection) = 0;
     // The connection is gone; the handler deletes it later.
     virtual void HandleClosed(RemoteConnection& connection) = 0;
 

@@ -173,6 +173,13 @@ void RemoteServer::Accept() {
     }
 }
 
+void RemoteServer::HandleClosing(RemoteConnection& connection) {
+    if (connection.IsWebSocket()) {
+        // A client that sent its Close, or broke the protocol, sends no "up" any more.
+        m_driver.ReleaseClient(connection.Id());
+    }
+}
+
 void RemoteServer::HandleClosed(RemoteConnection& connection) {
     const auto found = std::find(m_connections.begin(), m_connections.end(), &connection);
     if (found == m_connections.end()) {

@@ -59,6 +59,7 @@ private:
     void Accept();
     void HandleRequest(RemoteConnection& connection, IncomingRequest request) override;
     void HandleMessage(RemoteConnection& connection, const WebSocketEvent& message) override;
+    void HandleClosing(RemoteConnection& connection) override;
     void HandleClosed(RemoteConnection& connection) override;
     // The reply to a request whose token and names passed; nothing when the connection became a
     // WebSocket.

@@ -155,9 +155,15 @@ private slots:
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kPreset5});
     }
 
-    // A WebSocket client that goes away with a motion held: its camera stops at once, and its
-    // events said what moved.
+    // A WebSocket client that goes away with a motion held, dropped or closing as the protocol
+    // says: its camera stops at once, and its events said what moved.
+    void websocket_dropped_mid_move_stops_data() {
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("dropped") << false;
+        QTest::newRow("Close frame") << true;
+    }
     void websocket_dropped_mid_move_stops() {
+        QFETCH(bool, closes);
         RemoteFixture f;
         QVERIFY(f.bound);
         SocketClient client;
@@ -174,7 +180,11 @@ private slots:
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kLeftUp2});
         QTRY_COMPARE(client.Events(), QStringList{"motion-started 2 left-up"});
 
-        client.Socket().abort();
+        if (closes) {
+            client.Socket().close();
+        } else {
+            client.Socket().abort();
+        }
         QTRY_VERIFY(!f.station.Ledger().IsMoving(2));
         QCOMPARE(f.Datagrams(), QList<QByteArray>{kStop2});
     }

@@ -159,6 +159,7 @@ bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
         if (widget != nullptr && widget->isWindow() && IsWatched(widget->windowHandle()) &&
             (type != QEvent::WindowStateChange || widget->isMinimized())) {
             ReleaseEverything();
+            m_station.HoldModifier(false);
         }
         return false;
     }
@@ -171,6 +172,14 @@ bool KeyboardControl::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_Shift) {
+        // Shift held is the deliberate act the on-air guard asks of a move on the camera on
+        // program; letting go of it ends that move. The key itself goes on to the widgets.
+        if (!key.isAutoRepeat()) {
+            m_station.HoldModifier(type == QEvent::KeyPress);
+        }
+        return false;
+    }
     return type == QEvent::KeyPress ? OnKeyPress(key) : OnKeyRelease(key);
 }
 

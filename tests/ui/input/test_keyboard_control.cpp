@@ -37,6 +37,8 @@ struct Key {
 Key KeyNamed(const QString& name) {
     static const QHash<QString, Key> keys{
         {"Left", {Qt::Key_Left, {}}},
+        {"Shift", {Qt::Key_Shift, Qt::ShiftModifier}},
+        {"SLeft", {Qt::Key_Left, Qt::ShiftModifier}},
         {"Right", {Qt::Key_Right, {}}},
         {"Up", {Qt::Key_Up, {}}},
         {"Down", {Qt::Key_Down, {}}},
@@ -167,6 +169,20 @@ private slots:
         QVERIFY(d.Ready());
         d.Play("+Up +Up +Up -Up");
         QCOMPARE(d.Frames(), QStringList({kUp, kStop}));
+    }
+
+    // The camera on program, the guard at warn: an arrow alone moves nothing, with Shift held it
+    // moves, and letting go of Shift stops it.
+    void shift_lets_a_move_on_air_go() {
+        Desk d(0ms);
+        QVERIFY(d.Ready());
+        TallySettings tally;
+        tally.guard = TallySettings::Guard::Warn;
+        d.station.UseTallySettings(tally);
+        d.station.HearTally({{1, false, Tally::Program, {}}});
+        // The arrow alone: refused, its release the stop a release always sends.
+        d.Play("+Left -Left +Shift +SLeft -Shift");
+        QCOMPARE(d.Frames(), QStringList({kStop, kLeft, kStop}));
     }
 
     // Previous from camera 1 wraps to 64, and the device field shows it.

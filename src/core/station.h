@@ -158,7 +158,6 @@ public:
     const TallySettings& TallySettingsInUse() const { return m_tally_settings; }
     // Ramps, hard stops and lens speeds as the settings say, from now on.
     void UseSpeedSettings(const SpeedSettings& speeds) { m_speeds = speeds; }
-    const SpeedSettings& Speeds() const { return m_speeds; }
     // What a TSL sender said of its displays: their cameras' tallies from now on. An index that
     // names no camera is noted on the wire, once. With follow-preview on, the keypad picks the
     // camera put on preview, as the operator would.

@@ -1,7 +1,5 @@
 #include "settings/settings_store.h"
 
-#include "settings/ini_typed_values.h"
-
 #include <functional>
 #include <limits>
 
